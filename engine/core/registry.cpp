@@ -1,0 +1,108 @@
+#include "engine/core/registry.h"
+
+#include <cmath>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+const char* argKindName(ArgKind k) {
+    switch (k) {
+    case ArgKind::None: return "no argument";
+    case ArgKind::String: return "a string";
+    case ArgKind::Int: return "an int";
+    case ArgKind::Float: return "a float";
+    case ArgKind::Bool: return "a bool";
+    }
+    return "?";
+}
+
+const FieldInfo* TypeInfo::field(std::string_view n) const {
+    for (const auto& f : fields)
+        if (f.name == n) return &f;
+    return nullptr;
+}
+
+const MethodInfo* TypeInfo::method(std::string_view n) const {
+    for (const auto& m : methods)
+        if (m.name == n) return &m;
+    return nullptr;
+}
+
+Registry& Registry::get() {
+    static Registry r;
+    return r;
+}
+
+const TypeInfo* Registry::find(std::string_view name) const {
+    auto it = byName_.find(name);
+    return it == byName_.end() ? nullptr : it->second;
+}
+
+const TypeInfo* Registry::findByType(const std::type_info& t) const {
+    auto it = byType_.find(std::type_index(t));
+    return it == byType_.end() ? nullptr : it->second;
+}
+
+const StaticInfo* Registry::findStatic(std::string_view name) const {
+    for (const auto& s : statics_)
+        if (s.name == name) return &s;
+    return nullptr;
+}
+
+void Registry::addStatic(StaticInfo info) {
+    if (findStatic(info.name)) throw std::logic_error("registry: static '" + info.name + "' registered twice");
+    statics_.push_back(std::move(info));
+}
+
+void Registry::resetStatics() {
+    for (auto& s : statics_) s.reset();
+}
+
+namespace {
+
+/// Converts a call argument to the kind the method takes; nullopt when it cannot.
+std::optional<MethodArg> convert(const MethodArg& a, ArgKind want) {
+    switch (want) {
+    case ArgKind::None: return MethodArg{};
+    case ArgKind::String:
+        if (auto* s = std::get_if<std::string>(&a)) return *s;
+        if (std::holds_alternative<std::monostate>(a)) return std::string();
+        return std::nullopt;
+    case ArgKind::Int:
+        if (auto* i = std::get_if<int>(&a)) return *i;
+        if (auto* f = std::get_if<float>(&a); f && std::floor(*f) == *f) return static_cast<int>(*f);
+        if (std::holds_alternative<std::monostate>(a)) return 0;
+        return std::nullopt;
+    case ArgKind::Float:
+        if (auto* f = std::get_if<float>(&a)) return *f;
+        if (auto* i = std::get_if<int>(&a)) return static_cast<float>(*i);
+        if (std::holds_alternative<std::monostate>(a)) return 0.0f;
+        return std::nullopt;
+    case ArgKind::Bool:
+        if (auto* b = std::get_if<bool>(&a)) return *b;
+        if (std::holds_alternative<std::monostate>(a)) return false;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool Registry::call(Component& c, std::string_view method, const MethodArg& arg) {
+    const MethodInfo* m = c.type().method(method);
+    if (!m) {
+        Debug::LogError(c.typeName() + " on '" + c.gameObject().path() + "' has no method '" +
+                        std::string(method) + "'");
+        return false;
+    }
+    auto converted = convert(arg, m->arg);
+    if (!converted) {
+        Debug::LogError(c.typeName() + "." + m->name + " takes " + argKindName(m->arg));
+        return false;
+    }
+    m->call(c, *converted);
+    return true;
+}
+
+} // namespace engine

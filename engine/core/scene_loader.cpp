@@ -1,0 +1,260 @@
+#include "engine/core/scene_loader.h"
+
+#include "engine/core/json_file.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kMaxObjectDepth = 24; // scene nesting; JSON depth is capped separately
+
+std::string childPath(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+GameObject* findBelow(GameObject& at, std::string_view rest) {
+    if (rest.empty()) return &at;
+    size_t slash = rest.find('/');
+    std::string_view name = rest.substr(0, slash);
+    std::string_view tail = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    for (Transform* c : at.transform().children())
+        if (c->gameObject().name() == name)
+            if (GameObject* hit = findBelow(c->gameObject(), tail)) return hit;
+    return nullptr;
+}
+
+GameObject* findInRoots(const std::vector<GameObject*>& roots, std::string_view path) {
+    size_t slash = path.find('/');
+    std::string_view name = path.substr(0, slash);
+    std::string_view tail = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
+    for (GameObject* r : roots)
+        if (r->name() == name)
+            if (GameObject* hit = findBelow(*r, tail)) return hit;
+    return nullptr;
+}
+
+} // namespace
+
+std::vector<GameObject*> SceneLoader::buildScene(const std::filesystem::path& file) {
+    Json doc = readJsonFile(file);
+    return buildSceneJson(doc, file.string());
+}
+
+std::vector<GameObject*> SceneLoader::buildSceneJson(const Json& doc, const std::string& file) {
+    LoadContext ctx;
+    ctx.file = file;
+    ctx.pending = &pending_;
+    std::vector<GameObject*> roots;
+    try {
+        if (!doc.is_object()) ctx.fail("a scene file is a JSON object with an array \"objects\"");
+        for (auto& [key, value] : doc.items())
+            if (key != "objects" && key != "name" && key != "comment") ctx.fail("unknown key '" + key + "'");
+        if (!doc.contains("objects") || !doc.at("objects").is_array()) ctx.fail("missing array \"objects\"");
+        for (const Json& spec : doc.at("objects")) {
+            ctx.object.clear();
+            roots.push_back(buildObject(spec, nullptr, ctx, 0));
+        }
+        resolve(roots);
+    } catch (...) {
+        discard(roots);
+        throw;
+    }
+    return roots;
+}
+
+GameObject* SceneLoader::buildPrefab(const std::string& name) {
+    LoadContext ctx;
+    ctx.file = "prefab '" + name + "'";
+    ctx.pending = &pending_;
+    std::vector<GameObject*> roots;
+    try {
+        Json spec = Json::object({{"prefab", name}});
+        roots.push_back(buildObject(spec, nullptr, ctx, 0));
+        resolve(roots);
+    } catch (...) {
+        discard(roots);
+        throw;
+    }
+    return roots.front();
+}
+
+void SceneLoader::discard(const std::vector<GameObject*>& roots) {
+    for (GameObject* r : roots) world_.destroyTree(*r);
+}
+
+const Json& SceneLoader::prefabJson(const std::string& name, LoadContext& ctx) {
+    auto it = world_.prefabCache_.find(name);
+    if (it != world_.prefabCache_.end()) return it->second;
+    if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
+        ctx.fail("prefab name '" + name + "' is not a resource name");
+    std::filesystem::path file = world_.assetsRoot() / "resources" / (name + ".json");
+    if (!std::filesystem::exists(file)) ctx.fail("no prefab '" + name + "' (looked for " + file.string() + ")");
+    Json doc = readJsonFile(file);
+    return world_.prefabCache_.emplace(name, std::move(doc)).first->second;
+}
+
+GameObject* SceneLoader::buildObject(const Json& spec, Transform* parent, LoadContext& ctx, int depth) {
+    if (depth > kMaxObjectDepth) ctx.fail("objects nested deeper than " + std::to_string(kMaxObjectDepth));
+    std::string parentPath = ctx.object;
+    if (!spec.is_object()) ctx.fail("an object entry must be a JSON object");
+    if (spec.contains("prefab")) return buildPrefabInstance(spec, parent, ctx, depth);
+    if (!spec.contains("name") || !spec.at("name").is_string() || spec.at("name").get<std::string>().empty())
+        ctx.fail("an object needs a non-empty \"name\"");
+    GameObject& obj = world_.newObject(spec.at("name").get<std::string>(), parent);
+    ctx.object = childPath(parentPath, obj.name());
+    readObjectKeys(spec, obj, ctx, false);
+    ctx.object = parentPath;
+    return &obj;
+}
+
+GameObject* SceneLoader::buildPrefabInstance(const Json& spec, Transform* parent, LoadContext& ctx, int depth) {
+    if (!spec.at("prefab").is_string()) ctx.fail("\"prefab\" must be a resource name");
+    std::string name = spec.at("prefab").get<std::string>();
+    const Json& prefab = prefabJson(name, ctx);
+    // Build the prefab's own tree with its references relative to its root.
+    LoadContext inner;
+    inner.file = (world_.assetsRoot() / "resources" / (name + ".json")).string();
+    inner.pending = &pending_;
+    GameObject* root = buildObject(prefab, parent, inner, depth + 1);
+    for (auto& p : pending_)
+        if (p.file == inner.file && !p.refBase) p.refBase = root;
+    std::string parentPath = ctx.object;
+    if (spec.contains("name")) {
+        if (!spec.at("name").is_string() || spec.at("name").get<std::string>().empty())
+            ctx.fail("\"name\" must be a non-empty string");
+        root->setName(spec.at("name").get<std::string>());
+    }
+    ctx.object = childPath(parentPath, root->name());
+    readObjectKeys(spec, *root, ctx, true);
+    if (spec.contains("overrides")) {
+        const Json& ov = spec.at("overrides");
+        if (!ov.is_object()) ctx.fail("\"overrides\" must map object paths to {\"Type\": {fields}}");
+        for (auto& [path, comps] : ov.items()) {
+            GameObject* target = path == "." ? root : findBelow(*root, path);
+            if (!target) ctx.fail("override path '" + path + "' is not in prefab '" + name + "'");
+            std::string saved = ctx.object;
+            ctx.object = childPath(saved, path == "." ? "" : path);
+            if (!comps.is_object()) ctx.fail("an override maps component types to field objects");
+            for (auto& [type, fields] : comps.items()) {
+                Component* c = target->GetComponent(type);
+                if (!c) ctx.fail("override names component " + type + ", which the prefab object does not have");
+                ctx.component = type;
+                readFields(fields, *c, ctx, true);
+                ctx.component.clear();
+            }
+            ctx.object = saved;
+        }
+    }
+    ctx.object = parentPath;
+    return root;
+}
+
+void SceneLoader::readObjectKeys(const Json& spec, GameObject& obj, LoadContext& ctx, bool prefabUse) {
+    for (auto& [key, value] : spec.items()) {
+        ctx.field = key;
+        if (key == "name" || key == "comment" || (prefabUse && (key == "prefab" || key == "overrides"))) {
+            continue;
+        } else if (key == "tag") {
+            if (!value.is_string()) ctx.fail("expected a tag string");
+            obj.tag_ = value.get<std::string>();
+        } else if (key == "layer") {
+            int layer = 0;
+            Codec<int>::read(value, layer, ctx);
+            if (layer < 0 || layer > 31) ctx.fail("layer must be 0 to 31");
+            obj.layer_ = layer;
+        } else if (key == "active") {
+            Codec<bool>::read(value, obj.activeSelf_, ctx);
+        } else if (key == "position") {
+            Codec<Vec3>::read(value, obj.transform_->localPosition_, ctx);
+        } else if (key == "euler") {
+            Vec3 e;
+            Codec<Vec3>::read(value, e, ctx);
+            obj.transform_->localRotation_ = math::euler(e);
+        } else if (key == "rotation") {
+            Codec<Quat>::read(value, obj.transform_->localRotation_, ctx);
+        } else if (key == "scale") {
+            Codec<Vec3>::read(value, obj.transform_->localScale_, ctx);
+        } else if (key == "components") {
+            if (!value.is_array()) ctx.fail("expected an array of components");
+            ctx.field.clear();
+            for (const Json& c : value) readComponent(c, obj, ctx);
+        } else if (key == "children") {
+            if (!value.is_array()) ctx.fail("expected an array of objects");
+            ctx.field.clear();
+            int depth = 0;
+            for (Transform* t = obj.transform_; t; t = t->parent()) ++depth;
+            for (const Json& c : value) buildObject(c, obj.transform_, ctx, depth);
+        } else {
+            ctx.fail("unknown object key '" + key + "'");
+        }
+    }
+    ctx.field.clear();
+}
+
+void SceneLoader::readComponent(const Json& spec, GameObject& obj, LoadContext& ctx) {
+    if (!spec.is_object() || !spec.contains("type") || !spec.at("type").is_string())
+        ctx.fail("a component entry is an object with a \"type\" string");
+    std::string type = spec.at("type").get<std::string>();
+    const TypeInfo* info = Registry::get().find(type);
+    if (!info) ctx.fail("unknown component type '" + type + "'");
+    if (info == Registry::typeOf<Transform>()) ctx.fail("the transform is given by position/euler/scale, not as a component");
+    Component& c = world_.attach(obj, info->create(), *info);
+    created_.push_back({&c, ctx.file});
+    ctx.component = type;
+    readFields(spec, c, ctx, true);
+    ctx.component.clear();
+}
+
+void SceneLoader::readFields(const Json& fields, Component& c, LoadContext& ctx, bool allowMeta) {
+    if (!fields.is_object()) ctx.fail("component fields must be a JSON object");
+    for (auto& [key, value] : fields.items()) {
+        ctx.field = key;
+        if (allowMeta && (key == "type" || key == "comment")) continue;
+        if (allowMeta && key == "enabled") {
+            Codec<bool>::read(value, c.enabled_, ctx);
+            continue;
+        }
+        const FieldInfo* f = c.type().field(key);
+        if (!f) ctx.fail("unknown field");
+        f->read(c, value, ctx);
+    }
+    ctx.field.clear();
+}
+
+void SceneLoader::resolve(const std::vector<GameObject*>& roots) {
+    for (auto& p : pending_) {
+        LoadContext ctx;
+        ctx.file = p.file;
+        ctx.object = p.object;
+        ctx.component = p.component;
+        ctx.field = p.field;
+        std::string path = p.value.get<std::string>();
+        GameObject* target = nullptr;
+        if (p.refBase) {
+            target = path == "." ? p.refBase : findBelow(*p.refBase, path);
+        } else {
+            target = findInRoots(roots, path);
+            if (!target) target = world_.findPath(path); // kept objects, or the live scene for a spawn
+        }
+        if (!target) ctx.fail("no object at path '" + path + "'");
+        if (!p.assign(target))
+            ctx.fail("object '" + path + "' has no " + componentTypeNameOf(*p.type));
+    }
+    pending_.clear();
+    for (auto& [c, file] : created_) {
+        for (const auto& f : c->type().fields) {
+            if (f.required && f.isEmpty(*c)) {
+                LoadContext ctx;
+                ctx.file = file;
+                ctx.object = c->gameObject().path();
+                ctx.component = c->typeName();
+                ctx.field = f.name;
+                ctx.fail("required field is empty");
+            }
+        }
+    }
+    created_.clear();
+}
+
+} // namespace engine

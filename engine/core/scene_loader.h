@@ -1,0 +1,56 @@
+#pragma once
+// Builds scene objects from scene and prefab files. Everything is built dormant (no callbacks,
+// not findable) and checked before the world lets it go live, so bad data never leaves a
+// half-built scene behind: the world keeps the scene it had and reports one message.
+//
+// Scene file:   {"objects": [object, ...]}
+// Object:       {"name": "Bus", "tag": "Player", "layer": 0, "active": true,
+//                "position": [x, y, z], "euler": [x, y, z], "scale": [x, y, z],
+//                "components": [{"type": "Rigidbody", "enabled": true, "mass": 1200}, ...],
+//                "children": [object, ...]}
+// Prefab use:   {"prefab": "PoliceCar", "name": ..., "position": ..., (any object key),
+//                "overrides": {"Body/Lights": {"PoliceLights": {"field": value}}}}
+// Prefab file:  resources/<Name>.json, one object; its references are relative to its root
+//               ("." is the root itself).
+// References:   an object path from the scene root ("Canvas/PausePanel") or null.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine/core/codec.h"
+
+namespace engine {
+
+class World;
+
+class SceneLoader {
+public:
+    explicit SceneLoader(World& world) : world_(world) {}
+
+    /// Dormant roots of the scene in `file`; throws LoadError.
+    std::vector<GameObject*> buildScene(const std::filesystem::path& file);
+    std::vector<GameObject*> buildSceneJson(const Json& doc, const std::string& file);
+    /// Dormant root of prefab `name`, with absolute references resolved in the live scene.
+    GameObject* buildPrefab(const std::string& name);
+
+private:
+    GameObject* buildObject(const Json& spec, Transform* parent, LoadContext& ctx, int depth);
+    GameObject* buildPrefabInstance(const Json& spec, Transform* parent, LoadContext& ctx, int depth);
+    void readObjectKeys(const Json& spec, GameObject& obj, LoadContext& ctx, bool prefabUse);
+    void readComponent(const Json& spec, GameObject& obj, LoadContext& ctx);
+    void readFields(const Json& fields, Component& c, LoadContext& ctx, bool allowMeta);
+    void resolve(const std::vector<GameObject*>& roots);
+    const Json& prefabJson(const std::string& name, LoadContext& ctx);
+    void discard(const std::vector<GameObject*>& roots);
+
+    World& world_;
+    std::vector<LoadContext::PendingRef> pending_;
+    struct Created {
+        Component* component;
+        std::string file;
+    };
+    std::vector<Created> created_;
+};
+
+} // namespace engine

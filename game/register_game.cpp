@@ -1,0 +1,14 @@
+#include "game/register_game.h"
+
+#include "engine/core/engine_types.h"
+
+namespace game {
+
+void registerAllTypes() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    engine::registerEngineTypes();
+}
+
+} // namespace game
