@@ -1,9 +1,29 @@
+// skybus: the game. Windowed by default; --headless runs the same simulation without a window.
+
 #include <cstdio>
+#include <iostream>
 
-#include "game/register_game.h"
+#include "app/headless.h"
+#include "app/options.h"
+#include "app/scenario_runner.h"
 
-int main() {
-    game::registerAllTypes();
-    std::puts("skybus");
-    return 0;
+int main(int argc, char** argv) {
+    std::string error;
+    auto options = app::parseOptions(argc, argv, error);
+    if (!options) {
+        std::fprintf(stderr, "skybus: %s\n%s", error.c_str(), app::usage());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(app::usage(), stdout);
+        return 0;
+    }
+    if (!options->scenario.empty()) {
+        auto r = app::runScenario(options->scenario, options->dataDir, std::cout, std::cerr);
+        return r.exitCode();
+    }
+    if (!options->headless) {
+        std::puts("skybus: the windowed renderer is not built yet; running the headless loop instead");
+    }
+    return app::runHeadless(*options);
 }

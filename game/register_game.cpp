@@ -9,6 +9,11 @@ void registerAllTypes() {
     if (done) return;
     done = true;
     engine::registerEngineTypes();
+    registerLevelTypes();
+    registerVehicleTypes();
+    registerTrafficTypes();
+    registerMenusTypes();
+    registerServicesTypes();
 }
 
 } // namespace game

@@ -15,6 +15,7 @@ void registerEngineTypes() {
     registerAudioTypes();
     registerUiTypes();
     registerAnimFxTypes();
+    registerFxTypes();
 }
 
 void installEngineServices(World& world) {
@@ -22,6 +23,7 @@ void installEngineServices(World& world) {
     installPhysics(world);
     installAudio(world);
     installUi(world);
+    installFx(world);
 }
 
 } // namespace engine

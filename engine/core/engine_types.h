@@ -15,9 +15,11 @@ void registerPhysicsTypes();
 void registerAudioTypes();
 void registerUiTypes();
 void registerAnimFxTypes();
+void registerFxTypes();
 void installPhysics(World& world);
 void installAudio(World& world);
 void installUi(World& world);
 void installInput(World& world);
+void installFx(World& world);
 
 } // namespace engine

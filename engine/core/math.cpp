@@ -30,7 +30,7 @@ Vec3 toEuler(const Quat& qin) {
     // (sy*cx, -sx, cy*cx); column 0 gives the roll from the X row.
     Quat q = normalize(qin);
     glm::mat3 m = glm::mat3_cast(q); // m[col][row]
-    float sx = -m[1][2];
+    float sx = -m[2][1]; // row 1 of column 2
     sx = clamp(sx, -1.0f, 1.0f);
     float x = std::asin(sx);
     float y, z;

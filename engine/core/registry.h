@@ -156,6 +156,28 @@ public:
         return FieldRef(info_.fields.back());
     }
 
+    /// A field read and written through accessors, for engine state that must react to a change
+    /// (a body switching to kinematic): scene data and scenario steps go through the setter.
+    template <class V, class Owner, class Ret, class Arg>
+    FieldRef property(std::string name, Ret (Owner::*get)() const, void (Owner::*set)(Arg)) {
+        static_assert(std::is_base_of_v<Owner, T>);
+        FieldInfo f;
+        f.name = std::move(name);
+        f.read = [set](Component& c, const Json& j, LoadContext& ctx) {
+            V v{};
+            Codec<V>::read(j, v, ctx);
+            (static_cast<T&>(c).*set)(v);
+        };
+        f.write = [get](const Component& c) { return Codec<V>::write((static_cast<const T&>(c).*get)()); };
+        f.copy = [get, set](Component& dst, const Component& src, const CloneMap&) {
+            (static_cast<T&>(dst).*set)((static_cast<const T&>(src).*get)());
+        };
+        f.isEmpty = [get](const Component& c) { return Codec<V>::isEmpty((static_cast<const T&>(c).*get)()); };
+        if (info_.field(f.name)) duplicate("field", f.name);
+        info_.fields.push_back(std::move(f));
+        return FieldRef(info_.fields.back());
+    }
+
     /// A method callable by name: void(), void(std::string), void(int), void(float), void(bool).
     template <class Owner>
     void method(std::string name, void (Owner::*fn)()) {

@@ -38,6 +38,7 @@ GameObject* findInRoots(const std::vector<GameObject*>& roots, std::string_view 
 
 std::vector<GameObject*> SceneLoader::buildScene(const std::filesystem::path& file) {
     Json doc = readJsonFile(file);
+    sceneFile_ = true;
     return buildSceneJson(doc, file.string());
 }
 
@@ -79,6 +80,10 @@ GameObject* SceneLoader::buildPrefab(const std::string& name) {
     return roots.front();
 }
 
+void SceneLoader::checkScene(const std::filesystem::path& file) { discard(buildScene(file)); }
+
+void SceneLoader::checkPrefab(const std::string& name) { discard({buildPrefab(name)}); }
+
 void SceneLoader::discard(const std::vector<GameObject*>& roots) {
     for (GameObject* r : roots) world_.destroyTree(*r);
 }
@@ -103,7 +108,12 @@ GameObject* SceneLoader::buildObject(const Json& spec, Transform* parent, LoadCo
         ctx.fail("an object needs a non-empty \"name\"");
     GameObject& obj = world_.newObject(spec.at("name").get<std::string>(), parent);
     ctx.object = childPath(parentPath, obj.name());
-    readObjectKeys(spec, obj, ctx, false);
+    try {
+        readObjectKeys(spec, obj, ctx, false);
+    } catch (...) {
+        if (!parent) world_.destroyTree(obj); // a child goes with its root
+        throw;
+    }
     ctx.object = parentPath;
     return &obj;
 }
@@ -119,6 +129,18 @@ GameObject* SceneLoader::buildPrefabInstance(const Json& spec, Transform* parent
     GameObject* root = buildObject(prefab, parent, inner, depth + 1);
     for (auto& p : pending_)
         if (p.file == inner.file && !p.refBase) p.refBase = root;
+    try {
+        applyInstanceKeys(spec, *root, name, ctx);
+    } catch (...) {
+        if (!parent) world_.destroyTree(*root);
+        throw;
+    }
+    return root;
+}
+
+void SceneLoader::applyInstanceKeys(const Json& spec, GameObject& instance, const std::string& name,
+                                    LoadContext& ctx) {
+    GameObject* root = &instance;
     std::string parentPath = ctx.object;
     if (spec.contains("name")) {
         if (!spec.at("name").is_string() || spec.at("name").get<std::string>().empty())
@@ -134,12 +156,14 @@ GameObject* SceneLoader::buildPrefabInstance(const Json& spec, Transform* parent
             GameObject* target = path == "." ? root : findBelow(*root, path);
             if (!target) ctx.fail("override path '" + path + "' is not in prefab '" + name + "'");
             std::string saved = ctx.object;
-            ctx.object = childPath(saved, path == "." ? "" : path);
+            ctx.object = path == "." ? saved : childPath(saved, path);
             if (!comps.is_object()) ctx.fail("an override maps component types to field objects");
             for (auto& [type, fields] : comps.items()) {
                 Component* c = target->GetComponent(type);
                 if (!c) ctx.fail("override names component " + type + ", which the prefab object does not have");
                 ctx.component = type;
+                if (fields.is_object())
+                    for (auto& [key, value] : fields.items()) dropPending(*c, key);
                 readFields(fields, *c, ctx, true);
                 ctx.component.clear();
             }
@@ -147,12 +171,14 @@ GameObject* SceneLoader::buildPrefabInstance(const Json& spec, Transform* parent
         }
     }
     ctx.object = parentPath;
-    return root;
 }
 
 void SceneLoader::readObjectKeys(const Json& spec, GameObject& obj, LoadContext& ctx, bool prefabUse) {
+    // Keys come sorted by name, not in file order; children are built last so that an object's
+    // components are created (and start) before those of its children.
     for (auto& [key, value] : spec.items()) {
         ctx.field = key;
+        if (key == "children") continue;
         if (key == "name" || key == "comment" || (prefabUse && (key == "prefab" || key == "overrides"))) {
             continue;
         } else if (key == "tag") {
@@ -179,15 +205,17 @@ void SceneLoader::readObjectKeys(const Json& spec, GameObject& obj, LoadContext&
             if (!value.is_array()) ctx.fail("expected an array of components");
             ctx.field.clear();
             for (const Json& c : value) readComponent(c, obj, ctx);
-        } else if (key == "children") {
-            if (!value.is_array()) ctx.fail("expected an array of objects");
-            ctx.field.clear();
-            int depth = 0;
-            for (Transform* t = obj.transform_; t; t = t->parent()) ++depth;
-            for (const Json& c : value) buildObject(c, obj.transform_, ctx, depth);
         } else {
             ctx.fail("unknown object key '" + key + "'");
         }
+    }
+    if (auto it = spec.find("children"); it != spec.end()) {
+        ctx.field = "children";
+        if (!it->is_array()) ctx.fail("expected an array of objects");
+        ctx.field.clear();
+        int depth = 0;
+        for (Transform* t = obj.transform_; t; t = t->parent()) ++depth;
+        for (const Json& c : *it) buildObject(c, obj.transform_, ctx, depth);
     }
     ctx.field.clear();
 }
@@ -217,9 +245,26 @@ void SceneLoader::readFields(const Json& fields, Component& c, LoadContext& ctx,
         }
         const FieldInfo* f = c.type().field(key);
         if (!f) ctx.fail("unknown field");
+        pendingOwner_.resize(pending_.size());
         f->read(c, value, ctx);
+        pendingOwner_.resize(pending_.size(), {&c, key});
     }
     ctx.field.clear();
+}
+
+void SceneLoader::dropPending(const Component& c, const std::string& field) {
+    pendingOwner_.resize(pending_.size());
+    size_t out = 0;
+    for (size_t i = 0; i < pending_.size(); ++i) {
+        if (pendingOwner_[i].first == &c && pendingOwner_[i].second == field) continue;
+        if (out != i) {
+            pending_[out] = std::move(pending_[i]);
+            pendingOwner_[out] = std::move(pendingOwner_[i]);
+        }
+        ++out;
+    }
+    pending_.erase(pending_.begin() + static_cast<std::ptrdiff_t>(out), pending_.end());
+    pendingOwner_.erase(pendingOwner_.begin() + static_cast<std::ptrdiff_t>(out), pendingOwner_.end());
 }
 
 void SceneLoader::resolve(const std::vector<GameObject*>& roots) {
@@ -235,13 +280,20 @@ void SceneLoader::resolve(const std::vector<GameObject*>& roots) {
             target = path == "." ? p.refBase : findBelow(*p.refBase, path);
         } else {
             target = findInRoots(roots, path);
-            if (!target) target = world_.findPath(path); // kept objects, or the live scene for a spawn
+            // Kept objects, or the live scene for a spawn. A scene file that replaces the current
+            // scene must not bind to objects about to be destroyed with it.
+            if (!target) {
+                target = world_.findPath(path);
+                if (target && sceneFile_ && !target->transform().root()->gameObject().keptAcrossLoads())
+                    target = nullptr;
+            }
         }
         if (!target) ctx.fail("no object at path '" + path + "'");
         if (!p.assign(target))
             ctx.fail("object '" + path + "' has no " + componentTypeNameOf(*p.type));
     }
     pending_.clear();
+    pendingOwner_.clear();
     for (auto& [c, file] : created_) {
         for (const auto& f : c->type().fields) {
             if (f.required && f.isEmpty(*c)) {

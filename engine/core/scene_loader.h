@@ -12,7 +12,10 @@
 //                "overrides": {"Body/Lights": {"PoliceLights": {"field": value}}}}
 // Prefab file:  resources/<Name>.json, one object; its references are relative to its root
 //               ("." is the root itself).
-// References:   an object path from the scene root ("Canvas/PausePanel") or null.
+// References:   an object path from the scene root ("Canvas/PausePanel") or null. A scene file's
+//               references resolve inside that file or to objects kept across loads, never to
+//               the scene it replaces. Overrides give scene paths and replace what the prefab
+//               set, references included (null clears one).
 
 #include <filesystem>
 #include <string>
@@ -33,19 +36,28 @@ public:
     std::vector<GameObject*> buildSceneJson(const Json& doc, const std::string& file);
     /// Dormant root of prefab `name`, with absolute references resolved in the live scene.
     GameObject* buildPrefab(const std::string& name);
+    /// Builds and discards: the scene lint. Throws LoadError on bad data.
+    void checkScene(const std::filesystem::path& file);
+    void checkPrefab(const std::string& name);
 
 private:
     GameObject* buildObject(const Json& spec, Transform* parent, LoadContext& ctx, int depth);
     GameObject* buildPrefabInstance(const Json& spec, Transform* parent, LoadContext& ctx, int depth);
+    void applyInstanceKeys(const Json& spec, GameObject& instance, const std::string& name, LoadContext& ctx);
     void readObjectKeys(const Json& spec, GameObject& obj, LoadContext& ctx, bool prefabUse);
     void readComponent(const Json& spec, GameObject& obj, LoadContext& ctx);
     void readFields(const Json& fields, Component& c, LoadContext& ctx, bool allowMeta);
     void resolve(const std::vector<GameObject*>& roots);
     const Json& prefabJson(const std::string& name, LoadContext& ctx);
     void discard(const std::vector<GameObject*>& roots);
+    /// Forgets references already read for `field` of `c`: an override replaces them.
+    void dropPending(const Component& c, const std::string& field);
 
     World& world_;
     std::vector<LoadContext::PendingRef> pending_;
+    /// Component and field name each pending reference was read for (parallel to pending_).
+    std::vector<std::pair<const Component*, std::string>> pendingOwner_;
+    bool sceneFile_ = false; // building a scene file that replaces the current scene
     struct Created {
         Component* component;
         std::string file;

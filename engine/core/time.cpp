@@ -17,7 +17,7 @@ float Time::unscaledDeltaTime() { return state().unscaledDeltaTime; }
 float Time::fixedDeltaTime() { return state().fixedDeltaTime; }
 float Time::time() { return static_cast<float>(state().time); }
 float Time::timeScale() { return state().timeScale; }
-void Time::setTimeScale(float s) { state().timeScale = s < 0 ? 0 : s; }
+void Time::setTimeScale(float s) { state().timeScale = s >= 0 ? s : 0; } // NaN reads as paused
 uint64_t Time::frameCount() { return state().frameCount; }
 
 } // namespace engine

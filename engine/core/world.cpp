@@ -31,8 +31,9 @@ World::~World() {
     // world), so objects go first, services last.
     routines_.clear();
     routinesAdded_.clear();
-    std::vector<GameObject*> roots = roots_;
-    for (GameObject* r : roots) destroyTree(*r);
+    std::vector<Ref<GameObject>> roots(roots_.begin(), roots_.end());
+    for (auto& r : roots)
+        if (GameObject* o = r.get()) destroyTree(*o);
     objects_.clear();
     ownedServices_.clear();
     if (g_current == this) g_current = nullptr;
@@ -75,6 +76,7 @@ void World::stepMeasured(float dt) { frame(std::min(dt, time_.maximumDeltaTime),
 void World::frame(float dt, bool measured) {
     g_current = this;
     if (!(dt >= 0)) dt = 0; // NaN or negative frame times never run the clock backwards
+    if (!(time_.timeScale >= 0)) time_.timeScale = 0;
     time_.unscaledDeltaTime = dt;
     time_.deltaTime = dt * time_.timeScale;
     time_.time += time_.deltaTime;
@@ -121,7 +123,10 @@ void World::runPhysics(bool measured) {
     const double fixed = time_.fixedDeltaTime;
     if (fixed <= 0) return;
     accumulator_ += time_.deltaTime;
-    const int maxSteps = measured ? std::max(1, static_cast<int>(std::lround(time_.maximumDeltaTime / fixed))) : 1 << 30;
+    // "At most maximumDeltaTime / fixedDeltaTime" steps: 16 for 1/3 s and 0.02 s. The epsilon keeps
+    // an exact ratio such as 0.1 / 0.02 from rounding down to 4.
+    const int maxSteps =
+        measured ? std::max(1, static_cast<int>(std::floor(time_.maximumDeltaTime / fixed + 1e-4))) : 1 << 30;
     int steps = 0;
     const float frameDelta = time_.deltaTime;
     while (accumulator_ + 1e-7 >= fixed) {
@@ -306,21 +311,47 @@ GameObject& World::createObject(std::string name) {
     return o;
 }
 
-void World::goLive(GameObject& root) {
-    // Index the whole subtree first so that Awake of any object can find every other one.
-    std::vector<GameObject*> stack{&root};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        o->live_ = true;
-        indexInsert(tagIndex_[o->tag_], o);
-        for (auto& c : o->components_) typeIndex_[c->type_].push_back(c.get());
-        for (auto it = o->transform_->children_.rbegin(); it != o->transform_->children_.rend(); ++it)
-            stack.push_back(&(*it)->gameObject());
+void World::goLive(GameObject& root) { goLive(std::vector<GameObject*>{&root}); }
+
+void World::goLive(const std::vector<GameObject*>& roots) {
+    // Index every new object and mark the ones that will be active before any Awake runs, so
+    // that Awake of any of them finds all the others, wherever they stand in the file.
+    std::vector<GameObject*> stack;
+    for (GameObject* root : roots) {
+        Transform* parent = root->transform_->parent_;
+        root->activeInHierarchy_ =
+            root->activeSelf_ && !root->destroyMarked_ && (!parent || parent->gameObject().activeInHierarchy_);
+        stack.push_back(root);
+        while (!stack.empty()) {
+            GameObject* o = stack.back();
+            stack.pop_back();
+            o->live_ = true;
+            indexInsert(tagIndex_[o->tag_], o);
+            for (auto& c : o->components_) typeIndex_[c->type_].push_back(c.get());
+            for (auto it = o->transform_->children_.rbegin(); it != o->transform_->children_.rend(); ++it) {
+                GameObject& child = (*it)->gameObject();
+                child.activeInHierarchy_ = o->activeInHierarchy_ && child.activeSelf_ && !child.destroyMarked_;
+                stack.push_back(&child);
+            }
+        }
+        if (!parent) roots_.push_back(root);
     }
-    if (!root.transform_->parent_) roots_.push_back(&root);
-    bool parentActive = !root.transform_->parent_ || root.transform_->parent_->gameObject().activeInHierarchy_;
-    if (root.activeSelf_ && parentActive) activateTree(root);
+    // Then Awake and OnEnable, in file order. A callback may switch, spawn or destroy objects.
+    std::vector<Ref<GameObject>> refs(roots.begin(), roots.end());
+    for (auto& r : refs)
+        if (GameObject* o = r.get()) wakeTree(*o);
+}
+
+void World::wakeTree(GameObject& obj) {
+    if (!obj.activeInHierarchy_) return; // never active, or switched off by an earlier Awake
+    for (size_t i = 0; i < obj.components_.size(); ++i) {
+        componentActivated(*obj.components_[i]);
+        if (!obj.activeInHierarchy_) return;
+    }
+    for (size_t i = 0; i < obj.transform_->children_.size(); ++i) {
+        wakeTree(obj.transform_->children_[i]->gameObject());
+        if (!obj.activeInHierarchy_) return;
+    }
 }
 
 void World::indexInsert(std::vector<GameObject*>& list, GameObject* obj) {
@@ -626,7 +657,8 @@ void World::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) 
 GameObject* World::find(std::string_view name) const {
     GameObject* best = nullptr;
     for (auto& o : objects_)
-        if (o->live_ && o->activeInHierarchy_ && o->name_ == name && (!best || o->serial_ < best->serial_))
+        if (o->live_ && o->activeInHierarchy_ && !o->destroyMarked_ && o->name_ == name &&
+            (!best || o->serial_ < best->serial_))
             best = o.get();
     return best;
 }
@@ -722,24 +754,23 @@ void World::loadSceneFileNow(const std::filesystem::path& file, int buildIndex, 
 }
 
 void World::addSceneJson(const Json& doc, const std::string& file) {
-    std::vector<GameObject*> roots = SceneLoader(*this).buildSceneJson(doc, file);
-    for (GameObject* r : roots) goLive(*r);
+    goLive(SceneLoader(*this).buildSceneJson(doc, file));
 }
 
 void World::replaceScene(std::vector<GameObject*> newRoots, int index, std::string name) {
     if (store_) store_->commit();
     pendingLoad_.reset();
-    std::vector<GameObject*> old;
+    // Handles, not pointers: an OnDestroy below may destroy another root of the old scene.
+    std::vector<Ref<GameObject>> old;
     for (GameObject* r : roots_)
-        if (!r->keep_) old.push_back(r);
-    for (GameObject* r : old) {
-        Ref<GameObject> ref(r);
-        if (ref) destroyTree(*r);
-    }
-    delayedDestroys_.clear();
+        if (!r->keep_) old.push_back(Ref<GameObject>(r));
+    for (auto& ref : old)
+        if (GameObject* r = ref.get()) destroyTree(*r);
+    // Delayed destroys of kept objects still happen; those of the old scene read empty now.
+    std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.obj; });
     sceneIndex_ = index;
     sceneName_ = std::move(name);
-    for (GameObject* r : newRoots) goLive(*r);
+    goLive(newRoots);
     for (auto* s : serviceOrder_) s->onSceneLoaded(*this);
 }
 

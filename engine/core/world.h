@@ -196,6 +196,8 @@ private:
     GameObject& newObject(std::string name, Transform* parent);
     Component& attach(GameObject& obj, std::unique_ptr<Component> c, const TypeInfo& type);
     void goLive(GameObject& root);
+    void goLive(const std::vector<GameObject*>& roots);
+    void wakeTree(GameObject& obj);
     void activateTree(GameObject& obj);
     void deactivateTree(GameObject& obj);
     void componentActivated(Component& c);

@@ -5,11 +5,24 @@
 // steps all write into the same state, so every one of them drives the same names.
 //
 // Sources write held states; the world samples them once a frame (frame step 3) into what
-// components read during that frame.
+// components read during that frame. A button pressed and released again between two samples
+// still reads as held for one frame, so a quick tap is never lost.
+//
+// On-screen touch controls are UI objects (TouchControl); the UI service hit-tests the pointers
+// right after the sample, in the same step 3, and adds the controls it finds held to this
+// frame's state (touchButton / touchAxis). Those never persist: a control the UI does not report
+// in a frame reads released in that frame, whatever else held it before.
+//
+// Lookups by name take string_view and never allocate; a source writing a name for the first
+// time adds it (an allocation once per name), later writes and every read only look it up.
 
+#include <array>
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
@@ -26,13 +39,29 @@ public:
     static bool button(std::string_view name);
     /// A touch control's axis, -1..1 (0 when unknown).
     static float axis(std::string_view control, std::string_view axisName);
-    /// A named axis ("Mouse X", "Mouse Y", "Mouse ScrollWheel", "Horizontal", "Vertical").
+    /// A named axis ("Mouse X", "Mouse Y", "Mouse ScrollWheel", "Horizontal", "Vertical"): the
+    /// value set by a source plus every delta added since the previous sample.
     static float GetAxis(std::string_view name);
     /// Pointer button (0 left/primary touch, 1 right, 2 middle).
     static bool GetMouseButton(int button);
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static Vec2 mousePosition(); ///< pixels, origin bottom-left
+
+    /// One pointer as the UI sees it this frame: index 0 is the mouse's primary button, the
+    /// others are touch fingers. `pressed`/`released` are the edges since the previous sample
+    /// (both can be true for a tap that began and ended between two samples).
+    struct Pointer {
+        int id = -1; ///< -1 for the mouse, else the finger id given by the source
+        Vec2 position{0};
+        bool down = false;
+        bool pressed = false;
+        bool released = false;
+        bool inUse = false; ///< false for an empty touch slot
+    };
+    static constexpr int kMaxTouches = 10;
+    static constexpr int kMaxPointers = kMaxTouches + 1;
+    const std::array<Pointer, kMaxPointers>& pointers() const { return framePointers_; }
 
     // --- what sources write (held until changed) -------------------------------------------------
     void setButton(std::string_view name, bool held);
@@ -41,28 +70,77 @@ public:
     void addNamedAxisDelta(std::string_view name, float delta); ///< mouse motion, wheel: summed per frame
     void setPointer(const Vec2& pos);
     void setPointerButton(int button, bool down);
-    /// Clears every held button and axis (focus lost, scene tests).
+    /// A touch finger moved, went down or lifted (pixels, origin bottom-left). Fingers beyond
+    /// kMaxTouches at once are ignored until one lifts.
+    void setTouch(int fingerId, const Vec2& pos, bool down);
+    /// Clears every held button and axis (focus lost, scene tests). Pointers and fingers go up
+    /// without a release edge, so a press in progress is cancelled rather than clicked.
     void releaseAll();
+
+    // --- on-screen controls: this frame only (called by the UI service after the sample) ---------
+    void touchButton(std::string_view name);
+    void touchAxis(std::string_view control, std::string_view axisName, float value);
 
     // --- screen ------------------------------------------------------------------------------
     static int screenWidth();
     static int screenHeight();
-    void setScreenSize(int w, int h);
+    void setScreenSize(int w, int h); ///< sizes below 1 pixel become 1
+    int width() const { return width_; }
+    int height() const { return height_; }
 
     void onInput(World&) override; // samples held -> frame state
 
 private:
-    struct Held {
-        std::unordered_map<std::string, bool> buttons;
-        std::unordered_map<std::string, float> axes;       // "control/axis"
-        std::unordered_map<std::string, float> named;      // set values
-        std::unordered_map<std::string, float> namedDelta; // summed since last sample
-        Vec2 pointer{0};
-        bool pointerDown[3] = {false, false, false};
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    Held held_;
-    Held frame_;
-    bool prevDown_[3] = {false, false, false};
+    using NameIndex = std::unordered_map<std::string, size_t, NameHash, std::equal_to<>>;
+
+    struct ButtonState {
+        bool held = false;
+        bool tapped = false; // went down since the last sample (kept even if released again)
+        bool frame = false;
+        bool touched = false; // held by an on-screen control this frame
+    };
+    struct AxisState {
+        float held = 0;
+        float delta = 0; // named axes only: summed since the last sample
+        float frame = 0;
+        float touch = 0;
+        bool touched = false;
+    };
+    struct PointerHeld {
+        int id = -1;
+        Vec2 position{0};
+        bool down = false;
+        bool pressed = false;
+        bool released = false;
+        bool inUse = false;
+    };
+
+    size_t buttonSlot(std::string_view name);
+    size_t axisSlot(NameIndex& index, std::vector<AxisState>& states, std::string_view key);
+    const ButtonState* findButton(std::string_view name) const;
+    const AxisState* findControlAxis(std::string_view control, std::string_view axisName) const;
+    AxisState* controlAxisSlot(std::string_view control, std::string_view axisName);
+    static void pressEdge(PointerHeld& p, bool down);
+
+    NameIndex buttonIndex_, axisIndex_, namedIndex_;
+    std::vector<ButtonState> buttons_;
+    std::vector<AxisState> axes_;  // "control<US>axis"
+    std::vector<AxisState> named_; // set values + summed deltas
+
+    // Slot 0: the mouse's primary button; 1..kMaxTouches: fingers. Buttons 1 and 2 of the mouse
+    // are kept apart (they do not drive the UI).
+    std::array<PointerHeld, kMaxPointers> heldPointers_{};
+    std::array<Pointer, kMaxPointers> framePointers_{};
+    PointerHeld mouseExtra_[2]{};
+    bool frameMouseDown_[3] = {false, false, false};
+    bool frameMousePressed_[3] = {false, false, false};
+    bool frameMouseReleased_[3] = {false, false, false};
+    Vec2 heldMouse_{0};
+    Vec2 frameMouse_{0};
     int width_ = 1280, height_ = 720;
 };
 

@@ -1,7 +1,62 @@
+// Registration of the UI and touch-control types, and the input and UI services of a world.
+
+#include <memory>
+
 #include "engine/core/engine_types.h"
+#include "engine/core/registry.h"
+#include "engine/input/input.h"
+#include "engine/input/touch_control.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/ui_system.h"
 
 namespace engine {
-void registerUiTypes() {}
-void installUi(World&) {}
-void installInput(World&) {}
+
+void Text::reflect(TypeBuilder<Text>& t) {
+    t.field("text", &Text::text);
+    t.field("fontSize", &Text::fontSize);
+    t.field("color", &Text::color);
+    t.field("alignment", &Text::alignment);
+    t.field("font", &Text::font);
+    t.field("raycastTarget", &Text::raycastTarget);
+    t.method("setText", &Text::setText);
+}
+
+void Image::reflect(TypeBuilder<Image>& t) {
+    t.field("color", &Image::color);
+    t.field("sprite", &Image::sprite);
+    t.field("type", &Image::type);
+    t.field("fillMethod", &Image::fillMethod);
+    t.field("fillAmount", &Image::fillAmount);
+    t.field("raycastTarget", &Image::raycastTarget);
+}
+
+namespace {
+template <class T> void addOnce(Registry& r, const char* name) {
+    if (!r.find(name)) r.add<T>(name);
+}
+} // namespace
+
+void registerUiTypes() {
+    Registry& r = Registry::get();
+    addOnce<Canvas>(r, "Canvas");
+    addOnce<UIRect>(r, "UIRect");
+    addOnce<Text>(r, "Text");
+    addOnce<Image>(r, "Image");
+    addOnce<Button>(r, "Button");
+    addOnce<Slider>(r, "Slider");
+    addOnce<TouchControl>(r, "TouchControl");
+}
+
+void installInput(World& world) {
+    if (!world.service<Input>()) world.addService(std::make_unique<Input>());
+}
+
+void installUi(World& world) {
+    if (!world.service<UiSystem>()) world.addService(std::make_unique<UiSystem>());
+}
+
 } // namespace engine

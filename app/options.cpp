@@ -1,0 +1,114 @@
+#include "app/options.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace app {
+
+namespace {
+
+bool toLong(const std::string& s, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end || errno) return false;
+    out = v;
+    return true;
+}
+
+bool toDouble(const std::string& s, double& out) {
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (s.empty() || *end || !std::isfinite(v)) return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+const char* usage() {
+    return "usage: skybus [--flow primary|alternate] [--data-dir DIR] [--fullscreen] [--size WxH]\n"
+           "              [--scene NAME|INDEX] [--screenshot FILE.png [--screenshot-frame N]]\n"
+           "       skybus --headless [--flow F] [--data-dir D] [--frames N | --seconds S]\n"
+           "              [--frame-time DT] [--scene NAME|INDEX]\n"
+           "       skybus --headless --scenario FILE.json [--data-dir D]\n"
+           "       skybus --headless --autoplay [--flow F] [--level N | --all] [--data-dir D]\n"
+           "              [--record FILE] [--replay FILE]\n";
+}
+
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view a = argv[i];
+        auto value = [&](std::string& out) {
+            if (i + 1 >= argc) {
+                error = std::string(a) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string v;
+        if (a == "--headless") o.headless = true;
+        else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--all") o.allLevels = true;
+        else if (a == "--fullscreen") o.fullscreen = true;
+        else if (a == "--help" || a == "-h") o.help = true;
+        else if (a == "--flow") {
+            if (!value(o.flow)) return std::nullopt;
+            if (o.flow != "primary" && o.flow != "alternate") {
+                error = "--flow must be primary or alternate";
+                return std::nullopt;
+            }
+        } else if (a == "--data-dir") {
+            if (!value(o.dataDir)) return std::nullopt;
+        } else if (a == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (a == "--scenario") {
+            if (!value(o.scenario)) return std::nullopt;
+        } else if (a == "--record") {
+            if (!value(o.record)) return std::nullopt;
+        } else if (a == "--replay") {
+            if (!value(o.replay)) return std::nullopt;
+        } else if (a == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (a == "--frames" || a == "--level" || a == "--screenshot-frame") {
+            long n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!toLong(v, n) || n < 0) {
+                error = std::string(a) + " needs a whole number >= 0, got '" + v + "'";
+                return std::nullopt;
+            }
+            if (a == "--frames") o.frames = n;
+            else if (a == "--level") o.level = static_cast<int>(n);
+            else o.screenshotFrame = n;
+        } else if (a == "--seconds" || a == "--frame-time") {
+            double d = 0;
+            if (!value(v)) return std::nullopt;
+            if (!toDouble(v, d) || d < 0 || (a == "--frame-time" && (d <= 0 || d > 1))) {
+                error = std::string(a) + " needs a positive number, got '" + v + "'";
+                return std::nullopt;
+            }
+            if (a == "--seconds") o.seconds = d;
+            else o.frameTime = static_cast<float>(d);
+        } else if (a == "--size") {
+            if (!value(v)) return std::nullopt;
+            auto x = v.find('x');
+            long w = 0, h = 0;
+            if (x == std::string::npos || !toLong(v.substr(0, x), w) || !toLong(v.substr(x + 1), h) || w < 64 ||
+                h < 64 || w > 16384 || h > 16384) {
+                error = "--size needs WxH, e.g. 1280x720";
+                return std::nullopt;
+            }
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
+        } else {
+            error = "unknown argument '" + std::string(a) + "'";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+} // namespace app

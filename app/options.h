@@ -1,0 +1,34 @@
+#pragma once
+// Command line of the skybus executable.
+
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::string flow = "primary";
+    std::string dataDir;
+    std::string scene;               ///< start scene: name or build index (default 0)
+    std::optional<long> frames;
+    std::optional<double> seconds;
+    float frameTime = 1.0f / 60.0f;
+    std::string scenario;
+    bool autoplay = false;
+    std::optional<int> level;
+    bool allLevels = false;
+    std::string record;
+    std::string replay;
+    bool fullscreen = false;
+    int width = 1280, height = 720;
+    std::string screenshot;          ///< windowed: write a PNG of a frame and quit
+    long screenshotFrame = 120;
+    bool help = false;
+};
+
+/// Parses argv; on a bad argument returns nullopt and fills `error`.
+std::optional<Options> parseOptions(int argc, char** argv, std::string& error);
+const char* usage();
+
+} // namespace app

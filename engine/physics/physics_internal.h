@@ -1,0 +1,152 @@
+#pragma once
+// Inside the physics layer only: the Bullet objects behind bodies and colliders, what each
+// Bullet collision object stands for, and conversions. Game code never includes this.
+
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/math.h"
+#include "engine/physics/vehicle.h"
+
+namespace engine {
+class Collider;
+class Rigidbody;
+class WheelCollider;
+} // namespace engine
+
+namespace engine::detail {
+
+inline btVector3 bt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+inline btQuaternion bt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
+inline btTransform bt(const Vec3& p, const Quat& q) { return btTransform(bt(q), bt(p)); }
+inline Vec3 vec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
+inline Quat quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+struct BodyState;
+
+/// What a Bullet collision object stands for: its user pointer.
+struct Proxy {
+    enum class Kind : uint8_t {
+        Dynamic,     // a rigid body moved by the simulation
+        Kinematic,   // a rigid body that follows its transform
+        Static,      // a collider without a body that has not moved since it joined
+        MovedStatic, // one that game code has moved: it may now walk into triggers
+        Trigger,     // a trigger collider (on a body or not)
+    };
+    Kind kind = Kind::Static;
+    int layer = 0;
+    BodyState* body = nullptr;    // the body itself, or the body a trigger rides on
+    Collider* collider = nullptr; // the collider of a standalone object (static or trigger)
+    uint32_t id = 0;              // pair key part: the body's or the standalone collider's id
+};
+
+/// A collider in the physics world.
+struct ColliderState {
+    uint32_t id = 0;
+    bool pending = true;             // waits for the next flush to find its body
+    Rigidbody* host = nullptr;       // the body it is part of
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object; // standalone: static colliders and every trigger
+    Proxy proxy;
+    btTransform inBody = btTransform::getIdentity(); // pose relative to the host object's frame
+    // Moves of a standalone collider are found by its transform's change stamp; a new parent
+    // or root means it may belong to a body now.
+    uint64_t stamp = 0;
+    const void* parent = nullptr;
+    const void* root = nullptr;
+};
+
+/// A rigid body in the physics world.
+struct BodyState {
+    uint32_t id = 0;
+    std::unique_ptr<btCompoundShape> shape;
+    std::unique_ptr<btRigidBody> body;
+    Proxy proxy;
+    std::vector<Collider*> parts;    // non-trigger colliders: the compound's children
+    std::vector<Collider*> triggers; // trigger colliders riding on the body
+    std::vector<WheelCollider*> wheels;
+    std::unique_ptr<Vehicle> vehicle;
+    bool inBullet = false;
+    bool massDirty = true;
+    bool vehicleDirty = false;
+    uint64_t stamp = 0;              // transform change stamp after our last write
+    btVector3 velocityBeforeStep{0, 0, 0};
+};
+
+/// The transform of a body's object from its centre-of-mass transform, and back.
+inline btTransform objectFromBody(const btTransform& bodyPose, const Vec3& centerOfMass) {
+    return bodyPose * btTransform(btQuaternion::getIdentity(), -bt(centerOfMass));
+}
+inline btTransform bodyFromObject(const btTransform& objectPose, const Vec3& centerOfMass) {
+    return objectPose * btTransform(btQuaternion::getIdentity(), bt(centerOfMass));
+}
+
+inline const Proxy* proxyOf(const btCollisionObject* o) {
+    return o ? static_cast<const Proxy*>(o->getUserPointer()) : nullptr;
+}
+
+/// The collider behind a hit on `object`: the standalone collider, or the compound child
+/// `childIndex` of a body (the only child when the index is unknown).
+Collider* colliderOf(const btCollisionObject* object, int childIndex);
+
+} // namespace engine::detail
+
+#include "engine/core/ref.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+/// The layer's private state: the Bullet world, what is registered, and the event pairs.
+struct PhysicsWorld::Impl {
+    /// Decides which pairs of collision objects Bullet looks at (docs/physics.md, "Pairs").
+    struct PairFilter : btOverlapFilterCallback {
+        explicit PairFilter(const PhysicsWorld& w) : world(w) {}
+        bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+        const PhysicsWorld& world;
+    };
+
+    /// A touching (trigger, collider) or (body, body) pair after a step, sorted by key.
+    struct Pair {
+        uint64_t key;
+        Ref<Collider> a, b; // triggers: a is the trigger
+        Vec3 point{0};
+        Vec3 relativeVelocity{0}; // a's minus b's
+        bool operator<(const Pair& o) const { return key < o.key; }
+    };
+    struct Event {
+        enum class Kind { TriggerExit, TriggerEnter, CollisionEnter } kind;
+        Ref<Collider> a, b;
+        Vec3 point{0};
+        Vec3 relativeVelocity{0};
+    };
+
+    // Declared in this order so that they go in the reverse one.
+    std::unique_ptr<PairFilter> filter;
+    std::unique_ptr<btDefaultCollisionConfiguration> config;
+    std::unique_ptr<btCollisionDispatcher> dispatcher;
+    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
+    std::unique_ptr<btDiscreteDynamicsWorld> world;
+
+    std::vector<Rigidbody*> bodies;          // registration order
+    std::vector<Collider*> colliders;        // every registered collider
+    std::vector<Collider*> pending;          // waiting for the next flush
+    std::vector<Collider*> standalone;       // static and trigger colliders without a body
+    std::vector<WheelCollider*> wheels;      // every registered wheel
+    std::vector<WheelCollider*> pendingWheels;
+    bool dirty = false;                      // flush has work
+
+    std::vector<Pair> triggerPairs, triggerScratch;
+    std::vector<Pair> contactPairs, contactScratch;
+    std::vector<Event> events;
+    std::vector<Collider*> rehomeScratch;
+};
+
+namespace detail {
+/// Whether Bullet should look at a pair of collision objects at all.
+bool pairAllowed(const Proxy& a, const Proxy& b, const PhysicsWorld& world);
+} // namespace detail
+
+} // namespace engine

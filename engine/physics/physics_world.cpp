@@ -1,0 +1,662 @@
+#include "engine/physics/physics_world.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_internal.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+
+namespace engine {
+
+using detail::bt;
+using detail::BodyState;
+using detail::ColliderState;
+using detail::Proxy;
+using detail::vec;
+
+namespace {
+
+constexpr float kFriction = 0.6f;       // contact friction of every collider
+constexpr float kSleepLinear = 0.1f;    // m/s below which a body may fall asleep
+constexpr float kSleepAngular = 0.1f;   // rad/s
+
+btTransform objectPose(const Transform& t) { return bt(t.position(), t.rotation()); }
+
+Vec3 positive(const Vec3& v) { return Vec3(std::abs(v.x), std::abs(v.y), std::abs(v.z)); }
+
+template <class T>
+void eraseValue(std::vector<T*>& list, const T* value) {
+    auto it = std::find(list.begin(), list.end(), value);
+    if (it != list.end()) list.erase(it);
+}
+
+} // namespace
+
+namespace detail {
+
+Collider* colliderOf(const btCollisionObject* object, int childIndex) {
+    const Proxy* p = proxyOf(object);
+    if (!p) return nullptr;
+    if (p->collider) return p->collider;
+    if (!p->body || !p->body->shape) return nullptr;
+    const btCompoundShape& s = *p->body->shape;
+    const int n = s.getNumChildShapes();
+    if (n == 0) return nullptr;
+    if (childIndex < 0 || childIndex >= n) childIndex = 0;
+    return static_cast<Collider*>(s.getChildShape(childIndex)->getUserPointer());
+}
+
+bool pairAllowed(const Proxy& a, const Proxy& b, const PhysicsWorld& world) {
+    if (!world.layerCollision(a.layer, b.layer)) return false;
+    using K = Proxy::Kind;
+    if (a.kind == K::Trigger || b.kind == K::Trigger) {
+        if (a.kind == K::Trigger && b.kind == K::Trigger) return false;
+        const Proxy& other = a.kind == K::Trigger ? b : a;
+        const Proxy& trigger = a.kind == K::Trigger ? a : b;
+        // Triggers never see colliders that stay put (roads under a pick-up zone), nor the
+        // body they ride on.
+        if (other.kind == K::Static) return false;
+        return !(trigger.body && trigger.body == other.body);
+    }
+    return a.kind == K::Dynamic || b.kind == K::Dynamic;
+}
+
+} // namespace detail
+
+bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const {
+    const Proxy* a = detail::proxyOf(static_cast<const btCollisionObject*>(p0->m_clientObject));
+    const Proxy* b = detail::proxyOf(static_cast<const btCollisionObject*>(p1->m_clientObject));
+    if (!a || !b) return false;
+    return detail::pairAllowed(*a, *b, world);
+}
+
+// --- world --------------------------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
+    for (auto& row : layerMatrix_) row = kAllLayers;
+    Impl& m = *impl_;
+    m.filter = std::make_unique<Impl::PairFilter>(*this);
+    m.config = std::make_unique<btDefaultCollisionConfiguration>();
+    m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
+    m.broadphase = std::make_unique<btDbvtBroadphase>();
+    m.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+    m.world = std::make_unique<btDiscreteDynamicsWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(),
+                                                        m.config.get());
+    m.world->setGravity(bt(gravity_));
+    // Objects that sleep or never move keep their bounds; we update the ones we move.
+    m.world->setForceUpdateAllAabbs(false);
+    m.world->getPairCache()->setOverlapFilterCallback(m.filter.get());
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    // The world removes its objects before its services, so nothing should be left; if
+    // something is, it leaves Bullet here and forgets this world.
+    Impl& m = *impl_;
+    for (WheelCollider* w : std::vector<WheelCollider*>(m.wheels)) removeWheel(*w);
+    for (Collider* c : std::vector<Collider*>(m.colliders)) {
+        removeCollider(*c);
+        c->physics_ = nullptr;
+    }
+    for (Rigidbody* rb : std::vector<Rigidbody*>(m.bodies)) {
+        removeBody(*rb);
+        rb->physics_ = nullptr;
+    }
+}
+
+PhysicsWorld* PhysicsWorld::get() {
+    World* w = World::current();
+    return w ? w->service<PhysicsWorld>() : nullptr;
+}
+
+void PhysicsWorld::setGravity(const Vec3& g) {
+    gravity_ = g;
+    impl_->world->setGravity(bt(g));
+    for (Rigidbody* rb : impl_->bodies)
+        rb->state_->body->setGravity(rb->useGravity_ && !rb->kinematic_ ? bt(g) : btVector3(0, 0, 0));
+}
+
+void PhysicsWorld::setLayerCollision(int a, int b, bool collide) {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return;
+    const uint32_t before = layerMatrix_[a];
+    auto set = [&](int row, int col) {
+        if (collide) layerMatrix_[row] |= 1u << col;
+        else layerMatrix_[row] &= ~(1u << col);
+    };
+    set(a, b);
+    set(b, a);
+    if (layerMatrix_[a] != before) refilterAll();
+}
+
+bool PhysicsWorld::layerCollision(int a, int b) const {
+    if (a < 0 || a > 31 || b < 0 || b > 31) return false;
+    return (layerMatrix_[a] >> b) & 1u;
+}
+
+uint32_t PhysicsWorld::layerCollisionMask(int layer) const {
+    return layer < 0 || layer > 31 ? 0 : layerMatrix_[layer];
+}
+
+void PhysicsWorld::refilterAll() {
+    // Bullet keeps the pairs it has; taking every object out and in again re-asks the filter.
+    Impl& m = *impl_;
+    for (Rigidbody* rb : m.bodies) {
+        BodyState& b = *rb->state_;
+        if (!b.inBullet) continue;
+        m.world->removeRigidBody(b.body.get());
+        m.world->addRigidBody(b.body.get());
+        if (b.vehicle) b.vehicle->raycaster().layers = layerCollisionMask(b.proxy.layer);
+    }
+    for (Collider* c : m.colliders) {
+        ColliderState& s = *c->state_;
+        if (!s.object) continue;
+        m.world->removeCollisionObject(s.object.get());
+        m.world->addCollisionObject(s.object.get());
+    }
+}
+
+int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
+int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
+int PhysicsWorld::vehicleCount() const {
+    int n = 0;
+    for (Rigidbody* rb : impl_->bodies)
+        if (rb->state_->vehicle) ++n;
+    return n;
+}
+
+// --- the step ---------------------------------------------------------------------------------------
+
+void PhysicsWorld::onPhysicsStep(World&, float dt) {
+    flush();
+    preStep(dt);
+    impl_->world->stepSimulation(dt, 0, dt);
+    postStep(dt);
+    collectAndDeliverEvents();
+}
+
+void PhysicsWorld::flush() {
+    Impl& m = *impl_;
+    if (!m.dirty) return;
+    m.dirty = false;
+    resolvePending();
+    for (Rigidbody* rb : m.bodies)
+        if (rb->state_->massDirty || !rb->state_->inBullet) rebuildBody(*rb);
+    for (Rigidbody* rb : m.bodies)
+        if (rb->state_->vehicleDirty) rebuildVehicle(*rb);
+}
+
+void PhysicsWorld::preStep(float dt) {
+    Impl& m = *impl_;
+    for (Rigidbody* rb : m.bodies) {
+        BodyState& b = *rb->state_;
+        btRigidBody& body = *b.body;
+        Transform& t = rb->transform();
+        const uint64_t stamp = t.changeStamp();
+        if (stamp != b.stamp) {
+            // Kinematic: the move Bullet turns into a velocity. Dynamic: game code moved the
+            // object, so the body jumps there and keeps its velocity.
+            const btTransform pose = detail::bodyFromObject(objectPose(t), rb->centerOfMass_);
+            body.setWorldTransform(pose);
+            if (!rb->kinematic_) {
+                body.setInterpolationWorldTransform(pose);
+                body.activate(true);
+            }
+            b.stamp = stamp;
+        }
+        if (!rb->kinematic_ && body.isActive()) {
+            if (rb->drag_ > 0) body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1 - rb->drag_ * dt));
+            if (rb->angularDrag_ > 0)
+                body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1 - rb->angularDrag_ * dt));
+        }
+        b.velocityBeforeStep = body.getLinearVelocity();
+        if (!b.triggers.empty()) {
+            const btTransform obj = detail::objectFromBody(body.getWorldTransform(), rb->centerOfMass_);
+            for (Collider* c : b.triggers) c->state_->object->setWorldTransform(obj * c->state_->inBody);
+        }
+        if (b.vehicle) {
+            detail::Vehicle& v = *b.vehicle;
+            for (size_t i = 0; i < b.wheels.size(); ++i) {
+                const WheelCollider& w = *b.wheels[i];
+                detail::WheelInput& in = v.inputs[i];
+                in.motorTorque = w.motorTorque;
+                in.brakeTorque = std::abs(w.brakeTorque);
+                in.steerRadians = w.steerAngle * math::kDeg2Rad;
+                in.radius = std::max(0.01f, w.radius);
+                in.travel = std::max(0.0f, w.suspensionDistance);
+                in.spring = std::max(0.0f, w.suspensionSpring.spring);
+                in.damper = std::max(0.0f, w.suspensionSpring.damper);
+                in.target = math::clamp01(w.suspensionSpring.targetPosition);
+                in.forwardStiffness = std::max(0.0f, w.forwardFriction.stiffness);
+                in.sideStiffness = std::max(0.0f, w.sidewaysFriction.stiffness);
+            }
+        }
+    }
+
+    m.rehomeScratch.clear();
+    for (Collider* c : m.standalone) {
+        ColliderState& s = *c->state_;
+        Transform& t = c->transform();
+        const uint64_t stamp = t.changeStamp();
+        if (stamp == s.stamp) continue;
+        s.stamp = stamp;
+        if (t.parent() != s.parent || t.root() != s.root) {
+            m.rehomeScratch.push_back(c); // it may belong to a body now
+            continue;
+        }
+        s.object->setWorldTransform(bt(t.TransformPoint(c->center_), t.rotation()));
+        if (s.proxy.kind == Proxy::Kind::Static) makeMovedStatic(*c);
+    }
+    if (!m.rehomeScratch.empty()) {
+        for (Collider* c : m.rehomeScratch) rehome(*c);
+        flush();
+    }
+}
+
+void PhysicsWorld::postStep(float dt) {
+    for (Rigidbody* rb : impl_->bodies) {
+        BodyState& b = *rb->state_;
+        btRigidBody& body = *b.body;
+        if (!rb->kinematic_ && body.isActive()) {
+            const btTransform obj = detail::objectFromBody(body.getWorldTransform(), rb->centerOfMass_);
+            Transform& t = rb->transform();
+            t.setPositionAndRotation(vec(obj.getOrigin()), detail::quat(obj.getRotation()));
+            b.stamp = t.changeStamp();
+        }
+        if (!b.vehicle) continue;
+        detail::Vehicle& v = *b.vehicle;
+        for (size_t i = 0; i < b.wheels.size(); ++i) {
+            WheelCollider& w = *b.wheels[i];
+            const int slot = static_cast<int>(i);
+            const double spin = v.outputs[i].spin;
+            w.rpm_ = static_cast<float>((spin - w.lastSpin_) / dt * 60.0 / (2.0 * math::kPi));
+            w.spin_ = w.lastSpin_ = spin;
+            w.grounded_ = v.getWheelInfo(slot).m_raycastInfo.m_isInContact;
+            v.wheelPose(slot, w.posePosition_, w.poseRotation_);
+            w.hasPose_ = true;
+        }
+    }
+}
+
+// --- bodies -----------------------------------------------------------------------------------------
+
+Rigidbody* PhysicsWorld::findHostBody(const GameObject& obj) const {
+    for (const Transform* t = &obj.transform(); t; t = t->parent()) {
+        Rigidbody* rb = t->gameObject().GetComponent<Rigidbody>();
+        if (rb && rb->state_) return rb;
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::addBody(Rigidbody& rb) {
+    if (rb.state_) return;
+    Impl& m = *impl_;
+    auto st = std::make_unique<BodyState>();
+    st->id = nextId();
+    st->shape = std::make_unique<btCompoundShape>(true, 0);
+    const btTransform pose = detail::bodyFromObject(objectPose(rb.transform()), rb.centerOfMass_);
+    btRigidBody::btRigidBodyConstructionInfo info(rb.mass_, nullptr, st->shape.get(), btVector3(1, 1, 1));
+    info.m_startWorldTransform = pose;
+    info.m_friction = kFriction;
+    info.m_restitution = 0;
+    info.m_linearSleepingThreshold = kSleepLinear;
+    info.m_angularSleepingThreshold = kSleepAngular;
+    st->body = std::make_unique<btRigidBody>(info);
+    st->proxy.kind = rb.kinematic_ ? Proxy::Kind::Kinematic : Proxy::Kind::Dynamic;
+    st->proxy.layer = rb.gameObject().layer();
+    st->proxy.body = st.get();
+    st->proxy.id = st->id;
+    st->body->setUserPointer(&st->proxy);
+    st->body->setLinearVelocity(bt(rb.velocity_));
+    st->body->setAngularVelocity(bt(rb.angularVelocity_));
+    rb.state_ = std::move(st);
+    m.bodies.push_back(&rb);
+    m.dirty = true;
+
+    // Colliders and wheels already in the world below this object belong to it from now on.
+    std::vector<Collider*> colliders;
+    rb.gameObject().GetComponentsInChildren<Collider>(colliders, false);
+    for (Collider* c : colliders)
+        if (c->state_ && !c->state_->pending && c->state_->host != &rb && findHostBody(c->gameObject()) == &rb)
+            rehome(*c);
+    std::vector<WheelCollider*> wheels;
+    rb.gameObject().GetComponentsInChildren<WheelCollider>(wheels, false);
+    for (WheelCollider* w : wheels) {
+        if (!w->registered_ || w->host_ == &rb || findHostBody(w->gameObject()) != &rb) continue;
+        removeWheel(*w);
+        addWheel(*w);
+    }
+}
+
+void PhysicsWorld::removeBody(Rigidbody& rb) {
+    if (!rb.state_) return;
+    Impl& m = *impl_;
+    BodyState& b = *rb.state_;
+    rb.velocity_ = vec(b.body->getLinearVelocity());
+    rb.angularVelocity_ = vec(b.body->getAngularVelocity());
+    if (b.vehicle) m.world->removeAction(b.vehicle.get());
+    if (b.inBullet) m.world->removeRigidBody(b.body.get());
+    b.inBullet = false;
+    // Its colliders and wheels look for another body (or become static) at the next flush.
+    for (Collider* c : std::vector<Collider*>(b.parts)) rehome(*c);
+    for (Collider* c : std::vector<Collider*>(b.triggers)) rehome(*c);
+    for (WheelCollider* w : b.wheels) {
+        w->host_ = nullptr;
+        w->slot_ = -1;
+        w->rpm_ = 0;
+        w->grounded_ = false;
+        w->hasPose_ = false;
+        m.pendingWheels.push_back(w);
+    }
+    forgetPairs(b.id);
+    eraseValue(m.bodies, &rb);
+    rb.state_.reset();
+    m.dirty = true;
+}
+
+void PhysicsWorld::bodySettingsChanged(Rigidbody& rb) {
+    if (!rb.state_) return;
+    if (rb.state_->inBullet) rebuildBody(rb); // at once: a kinematic switch holds from this moment
+    else {
+        rb.state_->massDirty = true;
+        impl_->dirty = true;
+    }
+}
+
+void PhysicsWorld::bodyCenterOfMassChanged(Rigidbody& rb) {
+    if (!rb.state_) return;
+    BodyState& b = *rb.state_;
+    const btTransform shift(btQuaternion::getIdentity(), -bt(rb.centerOfMass_));
+    const int n = b.shape->getNumChildShapes();
+    for (int i = 0; i < n; ++i) {
+        auto* c = static_cast<Collider*>(b.shape->getChildShape(i)->getUserPointer());
+        b.shape->updateChildTransform(i, shift * c->state_->inBody, i == n - 1);
+    }
+    if (!b.wheels.empty()) b.vehicleDirty = true;
+    b.massDirty = true;
+    impl_->dirty = true;
+    if (b.inBullet) {
+        rebuildBody(rb);
+        if (b.vehicleDirty) rebuildVehicle(rb);
+    }
+}
+
+void PhysicsWorld::teleportBody(Rigidbody& rb) {
+    if (!rb.state_ || rb.kinematic_) return; // kinematic bodies move there during the next step
+    BodyState& b = *rb.state_;
+    const btTransform pose = detail::bodyFromObject(objectPose(rb.transform()), rb.centerOfMass_);
+    b.body->setWorldTransform(pose);
+    b.body->setInterpolationWorldTransform(pose);
+    b.body->activate(true);
+    b.stamp = rb.transform().changeStamp();
+    if (b.inBullet) impl_->world->updateSingleAabb(b.body.get());
+}
+
+void PhysicsWorld::rebuildBody(Rigidbody& rb) {
+    Impl& m = *impl_;
+    BodyState& b = *rb.state_;
+    btRigidBody& body = *b.body;
+    if (b.inBullet) m.world->removeRigidBody(&body);
+    const bool kinematic = rb.kinematic_;
+    const bool switched = (b.proxy.kind == Proxy::Kind::Kinematic) != kinematic;
+
+    btVector3 inertia(0, 0, 0);
+    if (!kinematic) {
+        if (b.shape->getNumChildShapes() > 0) b.shape->calculateLocalInertia(rb.mass_, inertia);
+        const btScalar fallback = 0.1f * rb.mass_; // a 1 m ball: a body with no colliders still turns
+        for (int i = 0; i < 3; ++i)
+            if (!(inertia[i] > 1e-6f) || !std::isfinite(inertia[i])) inertia[i] = fallback;
+    }
+    body.setMassProps(kinematic ? 0 : rb.mass_, inertia);
+    int flags = body.getCollisionFlags();
+    // A massless body counts as static to Bullet, which would never compute its velocity.
+    if (kinematic) flags = (flags & ~btCollisionObject::CF_STATIC_OBJECT) | btCollisionObject::CF_KINEMATIC_OBJECT;
+    else flags &= ~btCollisionObject::CF_KINEMATIC_OBJECT;
+    body.setCollisionFlags(flags);
+    body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
+    body.setGravity(rb.useGravity_ && !kinematic ? bt(gravity_) : btVector3(0, 0, 0));
+    body.setDamping(0, 0); // drag is ours (preStep)
+
+    auto free = [&](RigidbodyConstraints flag) { return hasAll(rb.constraints_, flag) ? 0.0f : 1.0f; };
+    body.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX), free(RigidbodyConstraints::FreezePositionY),
+                                   free(RigidbodyConstraints::FreezePositionZ)));
+    body.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX), free(RigidbodyConstraints::FreezeRotationY),
+                                    free(RigidbodyConstraints::FreezeRotationZ)));
+
+    const btTransform pose = detail::bodyFromObject(objectPose(rb.transform()), rb.centerOfMass_);
+    body.setWorldTransform(pose);
+    body.setInterpolationWorldTransform(pose);
+    body.updateInertiaTensor();
+    if (switched || kinematic) {
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+    }
+    body.setInterpolationLinearVelocity(body.getLinearVelocity());
+    body.setInterpolationAngularVelocity(body.getAngularVelocity());
+    if (kinematic || b.vehicle || !b.wheels.empty()) body.forceActivationState(DISABLE_DEACTIVATION);
+    else {
+        body.forceActivationState(ACTIVE_TAG);
+        body.setDeactivationTime(0);
+    }
+    b.proxy.kind = kinematic ? Proxy::Kind::Kinematic : Proxy::Kind::Dynamic;
+    b.proxy.layer = rb.gameObject().layer();
+    m.world->addRigidBody(&body);
+    b.inBullet = true;
+    b.massDirty = false;
+    b.stamp = rb.transform().changeStamp();
+}
+
+void PhysicsWorld::rebuildVehicle(Rigidbody& rb) {
+    Impl& m = *impl_;
+    BodyState& b = *rb.state_;
+    b.vehicleDirty = false;
+    if (b.vehicle) {
+        m.world->removeAction(b.vehicle.get());
+        b.vehicle.reset();
+    }
+    if (b.wheels.empty()) {
+        if (!rb.kinematic_) {
+            b.body->forceActivationState(ACTIVE_TAG);
+            b.body->activate(true);
+        }
+        return;
+    }
+    auto raycaster = std::make_unique<detail::WheelRaycaster>(*m.world, *b.body, layerCollisionMask(b.proxy.layer));
+    b.vehicle = std::make_unique<detail::Vehicle>(*b.body, std::move(raycaster));
+    const btTransform toChassis =
+        btTransform(btQuaternion::getIdentity(), -bt(rb.centerOfMass_)) * objectPose(rb.transform()).inverse();
+    for (size_t i = 0; i < b.wheels.size(); ++i) {
+        WheelCollider& w = *b.wheels[i];
+        const btVector3 at = toChassis * bt(w.transform().TransformPoint(w.center));
+        b.vehicle->addWheelAt(at, std::max(0.0f, w.suspensionDistance), std::max(0.01f, w.radius));
+        b.vehicle->outputs[i].spin = w.spin_;
+        w.slot_ = static_cast<int>(i);
+        if (w.substepsSet_) {
+            b.vehicle->substepSpeed = w.substepSpeed_;
+            b.vehicle->stepsBelow = w.stepsBelow_;
+            b.vehicle->stepsAbove = w.stepsAbove_;
+        }
+    }
+    m.world->addAction(b.vehicle.get());
+    b.body->forceActivationState(DISABLE_DEACTIVATION); // vehicles never sleep
+}
+
+// --- colliders -------------------------------------------------------------------------------------
+
+void PhysicsWorld::addCollider(Collider& c) {
+    if (c.state_) return;
+    Impl& m = *impl_;
+    c.state_ = std::make_unique<ColliderState>();
+    c.state_->id = nextId();
+    m.colliders.push_back(&c);
+    m.pending.push_back(&c);
+    m.dirty = true;
+}
+
+void PhysicsWorld::removeCollider(Collider& c) {
+    if (!c.state_) return;
+    Impl& m = *impl_;
+    detachCollider(c);
+    eraseValue(m.colliders, &c);
+    eraseValue(m.pending, &c);
+    c.state_.reset();
+}
+
+void PhysicsWorld::colliderChanged(Collider& c) {
+    if (c.state_) rehome(c);
+}
+
+void PhysicsWorld::rehome(Collider& c) {
+    Impl& m = *impl_;
+    ColliderState& s = *c.state_;
+    const bool wasPending = s.pending;
+    detachCollider(c);
+    s.id = nextId(); // a new pair key: the old pairs are gone without exit events
+    if (!wasPending) m.pending.push_back(&c);
+    m.dirty = true;
+}
+
+void PhysicsWorld::detachCollider(Collider& c) {
+    Impl& m = *impl_;
+    ColliderState& s = *c.state_;
+    forgetPairs(s.id);
+    if (s.host) {
+        BodyState& b = *s.host->state_;
+        if (s.object) {
+            m.world->removeCollisionObject(s.object.get());
+            eraseValue(b.triggers, &c);
+        } else if (s.shape) {
+            b.shape->removeChildShape(s.shape.get());
+            eraseValue(b.parts, &c);
+            b.massDirty = true;
+            m.dirty = true;
+            b.body->activate(true);
+        }
+        s.host = nullptr;
+    } else if (s.object) {
+        m.world->removeCollisionObject(s.object.get());
+        eraseValue(m.standalone, &c);
+    }
+    s.object.reset();
+    s.shape.reset();
+    s.pending = true;
+}
+
+void PhysicsWorld::resolvePending() {
+    Impl& m = *impl_;
+    for (WheelCollider* w : m.pendingWheels) {
+        Rigidbody* host = findHostBody(w->gameObject());
+        w->host_ = host;
+        w->slot_ = -1;
+        if (!host) continue;
+        host->state_->wheels.push_back(w);
+        host->state_->vehicleDirty = true;
+        if (host->state_->inBullet && !host->kinematic_) host->state_->body->forceActivationState(DISABLE_DEACTIVATION);
+    }
+    m.pendingWheels.clear();
+    for (Collider* c : m.pending) attachCollider(*c);
+    m.pending.clear();
+}
+
+void PhysicsWorld::attachCollider(Collider& c) {
+    Impl& m = *impl_;
+    ColliderState& s = *c.state_;
+    s.pending = false;
+    Transform& t = c.transform();
+    s.shape = c.makeShape(positive(t.lossyScale()));
+    s.shape->setUserPointer(&c);
+    const btTransform pose = bt(t.TransformPoint(c.center_), t.rotation());
+
+    if (Rigidbody* host = findHostBody(c.gameObject())) {
+        BodyState& b = *host->state_;
+        s.host = host;
+        s.inBody = objectPose(host->transform()).inverse() * pose;
+        if (!c.isTrigger_) {
+            b.shape->addChildShape(btTransform(btQuaternion::getIdentity(), -bt(host->centerOfMass_)) * s.inBody,
+                                   s.shape.get());
+            b.parts.push_back(&c);
+            b.massDirty = true;
+            b.body->activate(true);
+            return;
+        }
+        b.triggers.push_back(&c);
+        s.proxy = Proxy{Proxy::Kind::Trigger, c.gameObject().layer(), &b, &c, s.id};
+    } else {
+        m.standalone.push_back(&c);
+        s.proxy = Proxy{c.isTrigger_ ? Proxy::Kind::Trigger : Proxy::Kind::Static, c.gameObject().layer(), nullptr, &c, s.id};
+        s.stamp = t.changeStamp();
+        s.parent = t.parent();
+        s.root = t.root();
+    }
+
+    s.object = std::make_unique<btCollisionObject>();
+    btCollisionObject& o = *s.object;
+    o.setCollisionShape(s.shape.get());
+    o.setWorldTransform(pose);
+    o.setFriction(kFriction);
+    o.setRestitution(0);
+    o.setUserPointer(&s.proxy);
+    if (c.isTrigger_) {
+        o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        o.forceActivationState(DISABLE_DEACTIVATION); // sees bodies that sleep inside it
+    } else {
+        o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
+        o.forceActivationState(ISLAND_SLEEPING);
+    }
+    m.world->addCollisionObject(&o);
+}
+
+void PhysicsWorld::makeMovedStatic(Collider& c) {
+    // A static collider game code moves (walking passengers, a moving hazard): it now pushes
+    // bodies awake and may walk into triggers.
+    Impl& m = *impl_;
+    ColliderState& s = *c.state_;
+    btCollisionObject& o = *s.object;
+    m.world->removeCollisionObject(&o);
+    s.proxy.kind = Proxy::Kind::MovedStatic;
+    o.setCollisionFlags(btCollisionObject::CF_KINEMATIC_OBJECT);
+    o.forceActivationState(DISABLE_DEACTIVATION);
+    m.world->addCollisionObject(&o);
+}
+
+// --- wheels ----------------------------------------------------------------------------------------
+
+void PhysicsWorld::addWheel(WheelCollider& w) {
+    if (w.registered_) return;
+    Impl& m = *impl_;
+    w.registered_ = true;
+    m.wheels.push_back(&w);
+    m.pendingWheels.push_back(&w);
+    m.dirty = true;
+}
+
+void PhysicsWorld::removeWheel(WheelCollider& w) {
+    if (!w.registered_) return;
+    Impl& m = *impl_;
+    w.registered_ = false;
+    eraseValue(m.wheels, &w);
+    eraseValue(m.pendingWheels, &w);
+    if (Rigidbody* host = w.host_) {
+        BodyState& b = *host->state_;
+        eraseValue(b.wheels, &w);
+        b.vehicleDirty = true;
+        m.dirty = true;
+    }
+    w.host_ = nullptr;
+    w.slot_ = -1;
+    w.rpm_ = 0;
+    w.grounded_ = false;
+    w.hasPose_ = false;
+}
+
+void PhysicsWorld::wheelSubstepsChanged(WheelCollider& w) {
+    if (!w.host_ || w.slot_ < 0) return;
+    BodyState& b = *w.host_->state_;
+    if (!b.vehicle) return;
+    b.vehicle->substepSpeed = w.substepSpeed_;
+    b.vehicle->stepsBelow = w.stepsBelow_;
+    b.vehicle->stepsAbove = w.stepsAbove_;
+}
+
+} // namespace engine

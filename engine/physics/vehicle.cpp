@@ -1,0 +1,236 @@
+#include "engine/physics/vehicle.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_internal.h"
+
+namespace engine::detail {
+
+namespace {
+
+constexpr float kGravity = 9.81f; // static wheel load; the world's gravity may be turned off in flight
+
+/// The closest hit that a wheel can stand on.
+struct WheelRay : btCollisionWorld::RayResultCallback {
+    WheelRay(const btCollisionObject& self, uint32_t layers) : self(self), layers(layers) {}
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        const Proxy* p = proxyOf(o);
+        if (o == &self || !p || p->kind == Proxy::Kind::Trigger) return false;
+        return p->body != nullptr || ((layers >> p->layer) & 1u);
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+        const Proxy* p = proxyOf(r.m_collisionObject);
+        if (p && p->body) { // a body's children sit on their own layers
+            Collider* c = colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+            if (!c || !((layers >> c->gameObject().layer()) & 1u)) return m_closestHitFraction;
+        }
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        normal = normalInWorldSpace ? r.m_hitNormalLocal
+                                    : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+    const btCollisionObject& self;
+    uint32_t layers;
+    btVector3 normal{0, 1, 0};
+};
+
+btVector3 column(const btMatrix3x3& m, int i) { return btVector3(m[0][i], m[1][i], m[2][i]); }
+
+} // namespace
+
+void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
+    WheelRay ray(self_, layers);
+    world_.rayTest(from, to, ray);
+    if (!ray.hasHit()) return nullptr;
+    result.m_hitPointInWorld = from.lerp(to, ray.m_closestHitFraction);
+    result.m_hitNormalInWorld = ray.normal.fuzzyZero() ? btVector3(0, 1, 0) : ray.normal.normalized();
+    result.m_distFraction = ray.m_closestHitFraction;
+    return const_cast<btCollisionObject*>(ray.m_collisionObject);
+}
+
+Vehicle::Vehicle(btRigidBody& chassis, std::unique_ptr<WheelRaycaster> raycaster)
+    : btRaycastVehicle(btVehicleTuning(), &chassis, raycaster.get()), raycaster_(std::move(raycaster)) {
+    // Our axes: +X right, +Y up, +Z forward.
+    setCoordinateSystem(0, 1, 2);
+}
+
+void Vehicle::addWheelAt(const btVector3& connection, float travel, float radius) {
+    btVehicleTuning tuning;
+    tuning.m_maxSuspensionTravelCm = travel * 100;
+    // Bullet's own spring is not used (suspend() is ours), but keep its numbers sane.
+    tuning.m_maxSuspensionForce = 1e7f;
+    addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0), travel, radius, tuning, connection.z() > 0);
+    inputs.emplace_back();
+    outputs.emplace_back();
+    patches_.reserve(inputs.size());
+}
+
+btVector3 Vehicle::tyreForward(int wheel) const {
+    const btMatrix3x3& basis = getChassisWorldTransform().getBasis();
+    const float s = inputs[static_cast<size_t>(wheel)].steerRadians;
+    // Turning +Z toward +X about the chassis' up axis.
+    return (column(basis, 2) * std::cos(s) + column(basis, 0) * std::sin(s)).normalized();
+}
+
+void Vehicle::updateVehicle(btScalar step) {
+    btRigidBody& chassis = *getRigidBody();
+    const int n = getNumWheels();
+    for (int i = 0; i < n; ++i) {
+        btWheelInfo& w = m_wheelInfo[i];
+        const WheelInput& in = inputs[static_cast<size_t>(i)];
+        w.m_steering = in.steerRadians;
+        w.m_wheelsRadius = in.radius;
+        w.m_suspensionRestLength1 = in.travel;
+        w.m_maxSuspensionTravelCm = in.travel * 100;
+        rayCast(w);
+        // The ray allows the wheel up to the travel below its centre, never above it.
+        w.m_raycastInfo.m_suspensionLength = btClamped(w.m_raycastInfo.m_suspensionLength, btScalar(0), btScalar(in.travel));
+    }
+    // A kinematic chassis holds its wheels still.
+    if (chassis.isStaticOrKinematicObject() || chassis.getInvMass() <= 0) {
+        for (auto& o : outputs) {
+            o.spinRate = 0;
+            o.load = 0;
+        }
+        return;
+    }
+    const btScalar speed = column(getChassisWorldTransform().getBasis(), 2).dot(chassis.getLinearVelocity());
+    const int sub = std::clamp(std::abs(speed) < substepSpeed ? stepsBelow : stepsAbove, 1, 32);
+    const btScalar h = step / static_cast<btScalar>(sub);
+    for (int s = 0; s < sub; ++s) {
+        suspend(h);
+        grip(h);
+        roll(h);
+    }
+}
+
+void Vehicle::suspend(btScalar h) {
+    // Spring force is zero at `target` of the travel plus the wheel's share of the weight, so a
+    // vehicle at rest sits at its target whatever its mass; the damper opposes the closing speed.
+    btRigidBody& chassis = *getRigidBody();
+    const int n = getNumWheels();
+    const btScalar mass = btScalar(1) / chassis.getInvMass();
+    const btScalar share = mass * kGravity / static_cast<btScalar>(n);
+    const btVector3 com = chassis.getCenterOfMassPosition();
+    for (int i = 0; i < n; ++i) {
+        btWheelInfo& w = m_wheelInfo[i];
+        const WheelInput& in = inputs[static_cast<size_t>(i)];
+        WheelOutput& out = outputs[static_cast<size_t>(i)];
+        out.load = 0;
+        w.m_wheelsSuspensionForce = 0;
+        if (!w.m_raycastInfo.m_isInContact) continue;
+        const btScalar compression = in.travel - w.m_raycastInfo.m_suspensionLength;
+        const btVector3 at = w.m_raycastInfo.m_contactPointWS - com;
+        const btVector3& normal = w.m_raycastInfo.m_contactNormalWS;
+        const btScalar closing = -normal.dot(chassis.getVelocityInLocalPoint(at));
+        btScalar force = share + in.spring * (compression - in.target * in.travel) + in.damper * closing;
+        force = btClamped(force, btScalar(0), share * kMaxLoadFactor);
+        out.load = force;
+        w.m_wheelsSuspensionForce = force;
+        chassis.applyImpulse(normal * (force * h), at);
+    }
+}
+
+void Vehicle::grip(btScalar h) {
+    // Each tyre on the ground is a friction patch with an accumulated impulse along and across
+    // the tyre, solved a few times over all wheels. Along the tyre: the drive impulse, plus a
+    // brake impulse (brake torque and rolling resistance) that stops the patch but never pushes
+    // it backwards. Both directions share one friction ellipse scaled by the load, so a spinning
+    // or locked tyre also loses side grip. Brake and drive on the same wheel net out: a brake
+    // stronger than the drive holds the car, a weaker one only slows it.
+    btRigidBody& chassis = *getRigidBody();
+    const btVector3 com = chassis.getCenterOfMassPosition();
+    const btVector3 up = column(getChassisWorldTransform().getBasis(), 1);
+    patches_.clear();
+    for (int i = 0; i < getNumWheels(); ++i) {
+        const btWheelInfo& w = m_wheelInfo[i];
+        const WheelInput& in = inputs[static_cast<size_t>(i)];
+        const btScalar load = outputs[static_cast<size_t>(i)].load;
+        if (!w.m_raycastInfo.m_isInContact || load <= 0) continue;
+        const btVector3& normal = w.m_raycastInfo.m_contactNormalWS;
+        btVector3 forward = tyreForward(i);
+        forward -= normal * normal.dot(forward);
+        if (forward.fuzzyZero()) continue;
+        forward.normalize();
+        const btVector3 side = normal.cross(forward).normalized(); // toward the tyre's right
+        Patch p;
+        p.wheel = i;
+        p.forward = forward;
+        p.side = side;
+        p.atForward = w.m_raycastInfo.m_contactPointWS - com;
+        // Side forces act nearer the centre of mass: a car leans less than its tyres' grip would make it.
+        p.atSide = p.atForward - up * (up.dot(p.atForward) * (1 - kRollInfluence));
+        p.kForward = chassis.computeImpulseDenominator(com + p.atForward, forward);
+        p.kSide = chassis.computeImpulseDenominator(com + p.atSide, side);
+        p.gripForward = kForwardGrip * in.forwardStiffness * load * h;
+        p.gripSide = kSideGrip * in.sideStiffness * load * h;
+        p.drive = in.motorTorque / in.radius * h;
+        p.brake = (in.brakeTorque / in.radius + kRollingResistance * load) * h;
+        if (p.kForward <= 0 || p.kSide <= 0) continue;
+        patches_.push_back(p);
+    }
+    for (Patch& p : patches_) { // the drive first; the solve below takes back what the tyre cannot hold
+        p.accForward = p.drive;
+        chassis.applyImpulse(p.forward * p.drive, p.atForward);
+    }
+    for (int iteration = 0; iteration < kGripIterations; ++iteration) {
+        for (Patch& p : patches_) {
+            const btScalar vForward = p.forward.dot(chassis.getVelocityInLocalPoint(p.atForward));
+            const btScalar vSide = p.side.dot(chassis.getVelocityInLocalPoint(p.atSide));
+            const btScalar brakeBefore = p.accForward - p.drive;
+            const btScalar brake = btClamped(brakeBefore - vForward / p.kForward, -p.brake, p.brake);
+            btScalar along = p.drive + brake;
+            btScalar across = p.accSide - vSide / p.kSide;
+            const btScalar fa = p.gripForward > 0 ? along / p.gripForward : (along != 0 ? BT_LARGE_FLOAT : 0);
+            const btScalar fs = p.gripSide > 0 ? across / p.gripSide : (across != 0 ? BT_LARGE_FLOAT : 0);
+            const btScalar e = fa * fa + fs * fs;
+            if (e > 1) {
+                const btScalar scale = 1 / std::sqrt(e);
+                along *= scale;
+                across *= scale;
+            }
+            chassis.applyImpulse(p.forward * (along - p.accForward), p.atForward);
+            chassis.applyImpulse(p.side * (across - p.accSide), p.atSide);
+            p.accForward = along;
+            p.accSide = across;
+        }
+    }
+}
+
+void Vehicle::roll(btScalar h) {
+    // The wheel turns with the ground under it (no slip is modelled in the spin); off the ground
+    // it keeps turning and slows down slowly.
+    btRigidBody& chassis = *getRigidBody();
+    const btVector3 com = chassis.getCenterOfMassPosition();
+    for (int i = 0; i < getNumWheels(); ++i) {
+        btWheelInfo& w = m_wheelInfo[i];
+        WheelOutput& out = outputs[static_cast<size_t>(i)];
+        if (w.m_raycastInfo.m_isInContact) {
+            const btVector3 v = chassis.getVelocityInLocalPoint(w.m_raycastInfo.m_contactPointWS - com);
+            out.spinRate = tyreForward(i).dot(v) / inputs[static_cast<size_t>(i)].radius;
+        } else {
+            out.spinRate *= std::pow(0.99, static_cast<double>(h) * 50.0);
+        }
+        out.spin += out.spinRate * h;
+        w.m_rotation = static_cast<btScalar>(std::fmod(out.spin, 2.0 * SIMD_PI));
+        w.m_deltaRotation = static_cast<btScalar>(out.spinRate * h);
+    }
+}
+
+void Vehicle::wheelPose(int wheel, Vec3& position, Quat& rotation) const {
+    const btTransform& chassis = getChassisWorldTransform();
+    const btWheelInfo& w = m_wheelInfo[wheel];
+    const btVector3 centre = chassis(w.m_chassisConnectionPointCS) +
+                             chassis.getBasis() * (w.m_wheelDirectionCS * w.m_raycastInfo.m_suspensionLength);
+    position = vec(centre);
+    const double spin = outputs[static_cast<size_t>(wheel)].spin;
+    const Quat steer = glm::angleAxis(inputs[static_cast<size_t>(wheel)].steerRadians, Vec3(0, 1, 0));
+    const Quat roll = glm::angleAxis(static_cast<float>(std::fmod(spin, 2.0 * SIMD_PI)), Vec3(1, 0, 0));
+    rotation = math::normalize(quat(chassis.getRotation()) * steer * roll);
+}
+
+} // namespace engine::detail

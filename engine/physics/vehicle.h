@@ -1,0 +1,87 @@
+#pragma once
+// Inside the physics layer: the raycast vehicle behind a body with wheel colliders. Bullet's
+// btRaycastVehicle casts the wheel rays and keeps the wheel records; suspension, tyre grip,
+// drive and brakes are our own (docs/physics.md has the model and why).
+
+#include <memory>
+#include <vector>
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/core/math.h"
+
+namespace engine::detail {
+
+/// Wheel rays: the nearest non-trigger collider on a layer the chassis collides with, never the
+/// vehicle's own body. (Bullet's default raycaster hits triggers and would hide the ground.)
+class WheelRaycaster : public btVehicleRaycaster {
+public:
+    WheelRaycaster(btCollisionWorld& world, const btCollisionObject& self, uint32_t layers)
+        : layers(layers), world_(world), self_(self) {}
+    void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+    uint32_t layers;
+
+private:
+    btCollisionWorld& world_;
+    const btCollisionObject& self_;
+};
+
+/// What the wheel collider asks of its wheel this step (copied before the step).
+struct WheelInput {
+    float motorTorque = 0, brakeTorque = 0, steerRadians = 0;
+    float radius = 0.5f, travel = 0.3f;
+    float spring = 35000, damper = 4500, target = 0.5f;
+    float forwardStiffness = 1, sideStiffness = 1;
+};
+
+/// What the wheel did (read after the step).
+struct WheelOutput {
+    double spin = 0;     // accumulated rotation, radians
+    double spinRate = 0; // rad/s, kept while the wheel is off the ground
+    float load = 0;      // N pressing the tyre on the ground
+};
+
+class Vehicle : public btRaycastVehicle {
+public:
+    // Tyre model constants (docs/physics.md).
+    static constexpr float kForwardGrip = 1.5f;   ///< friction coefficient along the tyre
+    static constexpr float kSideGrip = 1.2f;      ///< across it
+    static constexpr float kRollingResistance = 0.015f; ///< of the load, against rolling
+    static constexpr float kRollInfluence = 0.1f; ///< side forces act this far below the centre of mass
+    static constexpr int kGripIterations = 4;
+    static constexpr float kMaxLoadFactor = 10;   ///< suspension force cap, in static wheel loads
+
+    Vehicle(btRigidBody& chassis, std::unique_ptr<WheelRaycaster> raycaster);
+
+    /// `connection`: the wheel centre at full compression, in the chassis (centre-of-mass) frame.
+    void addWheelAt(const btVector3& connection, float travel, float radius);
+
+    std::vector<WheelInput> inputs;
+    std::vector<WheelOutput> outputs;
+    float substepSpeed = 5;
+    int stepsBelow = 1, stepsAbove = 1;
+
+    void updateVehicle(btScalar step) override;
+    /// Wheel centre and rotation from the chassis' current pose.
+    void wheelPose(int wheel, Vec3& position, Quat& rotation) const;
+    WheelRaycaster& raycaster() { return *raycaster_; }
+
+private:
+    struct Patch { // one tyre on the ground during a sub-step
+        int wheel;
+        btVector3 forward, side, atForward, atSide; // directions; application points relative to the centre of mass
+        btScalar kForward, kSide;                   // inverse effective masses
+        btScalar gripForward, gripSide;             // impulse limits
+        btScalar drive, brake;                      // impulses
+        btScalar accForward = 0, accSide = 0;       // accumulated impulses
+    };
+    void suspend(btScalar h);
+    void grip(btScalar h);
+    void roll(btScalar h);
+    btVector3 tyreForward(int wheel) const; // steered, world space
+
+    std::unique_ptr<WheelRaycaster> raycaster_;
+    std::vector<Patch> patches_;
+};
+
+} // namespace engine::detail

@@ -1,0 +1,66 @@
+#pragma once
+// Small OpenGL helpers: shader programs, and the uploads of meshes and textures. Everything
+// stays within what OpenGL ES 3.0 also offers (no geometry shaders, no GL 4 calls), so a phone
+// build changes the shader header line and the window layer, not this code.
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+#include "engine/fx/mesh.h"
+#include "engine/fx/texture.h"
+
+namespace engine::render {
+
+/// A linked vertex + fragment program. Sources are given without the #version line.
+class Program {
+public:
+    Program() = default;
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    /// False with the compiler's message in `error` (naming `name`).
+    bool build(const char* name, const std::string& vertex, const std::string& fragment, std::string& error);
+    void use() const { glUseProgram(id_); }
+    GLint loc(const char* uniform) const { return glGetUniformLocation(id_, uniform); }
+    GLuint id() const { return id_; }
+
+private:
+    GLuint id_ = 0;
+};
+
+/// The #version line every shader starts with.
+const char* shaderHeader();
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+};
+
+/// Meshes and textures uploaded once, by id (both are immutable once made).
+class GpuCache {
+public:
+    GpuCache() = default;
+    ~GpuCache();
+    GpuCache(const GpuCache&) = delete;
+    GpuCache& operator=(const GpuCache&) = delete;
+
+    const GpuMesh& mesh(const Mesh& m);
+    /// A texture object; `clamp` for sprites and UI images (no wrap-around at the edges).
+    GLuint texture(const TextureImage& t, bool clamp = false);
+    /// A 1 x 1 white texture, bound where a material has none.
+    GLuint white();
+    void release();
+
+private:
+    std::unordered_map<uint64_t, GpuMesh> meshes_;
+    std::unordered_map<uint64_t, GLuint> textures_;
+    std::unordered_map<uint64_t, GLuint> clampedTextures_;
+    GLuint white_ = 0;
+    float anisotropy_ = -1; // -1: not asked yet
+};
+
+} // namespace engine::render

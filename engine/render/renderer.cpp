@@ -1,0 +1,553 @@
+#include "engine/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "engine/core/game_object.h"
+#include "engine/fx/camera.h"
+#include "engine/fx/light.h"
+#include "engine/fx/mesh_renderer.h"
+#include "engine/fx/render_settings.h"
+#include "engine/render/shaders.h"
+
+namespace engine::render {
+
+namespace {
+
+Vec3 rgb(const Color& c) { return Vec3(c.r, c.g, c.b); }
+
+/// The six planes of a view-projection matrix (OpenGL clip space), normalised, pointing in.
+void frustumPlanes(const Mat4& m, Vec4 out[6]) {
+    auto row = [&m](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    out[0] = r3 + r0;
+    out[1] = r3 - r0;
+    out[2] = r3 + r1;
+    out[3] = r3 - r1;
+    out[4] = r3 + r2;
+    out[5] = r3 - r2;
+    for (int i = 0; i < 6; ++i) out[i] /= std::max(glm::length(Vec3(out[i])), 1e-6f);
+}
+
+bool sphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
+    return true;
+}
+
+float maxScale(const Mat4& m) {
+    return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
+}
+
+const RenderSettings& defaultSettings() {
+    static const RenderSettings d; // constructed after the handle table, so it goes before it
+    return d;
+}
+
+} // namespace
+
+struct Renderer::Frame {
+    Target target;
+    Mat4 view{1}, proj{1}, viewProj{1};
+    Vec3 camPos{0}, camRight{1, 0, 0}, camUp{0, 1, 0}, camForward{0, 0, 1};
+    Vec4 planes[6];
+    int cullingMask = -1;
+    const RenderSettings* env = nullptr;
+    bool sky = true;
+    // the sun
+    bool hasSun = false;
+    Vec3 sunDir{0, -1, 0};
+    Vec3 sunColor{0};
+    bool shadowOn = false;
+    Mat4 lightViewProj{1};
+    float shadowWorldTexel = 0;
+    // point lights
+    int pointCount = 0;
+    Vec4 pointPos[kMaxPointLights];
+    Vec3 pointColor[kMaxPointLights];
+};
+
+Renderer::~Renderer() {
+    if (!ready_) return;
+    glDeleteFramebuffers(1, &shadowFbo_);
+    glDeleteTextures(1, &shadowTex_);
+    glDeleteVertexArrays(1, &skyVao_);
+    glDeleteVertexArrays(1, &spriteVao_);
+    glDeleteBuffers(1, &spriteVbo_);
+    glDeleteBuffers(1, &spriteIbo_);
+    glDeleteVertexArrays(1, &lineVao_);
+    glDeleteBuffers(1, &lineVbo_);
+}
+
+bool Renderer::init(std::string& error) {
+    using namespace shaders;
+    if (!lit_.build("lit", kLitVertex, kLitFragment, error) ||
+        !depth_.build("shadow", kDepthVertex, kDepthFragment, error) ||
+        !sky_.build("sky", kSkyVertex, kSkyFragment, error) ||
+        !sprite_.build("sprite", kSpriteVertex, kSpriteFragment, error) ||
+        !line_.build("line", kLineVertex, kLineFragment, error))
+        return false;
+
+    auto& L = litLoc_;
+    L.model = lit_.loc("uModel");
+    L.normalMat = lit_.loc("uNormalMat");
+    L.viewProj = lit_.loc("uViewProj");
+    L.lightViewProj = lit_.loc("uLightViewProj");
+    L.uvST = lit_.loc("uUvST");
+    L.color = lit_.loc("uColor");
+    L.emission = lit_.loc("uEmission");
+    L.smooth = lit_.loc("uSmooth");
+    L.unlit = lit_.loc("uUnlit");
+    L.receive = lit_.loc("uReceive");
+    L.tex = lit_.loc("uTex");
+    L.sunDir = lit_.loc("uSunDir");
+    L.sunColor = lit_.loc("uSunColor");
+    L.shadowMap = lit_.loc("uShadowMap");
+    L.shadowOn = lit_.loc("uShadowOn");
+    L.shadowTexel = lit_.loc("uShadowTexel");
+    L.ambSky = lit_.loc("uAmbSky");
+    L.ambGround = lit_.loc("uAmbGround");
+    L.camPos = lit_.loc("uCamPos");
+    L.fogColor = lit_.loc("uFogColor");
+    L.fog = lit_.loc("uFog");
+    L.pointCount = lit_.loc("uPointCount");
+    L.pointPos = lit_.loc("uPointPos");
+    L.pointColor = lit_.loc("uPointColor");
+    depthModel_ = depth_.loc("uModel");
+    depthViewProj_ = depth_.loc("uViewProj");
+    skyLoc_ = {sky_.loc("uInvViewProj"), sky_.loc("uCamPos"), sky_.loc("uSky"), sky_.loc("uHorizon"),
+               sky_.loc("uGround"), sky_.loc("uSunDir"), sky_.loc("uSunColor"), sky_.loc("uSunDisk")};
+    spriteViewProj_ = sprite_.loc("uViewProj");
+    spriteTex_ = sprite_.loc("uTex");
+    spriteCamPos_ = sprite_.loc("uCamPos");
+    spriteFogColor_ = sprite_.loc("uFogColor");
+    spriteFog_ = sprite_.loc("uFog");
+    lineViewProj_ = line_.loc("uViewProj");
+
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        error = "the shadow map framebuffer is incomplete";
+        return false;
+    }
+
+    glGenVertexArrays(1, &skyVao_);
+
+    glGenVertexArrays(1, &spriteVao_);
+    glBindVertexArray(spriteVao_);
+    glGenBuffers(1, &spriteVbo_);
+    glGenBuffers(1, &spriteIbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteIbo_);
+    const auto ss = static_cast<GLsizei>(sizeof(SpriteVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ss, reinterpret_cast<void*>(offsetof(SpriteVertex, pos)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, ss, reinterpret_cast<void*>(offsetof(SpriteVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, ss, reinterpret_cast<void*>(offsetof(SpriteVertex, color)));
+
+    glGenVertexArrays(1, &lineVao_);
+    glBindVertexArray(lineVao_);
+    glGenBuffers(1, &lineVbo_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    const auto ls = static_cast<GLsizei>(sizeof(LineVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, ls, reinterpret_cast<void*>(offsetof(LineVertex, pos)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, ls, reinterpret_cast<void*>(offsetof(LineVertex, color)));
+    glBindVertexArray(0);
+
+    items_.reserve(1024);
+    opaque_.reserve(1024);
+    transparent_.reserve(256);
+    ready_ = true;
+    return true;
+}
+
+void Renderer::render(World& world, const Target& target) {
+    stats_ = {};
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, target.width, target.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+
+    FxScene* fx = world.service<FxScene>();
+    Camera* cam = fx ? fx->activeCamera() : nullptr;
+    if (!ready_ || !cam) {
+        glClearColor(0.05f, 0.06f, 0.08f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    fx->setDebugLinesShown(showDebugLines);
+
+    Frame f;
+    f.target = target;
+    f.env = fx->settings() ? fx->settings() : &defaultSettings();
+    f.view = cam->viewMatrix();
+    f.proj = cam->projectionMatrix(static_cast<float>(target.width) / static_cast<float>(std::max(target.height, 1)));
+    f.viewProj = f.proj * f.view;
+    const Transform& ct = cam->transform();
+    f.camPos = ct.position();
+    f.camRight = ct.right();
+    f.camUp = ct.up();
+    f.camForward = ct.forward();
+    f.cullingMask = cam->cullingMask;
+    f.sky = cam->clearFlags == CameraClear::Skybox;
+    frustumPlanes(f.viewProj, f.planes);
+
+    pickLights(*fx, f);
+    collect(*fx, f);
+    shadowPass(f);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    glViewport(0, 0, target.width, target.height);
+    Color bg = f.sky ? f.env->horizonColor : cam->backgroundColor;
+    glClearColor(bg.r, bg.g, bg.b, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    opaquePass(f);
+    if (f.sky) skyPass(f);
+    transparentPass(f);
+    billboardPass(*fx, f);
+    if (showDebugLines) linePass(*fx, f);
+
+    glBindVertexArray(0);
+    glUseProgram(0);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glFrontFace(GL_CCW);
+}
+
+void Renderer::pickLights(FxScene& fx, Frame& f) {
+    const Light* sun = nullptr;
+    float sunPower = 0;
+    // Nearest point lights first; a fixed array, so no allocation.
+    const Light* points[kMaxPointLights];
+    float pointScore[kMaxPointLights];
+    int n = 0;
+    for (const Light* l : fx.lights()) {
+        if (l->type == LightType::Directional) {
+            float p = l->intensity * (l->color.r + l->color.g + l->color.b);
+            if (!sun || p > sunPower) {
+                sun = l;
+                sunPower = p;
+            }
+            continue;
+        }
+        if (l->range <= 0 || l->intensity <= 0) continue;
+        Vec3 pos = l->transform().position();
+        if (!sphereVisible(f.planes, pos, l->range)) continue;
+        float score = glm::length(pos - f.camPos) - l->range;
+        int at = n < kMaxPointLights ? n++ : kMaxPointLights;
+        if (at == kMaxPointLights) {
+            if (score >= pointScore[kMaxPointLights - 1]) continue;
+            at = kMaxPointLights - 1;
+        }
+        while (at > 0 && pointScore[at - 1] > score) {
+            points[at] = points[at - 1];
+            pointScore[at] = pointScore[at - 1];
+            --at;
+        }
+        points[at] = l;
+        pointScore[at] = score;
+    }
+    f.pointCount = n;
+    for (int i = 0; i < n; ++i) {
+        f.pointPos[i] = Vec4(points[i]->transform().position(), points[i]->range);
+        f.pointColor[i] = rgb(points[i]->color) * points[i]->intensity;
+    }
+    if (!sun) return;
+    f.hasSun = true;
+    f.sunDir = math::normalized(sun->transform().forward());
+    if (glm::length(f.sunDir) < 0.5f) f.sunDir = Vec3(0, -1, 0);
+    f.sunColor = rgb(sun->color) * sun->intensity;
+    f.shadowOn = sun->shadows;
+    if (!f.shadowOn) return;
+
+    // An orthographic box around the part of the view nearest the camera, moved in whole
+    // texels so the shadow edges do not crawl as the camera moves.
+    const float r = kShadowDistance;
+    Vec3 focus = f.camPos + f.camForward * (r * 0.45f);
+    Vec3 up = std::abs(f.sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+    Mat4 rot = glm::lookAt(Vec3(0), f.sunDir, up);
+    Vec3 c = Vec3(rot * Vec4(focus, 1));
+    float texel = 2 * r / static_cast<float>(kShadowMapSize);
+    c.x = std::floor(c.x / texel) * texel;
+    c.y = std::floor(c.y / texel) * texel;
+    const float depthRange = 400;
+    Mat4 proj = glm::ortho(c.x - r, c.x + r, c.y - r, c.y + r, -c.z - depthRange, -c.z + depthRange);
+    f.lightViewProj = proj * rot;
+    f.shadowWorldTexel = texel;
+}
+
+void Renderer::collect(FxScene& fx, const Frame& f) {
+    items_.clear();
+    opaque_.clear();
+    transparent_.clear();
+    for (const MeshRenderer* r : fx.renderers()) {
+        if (!r->mesh) continue;
+        const GameObject& go = r->gameObject();
+        if (!(f.cullingMask & (1 << go.layer()))) continue;
+        Item it;
+        it.renderer = r;
+        it.model = r->transform().localToWorld();
+        it.center = Vec3(it.model * Vec4(r->mesh->boundsCenter(), 1));
+        it.radius = r->mesh->boundsRadius() * maxScale(it.model);
+        it.viewDepth = glm::dot(it.center - f.camPos, f.camForward);
+        it.mirrored = glm::determinant(glm::mat3(it.model)) < 0;
+        size_t index = items_.size();
+        items_.push_back(it);
+        if (!sphereVisible(f.planes, it.center, it.radius)) {
+            ++stats_.culled;
+            continue;
+        }
+        if (r->drawnMaterial().transparent()) transparent_.push_back(index);
+        else opaque_.push_back(index);
+    }
+    // Front to back for the opaque (less overdraw), back to front for the see-through.
+    std::sort(opaque_.begin(), opaque_.end(),
+              [this](size_t a, size_t b) { return items_[a].viewDepth < items_[b].viewDepth; });
+    std::sort(transparent_.begin(), transparent_.end(),
+              [this](size_t a, size_t b) { return items_[a].viewDepth > items_[b].viewDepth; });
+}
+
+void Renderer::shadowPass(Frame& f) {
+    if (!f.shadowOn) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE); // thin and open meshes (quads, planes) must cast too
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    depth_.use();
+    glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
+    Vec4 planes[6];
+    frustumPlanes(f.lightViewProj, planes);
+    for (const Item& it : items_) {
+        const MeshRenderer* r = it.renderer;
+        if (!r->castShadows || r->drawnMaterial().unlit || r->drawnMaterial().transparent()) continue;
+        if (!sphereVisible(planes, it.center, it.radius)) continue;
+        const GpuMesh& g = cache_.mesh(*r->mesh);
+        glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(it.model));
+        glBindVertexArray(g.vao);
+        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+        ++stats_.shadowDraws;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void Renderer::setFrameUniforms(const Frame& f) {
+    const auto& L = litLoc_;
+    lit_.use();
+    glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glUniformMatrix4fv(L.lightViewProj, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
+    glUniform3fv(L.sunDir, 1, glm::value_ptr(f.sunDir));
+    Vec3 sunColor = f.hasSun ? f.sunColor : Vec3(0);
+    glUniform3fv(L.sunColor, 1, glm::value_ptr(sunColor));
+    glUniform1i(L.shadowOn, f.shadowOn ? 1 : 0);
+    glUniform2f(L.shadowTexel, f.shadowWorldTexel, 1.0f / static_cast<float>(kShadowMapSize));
+    Vec3 ambSky = rgb(f.env->ambientSky), ambGround = rgb(f.env->ambientGround), fog = rgb(f.env->horizonColor);
+    glUniform3fv(L.ambSky, 1, glm::value_ptr(ambSky));
+    glUniform3fv(L.ambGround, 1, glm::value_ptr(ambGround));
+    glUniform3fv(L.camPos, 1, glm::value_ptr(f.camPos));
+    glUniform3fv(L.fogColor, 1, glm::value_ptr(fog));
+    glUniform3f(L.fog, f.env->fogStart, f.env->fogEnd, f.env->fog ? 1.0f : 0.0f);
+    glUniform1i(L.pointCount, f.pointCount);
+    if (f.pointCount > 0) {
+        glUniform4fv(L.pointPos, f.pointCount, glm::value_ptr(f.pointPos[0]));
+        glUniform3fv(L.pointColor, f.pointCount, glm::value_ptr(f.pointColor[0]));
+    }
+    glUniform1i(L.tex, 0);
+    glUniform1i(L.shadowMap, 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void Renderer::drawItem(const Item& it, const Frame&) {
+    const auto& L = litLoc_;
+    const MeshRenderer& r = *it.renderer;
+    const Material& m = r.drawnMaterial();
+    glUniformMatrix4fv(L.model, 1, GL_FALSE, glm::value_ptr(it.model));
+    glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(it.model)));
+    glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, glm::value_ptr(normal));
+    glUniform4f(L.uvST, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
+    glUniform4f(L.color, m.color.r, m.color.g, m.color.b, m.color.a);
+    glUniform3f(L.emission, m.emission.r, m.emission.g, m.emission.b);
+    glUniform1f(L.smooth, math::clamp01(m.smoothness));
+    glUniform1i(L.unlit, m.unlit ? 1 : 0);
+    glUniform1i(L.receive, r.receiveShadows ? 1 : 0);
+    const TexturePtr& tex = m.textureImage();
+    glBindTexture(GL_TEXTURE_2D, tex ? cache_.texture(*tex) : cache_.white());
+    // The view flips our left-handed axes into OpenGL's, so front faces wind clockwise on
+    // screen; a mirrored object flips them back.
+    glFrontFace(it.mirrored ? GL_CCW : GL_CW);
+    const GpuMesh& g = cache_.mesh(*r.mesh);
+    glBindVertexArray(g.vao);
+    glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+    ++stats_.draws;
+}
+
+void Renderer::opaquePass(const Frame& f) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDepthMask(GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    setFrameUniforms(f);
+    for (size_t i : opaque_) drawItem(items_[i], f);
+}
+
+void Renderer::skyPass(const Frame& f) {
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    sky_.use();
+    Mat4 inv = glm::inverse(f.viewProj);
+    glUniformMatrix4fv(skyLoc_.invViewProj, 1, GL_FALSE, glm::value_ptr(inv));
+    glUniform3fv(skyLoc_.camPos, 1, glm::value_ptr(f.camPos));
+    Vec3 s = rgb(f.env->skyColor), h = rgb(f.env->horizonColor), g = rgb(f.env->groundColor);
+    glUniform3fv(skyLoc_.sky, 1, glm::value_ptr(s));
+    glUniform3fv(skyLoc_.horizon, 1, glm::value_ptr(h));
+    glUniform3fv(skyLoc_.ground, 1, glm::value_ptr(g));
+    glUniform3fv(skyLoc_.sunDir, 1, glm::value_ptr(f.sunDir));
+    Vec3 sunColor = f.hasSun ? f.sunColor : Vec3(0);
+    glUniform3fv(skyLoc_.sunColor, 1, glm::value_ptr(sunColor));
+    glUniform1i(skyLoc_.sunDisk, f.env->sunDisk && f.hasSun ? 1 : 0);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+}
+
+void Renderer::transparentPass(const Frame& f) {
+    if (transparent_.empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glEnable(GL_CULL_FACE);
+    setFrameUniforms(f);
+    for (size_t i : transparent_) drawItem(items_[i], f);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::billboardPass(FxScene& fx, const Frame& f) {
+    if (fx.billboardSources().empty()) return;
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_BLEND);
+    sprite_.use();
+    glUniformMatrix4fv(spriteViewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glUniform1i(spriteTex_, 0);
+    glUniform3fv(spriteCamPos_, 1, glm::value_ptr(f.camPos));
+    Vec3 fog = rgb(f.env->horizonColor);
+    glUniform3fv(spriteFogColor_, 1, glm::value_ptr(fog));
+    glUniform3f(spriteFog_, f.env->fogStart, f.env->fogEnd, f.env->fog ? 1.0f : 0.0f);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(spriteVao_);
+    static const std::string kDefaultSprite = "particle";
+    for (const BillboardSource* src : fx.billboardSources()) {
+        billboards_.clear();
+        src->collectBillboards(billboards_);
+        if (billboards_.empty()) continue;
+        spriteVerts_.clear();
+        for (const Billboard& b : billboards_) {
+            float a = b.rotation * math::kDeg2Rad, cs = std::cos(a), sn = std::sin(a);
+            Vec3 right = (f.camRight * cs + f.camUp * sn) * (b.size * 0.5f);
+            Vec3 up = (f.camUp * cs - f.camRight * sn) * (b.size * 0.5f);
+            Vec4 c(b.color.r, b.color.g, b.color.b, b.color.a);
+            spriteVerts_.push_back({b.position - right - up, {0, 0}, c});
+            spriteVerts_.push_back({b.position + right - up, {1, 0}, c});
+            spriteVerts_.push_back({b.position + right + up, {1, 1}, c});
+            spriteVerts_.push_back({b.position - right + up, {0, 1}, c});
+        }
+        size_t quads = billboards_.size();
+        glBindBuffer(GL_ARRAY_BUFFER, spriteVbo_);
+        if (quads > spriteCapacity_) {
+            spriteCapacity_ = std::max(quads, spriteCapacity_ * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(spriteCapacity_ * 4 * sizeof(SpriteVertex)), nullptr,
+                         GL_STREAM_DRAW);
+            std::vector<uint32_t> idx(spriteCapacity_ * 6); // only when the buffer grows
+            for (uint32_t q = 0; q < spriteCapacity_; ++q) {
+                uint32_t v = q * 4;
+                uint32_t* o = &idx[q * 6];
+                o[0] = v, o[1] = v + 1, o[2] = v + 2, o[3] = v, o[4] = v + 2, o[5] = v + 3;
+            }
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, spriteIbo_);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
+                         GL_STATIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(spriteVerts_.size() * sizeof(SpriteVertex)),
+                        spriteVerts_.data());
+        const std::string& texName = src->billboardTexture().empty() ? kDefaultSprite : src->billboardTexture();
+        TexturePtr tex = TextureImage::find(texName);
+        glBindTexture(GL_TEXTURE_2D, tex ? cache_.texture(*tex, true) : cache_.white());
+        if (src->billboardAdditive()) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+        stats_.billboards += static_cast<int>(quads);
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+void Renderer::linePass(FxScene& fx, const Frame& f) {
+    const auto& lines = fx.debugLines();
+    if (lines.empty()) return;
+    lineVerts_.clear();
+    for (const DebugLine& l : lines) {
+        Vec4 c(l.color.r, l.color.g, l.color.b, l.color.a);
+        lineVerts_.push_back({l.from, c});
+        lineVerts_.push_back({l.to, c});
+    }
+    glDisable(GL_DEPTH_TEST); // an overlay: roads and rays show through what hides them
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    line_.use();
+    glUniformMatrix4fv(lineViewProj_, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+    glBindVertexArray(lineVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, lineVbo_);
+    if (lineVerts_.size() > lineCapacity_) {
+        lineCapacity_ = std::max(lineVerts_.size(), lineCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lineCapacity_ * sizeof(LineVertex)), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(lineVerts_.size() * sizeof(LineVertex)),
+                    lineVerts_.data());
+    glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lineVerts_.size()));
+    stats_.lines = static_cast<int>(lines.size());
+    glEnable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+}
+
+} // namespace engine::render

@@ -1,0 +1,120 @@
+#pragma once
+// The 3D renderer: draws the active camera's view of a world (forward shading). The sun (the
+// brightest enabled directional light) lights the scene and casts a shadow map; up to
+// kMaxPointLights point lights nearest the view add to it; ambient light comes from the sky
+// and the ground (RenderSettings). The sky is a gradient with a sun disk; fog fades distant
+// surfaces into the horizon colour. See docs/rendering.md.
+//
+// It reads only what FxScene lists (no scan of the world's objects) and reuses its buffers, so
+// after the first frames it does not allocate. Call from the thread that owns the GL context.
+
+#include <string>
+#include <vector>
+
+#include "engine/core/world.h"
+#include "engine/fx/fx_scene.h"
+#include "engine/render/gl_util.h"
+
+namespace engine {
+class Light;
+class MeshRenderer;
+} // namespace engine
+
+namespace engine::render {
+
+struct Target {
+    GLuint framebuffer = 0; ///< 0: the window
+    int width = 1, height = 1; ///< pixels
+};
+
+struct FrameStats {
+    int draws = 0;       ///< mesh draws in the view
+    int shadowDraws = 0; ///< mesh draws into the shadow map
+    int culled = 0;      ///< renderers outside the view
+    int billboards = 0;
+    int lines = 0;
+};
+
+class Renderer {
+public:
+    static constexpr int kMaxPointLights = 8;
+    static constexpr int kShadowMapSize = 2048;
+    static constexpr float kShadowDistance = 70; ///< m around the view that gets shadows
+
+    Renderer() = default;
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    /// Compiles the shaders and makes the shadow map. False with a message when GL lacks
+    /// something (the caller then runs without a picture).
+    bool init(std::string& error);
+    /// Draws the world's active camera view into `target`; without a camera clears it dark.
+    void render(World& world, const Target& target);
+
+    bool showDebugLines = false; ///< draws FxScene's debug lines over the view
+    const FrameStats& stats() const { return stats_; }
+    GpuCache& cache() { return cache_; }
+
+private:
+    struct Item {
+        const MeshRenderer* renderer;
+        Mat4 model;
+        Vec3 center; // world bounds
+        float radius;
+        float viewDepth;
+        bool mirrored;
+    };
+    struct Frame; // per-frame values shared by the passes
+
+    void collect(FxScene& fx, const Frame& f);
+    void pickLights(FxScene& fx, Frame& f);
+    void shadowPass(Frame& f);
+    void opaquePass(const Frame& f);
+    void skyPass(const Frame& f);
+    void transparentPass(const Frame& f);
+    void billboardPass(FxScene& fx, const Frame& f);
+    void linePass(FxScene& fx, const Frame& f);
+    void drawItem(const Item& it, const Frame& f);
+    void setFrameUniforms(const Frame& f);
+
+    GpuCache cache_;
+    Program lit_, depth_, sky_, sprite_, line_;
+    struct LitLocs {
+        GLint model, normalMat, viewProj, lightViewProj, uvST, color, emission, smooth, unlit, receive, tex,
+            sunDir, sunColor, shadowMap, shadowOn, shadowTexel, ambSky, ambGround, camPos, fogColor, fog,
+            pointCount, pointPos, pointColor;
+    } litLoc_{};
+    GLint depthModel_ = -1, depthViewProj_ = -1;
+    struct SkyLocs {
+        GLint invViewProj, camPos, sky, horizon, ground, sunDir, sunColor, sunDisk;
+    } skyLoc_{};
+    GLint spriteViewProj_ = -1, spriteTex_ = -1, spriteCamPos_ = -1, spriteFogColor_ = -1, spriteFog_ = -1;
+    GLint lineViewProj_ = -1;
+
+    GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    GLuint skyVao_ = 0;
+    GLuint spriteVao_ = 0, spriteVbo_ = 0, spriteIbo_ = 0;
+    size_t spriteCapacity_ = 0; // quads the sprite buffers hold
+    GLuint lineVao_ = 0, lineVbo_ = 0;
+    size_t lineCapacity_ = 0;
+
+    std::vector<Item> items_;       // every drawable renderer this frame
+    std::vector<size_t> opaque_, transparent_;
+    std::vector<Billboard> billboards_;
+    struct SpriteVertex {
+        Vec3 pos;
+        Vec2 uv;
+        Vec4 color;
+    };
+    std::vector<SpriteVertex> spriteVerts_;
+    struct LineVertex {
+        Vec3 pos;
+        Vec4 color;
+    };
+    std::vector<LineVertex> lineVerts_;
+    FrameStats stats_;
+    bool ready_ = false;
+};
+
+} // namespace engine::render

@@ -1,0 +1,211 @@
+#pragma once
+// The renderer's shader sources (GLSL 3.30 core, kept within GLSL ES 3.00: no geometry
+// shaders, no GL 4 built-ins). The #version line is added by Program::build.
+
+namespace engine::render::shaders {
+
+inline constexpr const char* kLitVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMat;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+uniform vec4 uUvST;        // xy tiling, zw offset
+uniform vec2 uShadowTexel; // x: world size of one shadow texel
+out vec3 vWorldPos;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vShadowPos;
+void main() {
+    vec4 wp = uModel * vec4(aPos, 1.0);
+    vWorldPos = wp.xyz;
+    vNormal = normalize(uNormalMat * aNormal);
+    vUv = aUv * uUvST.xy + uUvST.zw;
+    // Looking the shadow up a little off the surface keeps flat ground from shadowing itself.
+    vShadowPos = uLightViewProj * vec4(wp.xyz + vNormal * uShadowTexel.x * 1.5, 1.0);
+    gl_Position = uViewProj * wp;
+}
+)";
+
+inline constexpr const char* kLitFragment = R"(
+in vec3 vWorldPos;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vShadowPos;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform float uSmooth;
+uniform int uUnlit;
+uniform int uReceive;
+uniform sampler2D uTex;
+uniform vec3 uSunDir;   // the way the sunlight travels
+uniform vec3 uSunColor; // zero without a sun
+uniform sampler2DShadow uShadowMap;
+uniform int uShadowOn;
+uniform vec2 uShadowTexel; // y: one texel in shadow-map coordinates
+uniform vec3 uAmbSky;
+uniform vec3 uAmbGround;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog; // start, end, on
+uniform int uPointCount;
+uniform vec4 uPointPos[8];   // xyz, range
+uniform vec3 uPointColor[8];
+out vec4 fragColor;
+
+float sunShadow() {
+    if (uShadowOn == 0 || uReceive == 0) return 1.0;
+    vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
+    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+    float t = uShadowTexel.y;
+    float s = 0.0;
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * t, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2( 0.5, -0.5) * t, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5,  0.5) * t, p.z));
+    s += texture(uShadowMap, vec3(p.xy + vec2( 0.5,  0.5) * t, p.z));
+    s *= 0.25;
+    // Fade out towards the edge of the shadowed area instead of a hard border.
+    vec2 e = min(p.xy, 1.0 - p.xy);
+    float edge = clamp(min(e.x, e.y) * 12.0, 0.0, 1.0);
+    return mix(1.0, s, edge);
+}
+
+void main() {
+    vec4 base = uColor * texture(uTex, vUv);
+    vec3 color;
+    if (uUnlit != 0) {
+        color = base.rgb + uEmission;
+    } else {
+        vec3 n = normalize(vNormal);
+        vec3 v = normalize(uCamPos - vWorldPos);
+        vec3 l = -uSunDir;
+        float ndl = max(dot(n, l), 0.0);
+        float sh = ndl > 0.0 ? sunShadow() : 1.0;
+        vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
+        float power = mix(8.0, 96.0, uSmooth);
+        float spec = pow(max(dot(n, normalize(l + v)), 0.0), power) * uSmooth * 0.6;
+        color = base.rgb * (ambient + uSunColor * ndl * sh) + uSunColor * spec * ndl * sh;
+        for (int i = 0; i < 8; ++i) {
+            if (i >= uPointCount) break;
+            vec3 d = uPointPos[i].xyz - vWorldPos;
+            float dist = length(d);
+            float fall = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
+            fall *= fall;
+            vec3 pl = d / max(dist, 1e-4);
+            float pd = max(dot(n, pl), 0.0);
+            float ps = pow(max(dot(n, normalize(pl + v)), 0.0), power) * uSmooth * 0.6;
+            color += uPointColor[i] * fall * (base.rgb * pd + ps * pd);
+        }
+        color += uEmission;
+    }
+    if (uFog.z > 0.5) {
+        float f = clamp((length(uCamPos - vWorldPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+        color = mix(color, uFogColor, f);
+    }
+    fragColor = vec4(color, base.a);
+}
+)";
+
+inline constexpr const char* kDepthVertex = R"(
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+inline constexpr const char* kDepthFragment = R"(
+out vec4 fragColor;
+void main() { fragColor = vec4(1.0); }
+)";
+
+// A triangle that covers the screen, at the far plane; the colour comes from the view direction.
+inline constexpr const char* kSkyVertex = R"(
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+inline constexpr const char* kSkyFragment = R"(
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uSky;
+uniform vec3 uHorizon;
+uniform vec3 uGround;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform int uSunDisk;
+out vec4 fragColor;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(far.xyz / far.w - uCamPos);
+    float up = dir.y;
+    vec3 c = up >= 0.0 ? mix(uHorizon, uSky, pow(clamp(up / 0.55, 0.0, 1.0), 0.7))
+                       : mix(uHorizon, uGround, clamp(-up / 0.08, 0.0, 1.0));
+    if (uSunDisk != 0) {
+        float s = max(dot(dir, -uSunDir), 0.0);
+        c += uSunColor * (pow(s, 900.0) * 1.5 + pow(s, 12.0) * 0.18);
+    }
+    fragColor = vec4(c, 1.0);
+}
+)";
+
+inline constexpr const char* kSpriteVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorldPos;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    vWorldPos = aPos;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kSpriteFragment = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorldPos;
+uniform sampler2D uTex;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor * texture(uTex, vUv);
+    if (uFog.z > 0.5) {
+        float f = clamp((length(uCamPos - vWorldPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+        c.rgb = mix(c.rgb, uFogColor, f);
+        c.a *= 1.0 - f * 0.5;
+    }
+    fragColor = c;
+}
+)";
+
+inline constexpr const char* kLineVertex = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec4 vColor;
+void main() {
+    vColor = aColor;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline constexpr const char* kLineFragment = R"(
+in vec4 vColor;
+out vec4 fragColor;
+void main() { fragColor = vColor; }
+)";
+
+} // namespace engine::render::shaders

@@ -1,0 +1,36 @@
+#pragma once
+// Draws the engine's UI (canvases, images, texts, buttons, sliders, touch controls) into an
+// ImGui draw list, at the rectangles the engine's layout computes. Hit-testing stays in the
+// engine (UiSystem); this only paints, in the same order UiSystem hit-tests.
+//
+// Looks: an Image is its colour times its sprite; a Button tints its own Image darker while
+// pressed and grey while not interactable; a TouchControl without an Image of its own gets a
+// translucent default face (a rounded pad, or a ring with a knob that follows the finger).
+
+#include <imgui.h>
+
+#include <string>
+
+#include "engine/core/world.h"
+#include "engine/render/gl_util.h"
+
+namespace engine::render {
+
+class UiPainter {
+public:
+    /// Adds DejaVu Sans (regular and bold, at a few sizes) to the current ImGui font atlas and
+    /// makes the 16 px regular the default. Call after ImGui::CreateContext and before the
+    /// first frame. Without the font files it keeps ImGui's built-in font (one error line).
+    void loadFonts();
+
+    /// Paints every visible UI object of the world into `dl`, for a screen of `screenHeight`
+    /// pixels (the UI's rectangles have their origin at the bottom left, ImGui's at the top).
+    void paint(World& world, ImDrawList& dl, float screenHeight, GpuCache& cache);
+
+private:
+    ImFont* pickFont(const std::string& name, float pixels) const;
+    ImFont* regular_[3] = {nullptr, nullptr, nullptr}; // 16, 28, 56 px
+    ImFont* bold_[3] = {nullptr, nullptr, nullptr};
+};
+
+} // namespace engine::render

@@ -1,0 +1,161 @@
+#include "engine/ui/ui_binding.h"
+
+#include <cmath>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr std::string_view kGameObject = "GameObject";
+
+/// The argument kind a method of `component` takes; null when the method does not exist.
+const ArgKind* methodKind(const std::string& component, const std::string& method) {
+    static const ArgKind kBool = ArgKind::Bool;
+    if (component == kGameObject) return method == "SetActive" ? &kBool : nullptr;
+    const TypeInfo* t = Registry::get().find(component);
+    if (!t) return nullptr;
+    const MethodInfo* m = t->method(method);
+    return m ? &m->arg : nullptr;
+}
+
+bool argFits(const MethodArg& a, ArgKind k) {
+    if (std::holds_alternative<std::monostate>(a)) return true; // the default value of its kind
+    switch (k) {
+    case ArgKind::None:
+        return false;
+    case ArgKind::String:
+        return std::holds_alternative<std::string>(a);
+    case ArgKind::Int:
+        if (std::holds_alternative<int>(a)) return true;
+        if (auto* f = std::get_if<float>(&a)) return std::floor(*f) == *f;
+        return false;
+    case ArgKind::Float:
+        return std::holds_alternative<float>(a) || std::holds_alternative<int>(a);
+    case ArgKind::Bool:
+        return std::holds_alternative<bool>(a);
+    }
+    return false;
+}
+
+std::string argText(const MethodArg& a) {
+    if (auto* s = std::get_if<std::string>(&a)) return "\"" + *s + "\"";
+    if (auto* i = std::get_if<int>(&a)) return std::to_string(*i);
+    if (auto* f = std::get_if<float>(&a)) return std::to_string(*f);
+    if (auto* b = std::get_if<bool>(&a)) return *b ? "true" : "false";
+    return "nothing";
+}
+
+} // namespace
+
+bool UiBinding::invoke(const Component& owner, const MethodArg* override) const {
+    GameObject* obj = target.get();
+    if (!obj) return false; // the target was destroyed: nothing to call
+    const MethodArg& a = override && std::holds_alternative<std::monostate>(arg) ? *override : arg;
+    if (component == kGameObject) {
+        if (method != "SetActive") {
+            Debug::LogError(owner.typeName() + " on '" + owner.gameObject().path() +
+                            "': GameObject has no method '" + method + "'");
+            return false;
+        }
+        auto* on = std::get_if<bool>(&a);
+        obj->SetActive(on ? *on : false);
+        return true;
+    }
+    Component* c = obj->GetComponent(component);
+    if (!c) {
+        Debug::LogError(owner.typeName() + " on '" + owner.gameObject().path() + "': '" + obj->path() +
+                        "' has no component '" + component + "'");
+        return false;
+    }
+    return Registry::call(*c, method, a);
+}
+
+void invokeBindings(const std::vector<UiBinding>& list, const Component& owner, const MethodArg* override) {
+    Ref<Component> self(const_cast<Component*>(&owner));
+    for (size_t i = 0; i < list.size(); ++i) {
+        // Copy the binding: the called method may change the list it came from.
+        const UiBinding b = list[i];
+        b.invoke(owner, override);
+        if (!self) return;
+    }
+}
+
+void Codec<UiBinding>::read(const Json& j, UiBinding& v, LoadContext& ctx) {
+    if (!j.is_object())
+        ctx.fail(
+            std::string("a binding is an object {\"target\", \"component\", \"method\", \"arg\"}, got ") +
+            jsonTypeName(j));
+    for (auto& [key, value] : j.items())
+        if (key != "target" && key != "component" && key != "method" && key != "arg")
+            ctx.fail("unknown key '" + key + "' in a binding");
+    for (const char* key : {"target", "component", "method"})
+        if (!j.contains(key) || !j.at(key).is_string() || j.at(key).get<std::string>().empty())
+            ctx.fail(std::string("a binding needs a non-empty string \"") + key + "\"");
+    v = UiBinding{};
+    v.component = j.at("component").get<std::string>();
+    v.method = j.at("method").get<std::string>();
+    if (j.contains("arg")) {
+        const Json& a = j.at("arg");
+        if (a.is_string())
+            v.arg = a.get<std::string>();
+        else if (a.is_boolean())
+            v.arg = a.get<bool>();
+        else if (a.is_number_integer() || a.is_number_unsigned()) {
+            int x = 0;
+            Codec<int>::read(a, x, ctx);
+            v.arg = x;
+        } else if (a.is_number_float()) {
+            float x = 0;
+            Codec<float>::read(a, x, ctx);
+            v.arg = x;
+        } else if (!a.is_null()) {
+            ctx.fail(std::string("a binding's \"arg\" is a string, number or bool, got ") + jsonTypeName(a));
+        }
+    }
+    if (v.component != kGameObject && !Registry::get().find(v.component))
+        ctx.fail("unknown component type '" + v.component + "' in a binding");
+    const ArgKind* kind = methodKind(v.component, v.method);
+    if (!kind) ctx.fail(v.component + " has no method '" + v.method + "'");
+    if (!argFits(v.arg, *kind))
+        ctx.fail(v.component + "." + v.method + " takes " + argKindName(*kind) + ", the binding gives " +
+                 argText(v.arg));
+
+    Ref<GameObject>* field = &v.target;
+    std::string component = v.component;
+    std::string where = ctx.where();
+    ctx.defer(j.at("target"), typeid(GameObject), [field, component, where](GameObject* obj) {
+        if (!obj) return true;
+        if (component != kGameObject && !obj->GetComponent(component))
+            throw LoadError(where + ": binding target '" + obj->path() + "' has no " + component);
+        *field = Ref<GameObject>(obj);
+        return true;
+    });
+}
+
+Json Codec<UiBinding>::write(const UiBinding& v) {
+    Json j = Json::object();
+    j["target"] = Codec<Ref<GameObject>>::write(v.target);
+    j["component"] = v.component;
+    j["method"] = v.method;
+    if (auto* s = std::get_if<std::string>(&v.arg))
+        j["arg"] = *s;
+    else if (auto* i = std::get_if<int>(&v.arg))
+        j["arg"] = *i;
+    else if (auto* f = std::get_if<float>(&v.arg))
+        j["arg"] = *f;
+    else if (auto* b = std::get_if<bool>(&v.arg))
+        j["arg"] = *b;
+    return j;
+}
+
+void Codec<UiBinding>::copy(UiBinding& dst, const UiBinding& src, const CloneMap& map) {
+    Codec<Ref<GameObject>>::copy(dst.target, src.target, map);
+    dst.component = src.component;
+    dst.method = src.method;
+    dst.arg = src.arg;
+}
+
+} // namespace engine

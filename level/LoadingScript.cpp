@@ -1,0 +1,30 @@
+#include "level/LoadingScript.h"
+
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "services/AdsIntegration.h"
+
+namespace {
+constexpr float kAdAt = 5;    // s: the loading-screen ad is asked for every frame from here on
+constexpr float kLeaveAt = 6; // s: the wanted scene is loaded
+} // namespace
+
+void LoadingScript::Start() {
+    if (AdsIntegration* ads = AdsIntegration::Instance()) ads->ShowAdmobNative();
+}
+
+void LoadingScript::Update() {
+    Timer += engine::Time::unscaledDeltaTime();
+    // Every frame, not once: the facade itself lets one request through per start.
+    if (Timer >= kAdAt)
+        if (AdsIntegration* ads = AdsIntegration::Instance()) ads->LoadingAds();
+    if (Timer >= kLeaveAt) {
+        if (AdsIntegration* ads = AdsIntegration::Instance()) ads->RemoveAdmobNative();
+        world().loadScene(LeveltoLoad);
+    }
+}
+
+void LoadingScript::reflect(engine::TypeBuilder<LoadingScript>& t) {
+    t.field("Timer", &LoadingScript::Timer);
+    t.staticField("LeveltoLoad", &LoadingScript::LeveltoLoad);
+}

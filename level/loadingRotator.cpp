@@ -1,0 +1,5 @@
+#include "level/loadingRotator.h"
+
+#include "engine/core/transform.h"
+
+void loadingRotator::Update() { transform().Rotate(0, 0, -5); }

@@ -1,0 +1,5 @@
+#include "menus/LevelSelection.h"
+
+void LevelSelection::reflect(engine::TypeBuilder<LevelSelection>& t) {
+    t.staticField("Levels", &LevelSelection::Levels);
+}

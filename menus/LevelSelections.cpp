@@ -1,0 +1,5 @@
+#include "menus/LevelSelections.h"
+
+void LevelSelections::reflect(engine::TypeBuilder<LevelSelections>& t) {
+    t.staticField("CheckLevelStatus", &LevelSelections::CheckLevelStatus);
+}
