@@ -1,5 +1,7 @@
 #include "level/GameManager.h"
 
+#include <algorithm>
+
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -25,7 +27,10 @@ constexpr int kLevelSelectionScene = 3;
 
 /// Writes `v` as a plain decimal integer (no leading zeros, no sign for zero) at `out`.
 char* writeWhole(char* out, char* end, float v) {
-    return std::to_chars(out, end, static_cast<long long>(v)).ptr;
+    // A countdown is a few hundred seconds; the clamp keeps a broken scene value out of UB.
+    auto whole = static_cast<long long>(std::clamp(v, -1e15f, 1e15f));
+    auto [ptr, ec] = std::to_chars(out, end, whole);
+    return ec == std::errc{} ? ptr : out;
 }
 
 /// minutes ":" seconds of a remainder, each floored; the seconds take the sign of the remainder
@@ -35,7 +40,7 @@ void showCountdown(engine::Text& text, float remainder) {
     std::array<char, 48> buf{};
     char* end = buf.data() + buf.size();
     char* p = writeWhole(buf.data(), end, std::floor(remainder / 60.0f));
-    *p++ = ':';
+    if (p < end) *p++ = ':';
     p = writeWhole(p, end, std::floor(std::fmod(remainder, 60.0f)));
     text.text.assign(buf.data(), p);
 }
