@@ -1,5 +1,9 @@
 #include "app/scenario_bridge.h"
 
+#include <vector>
+
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
@@ -18,12 +22,39 @@ std::optional<std::string> uiText(const engine::GameObject& obj) {
     return std::nullopt;
 }
 
-std::optional<std::string> deliverTrigger(engine::GameObject&, engine::GameObject&, bool) {
-    return std::string("colliders are not available in this build");
+namespace {
+
+/// The collider a step means by an object: its own, else the first one below it (a vehicle's
+/// body collider often sits on a child). `wantTrigger` picks among them.
+engine::Collider* colliderOf(engine::GameObject& obj, bool wantTrigger) {
+    std::vector<engine::Collider*> all;
+    obj.GetComponentsInChildren<engine::Collider>(all, true);
+    for (engine::Collider* c : all)
+        if (c->isTrigger() == wantTrigger) return c;
+    return all.empty() ? nullptr : all.front();
 }
 
-std::optional<std::string> deliverCollision(engine::GameObject&, engine::GameObject&) {
-    return std::string("colliders are not available in this build");
+} // namespace
+
+std::optional<std::string> deliverTrigger(engine::GameObject& trigger, engine::GameObject& other, bool enter) {
+    engine::Collider* t = colliderOf(trigger, true);
+    if (!t) return "object '" + trigger.path() + "' has no collider";
+    engine::Collider* o = colliderOf(other, false);
+    if (!o) return "object '" + other.path() + "' has no collider";
+    if (enter)
+        engine::Physics::SendTriggerEnter(*t, *o);
+    else
+        engine::Physics::SendTriggerExit(*t, *o);
+    return std::nullopt;
+}
+
+std::optional<std::string> deliverCollision(engine::GameObject& obj, engine::GameObject& other) {
+    engine::Collider* a = colliderOf(obj, false);
+    if (!a) return "object '" + obj.path() + "' has no collider";
+    engine::Collider* b = colliderOf(other, false);
+    if (!b) return "object '" + other.path() + "' has no collider";
+    engine::Physics::SendCollisionEnter(*a, *b);
+    return std::nullopt;
 }
 
 std::optional<std::string> setAdNetwork(engine::World&, const nlohmann::json&) {
