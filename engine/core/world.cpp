@@ -75,7 +75,7 @@ void World::stepMeasured(float dt) { frame(std::min(dt, time_.maximumDeltaTime),
 
 void World::frame(float dt, bool measured) {
     g_current = this;
-    if (!(dt >= 0)) dt = 0; // NaN or negative frame times never run the clock backwards
+    if (!(dt >= 0) || !std::isfinite(dt)) dt = 0; // bad frame times never run the clock backwards or away
     if (!(time_.timeScale >= 0)) time_.timeScale = 0;
     time_.unscaledDeltaTime = dt;
     time_.deltaTime = dt * time_.timeScale;
