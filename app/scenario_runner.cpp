@@ -41,7 +41,8 @@ private:
 
 class Runner {
 public:
-    Runner(std::string file, std::ostream& out) : file_(std::move(file)), out_(out) {}
+    Runner(std::string file, std::ostream& out, long frameBudget)
+        : file_(std::move(file)), out_(out), frameBudget_(frameBudget) {}
 
     ScenarioResult run(const std::string& dataDir) {
         doc_ = engine::readJsonFile(file_);
@@ -162,15 +163,20 @@ private:
                 bad("\"dt\" must be a number of seconds in (0, 1]");
             dt = s.at("dt").get<float>();
         }
-        long frames = 0;
+        double frames = 0;
         if (kind == "frames") {
-            if (!v.is_number_integer() || v.get<long>() < 0) bad("frames takes a whole number >= 0");
-            frames = v.get<long>();
+            if (!v.is_number_integer() || v.get<double>() < 0) bad("frames takes a whole number >= 0");
+            frames = v.get<double>();
         } else {
-            if (!v.is_number() || v.get<double>() < 0) bad("seconds takes a number >= 0");
-            frames = static_cast<long>(std::ceil(v.get<double>() / dt - 1e-6));
+            if (!v.is_number() || !(v.get<double>() >= 0)) bad("seconds takes a number >= 0");
+            frames = std::ceil(v.get<double>() / dt - 1e-6);
         }
-        for (long i = 0; i < frames; ++i) world().step(dt);
+        // Checked before the cast: a huge count is a mistake in the file, not hours of stepping.
+        if (frames > static_cast<double>(frameBudget_ - framesRun_))
+            bad("the scenario would run more than " + std::to_string(frameBudget_) + " frames");
+        auto n = static_cast<long>(frames);
+        framesRun_ += n;
+        for (long i = 0; i < n; ++i) world().step(dt);
     }
 
     engine::Input& input() {
@@ -522,6 +528,8 @@ private:
     std::string flow_ = "primary";
     float frameTime_ = 1.0f / 60.0f;
     size_t step_ = 0;
+    long frameBudget_;
+    long framesRun_ = 0;
     TempDir temp_;
     engine::LogCapture capture_;
     size_t logMark_ = 0;
@@ -532,8 +540,8 @@ private:
 } // namespace
 
 ScenarioResult runScenario(const std::string& file, const std::string& dataDir, std::ostream& out,
-                           std::ostream& err) {
-    Runner runner(file, out);
+                           std::ostream& err, long frameBudget) {
+    Runner runner(file, out, frameBudget);
     ScenarioResult r;
     try {
         r = runner.run(dataDir);

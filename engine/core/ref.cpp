@@ -3,8 +3,10 @@
 namespace engine::detail {
 
 HandleTable& HandleTable::get() {
-    static HandleTable table;
-    return table;
+    // Never destroyed: objects owned by other statics (a session kept for a whole process, say)
+    // may still be released during exit, after a plain static table would be gone.
+    static HandleTable* table = new HandleTable;
+    return *table;
 }
 
 void HandleTable::acquire(Object* obj, uint32_t& index, uint32_t& generation) {

@@ -168,6 +168,8 @@ TEST_F(ScenarioRunner, MalformedScenariosStopWithOneMessageNamingTheStep) {
         {"{not json", "JSON"},
         {R"({"steps": [{"frames": 1}, {"jump": 3}]})", "step 2"},
         {R"({"steps": [{"frames": -1}]})", "step 1"},
+        {R"({"steps": [{"seconds": 1e300}]})", "more than"},
+        {R"({"steps": [{"frames": 2000000000}, {"frames": 2000000000}]})", "more than"},
         {R"({"steps": [{"load": {"file": "runner.json"}}, {"frames": 1}, {"click": "Canvas/Nope"}]})", "Canvas/Nope"},
         {R"({"steps": [{"load": {"file": "runner.json"}}, {"frames": 1},
              {"call": {"object": "Canvas/Label", "component": "Text", "method": "explode"}}]})", "explode"},
