@@ -6,6 +6,7 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/scenario_runner.h"
+#include "app/window.h"
 
 int main(int argc, char** argv) {
     std::string error;
@@ -22,8 +23,6 @@ int main(int argc, char** argv) {
         auto r = app::runScenario(options->scenario, options->dataDir, std::cout, std::cerr);
         return r.exitCode();
     }
-    if (!options->headless) {
-        std::puts("skybus: the windowed renderer is not built yet; running the headless loop instead");
-    }
+    if (!options->headless) return app::runWindowed(*options);
     return app::runHeadless(*options);
 }

@@ -29,7 +29,7 @@ bool toDouble(const std::string& s, double& out) {
 
 const char* usage() {
     return "usage: skybus [--flow primary|alternate] [--data-dir DIR] [--fullscreen] [--size WxH]\n"
-           "              [--scene NAME|INDEX] [--screenshot FILE.png [--screenshot-frame N]]\n"
+           "              [--scene NAME|INDEX|FILE.json] [--screenshot FILE.png [--seconds S]]\n"
            "       skybus --headless [--flow F] [--data-dir D] [--frames N | --seconds S]\n"
            "              [--frame-time DT] [--scene NAME|INDEX]\n"
            "       skybus --headless --scenario FILE.json [--data-dir D]\n"

@@ -4,6 +4,7 @@
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/platform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
@@ -57,8 +58,10 @@ std::optional<std::string> deliverCollision(engine::GameObject& obj, engine::Gam
     return std::nullopt;
 }
 
-std::optional<std::string> setAdNetwork(engine::World&, const nlohmann::json&) {
-    return std::string("no ad network stand-ins in this build");
+std::optional<std::string> setAdNetwork(engine::World& world, const nlohmann::json& spec) {
+    std::string error;
+    if (!engine::configureAdNetwork(world, spec, error)) return error;
+    return std::nullopt;
 }
 
 } // namespace app

@@ -1,6 +1,49 @@
 #include "menus/ModeSelection.h"
 
+#include <algorithm>
+
+#include "engine/core/world.h"
+#include "engine/store/prefs.h"
+#include "menus/LevelSelection.h"
+#include "menus/progress_keys.h"
+
+namespace {
+constexpr int kLevelScene = 4;
+constexpr int kVehicleSelection = 2;
+} // namespace
+
+void ModeSelection::Start() {
+    boxSelect = false;
+    checkSelect = false;
+}
+
+void ModeSelection::BoxSelection() {
+    boxSelect = true;
+    enterLevel();
+}
+
+void ModeSelection::CheckSelection() {
+    checkSelect = true;
+    enterLevel();
+}
+
+void ModeSelection::Back() { world().loadScene(kVehicleSelection); }
+
+void ModeSelection::enterLevel() {
+    // The mode buttons skip the level buttons. When no level was chosen in this run the level
+    // scene would have nothing to play, so the furthest unlocked level is played; a level chosen
+    // earlier in the run is played again, as a restart would.
+    if (LevelSelection::Levels < 1 || LevelSelection::Levels > LevelSelection::kLevelCount) {
+        const int unlocked = engine::Prefs::GetInt(keys::unlockBoxSelect, 1);
+        LevelSelection::Levels = std::clamp(unlocked, 1, LevelSelection::kLevelCount);
+    }
+    world().loadScene(kLevelScene);
+}
+
 void ModeSelection::reflect(engine::TypeBuilder<ModeSelection>& t) {
+    t.method("BoxSelection", &ModeSelection::BoxSelection);
+    t.method("CheckSelection", &ModeSelection::CheckSelection);
+    t.method("Back", &ModeSelection::Back);
     t.staticField("boxSelect", &ModeSelection::boxSelect);
     t.staticField("checkSelect", &ModeSelection::checkSelect);
 }

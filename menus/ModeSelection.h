@@ -1,6 +1,7 @@
 #pragma once
-// The primary flow's mode selection. For now it holds the mode hand-off that the level-complete
-// trigger reads to pick which unlocked-level count a finished level raises.
+// The primary flow's mode selection: box mode or check mode. The choice decides which
+// unlocked-level count the level-complete trigger raises; it reaches the level through the two
+// statics below. The mode buttons enter the level scene (build index 4) directly.
 
 #include "engine/core/registry.h"
 
@@ -11,5 +12,15 @@ public:
     /// Check mode chosen. Survives scene loads; never stored.
     static inline bool checkSelect = false;
 
+    /// Clears both flags, so after a mode button exactly one is set.
+    void Start() override;
+
+    void BoxSelection();
+    void CheckSelection();
+    void Back();
+
     static void reflect(engine::TypeBuilder<ModeSelection>& t);
+
+private:
+    void enterLevel();
 };

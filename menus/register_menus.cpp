@@ -1,19 +1,27 @@
 #include "game/register_game.h"
 
 #include "engine/core/registry.h"
+#include "menus/BikeSelection.h"
 #include "menus/Garage.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
+#include "menus/MainMenu.h"
+#include "menus/Mainmenu_alt.h"
 #include "menus/ModeSelection.h"
+#include "menus/musicDonotDestroy.h"
 
 namespace game {
 
 void registerMenusTypes() {
     engine::Registry& r = engine::Registry::get();
+    r.add<MainMenu>("MainMenu");
+    r.add<Mainmenu>("Mainmenu");
+    r.add<musicDonotDestroy>("musicDonotDestroy");
     r.add<LevelSelection>("LevelSelection");
     r.add<ModeSelection>("ModeSelection");
     r.add<LevelSelections>("LevelSelections");
     r.add<Garage>("Garage");
+    r.add<BikeSelection>("BikeSelection");
 }
 
 } // namespace game

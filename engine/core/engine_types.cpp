@@ -2,6 +2,7 @@
 
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
+#include "engine/platform/platform.h"
 
 namespace engine {
 
@@ -24,6 +25,7 @@ void installEngineServices(World& world) {
     installAudio(world);
     installUi(world);
     installFx(world);
+    installPlatform(world); // after input: the platform shares its screen size
 }
 
 } // namespace engine

@@ -15,7 +15,8 @@ void Light::OnDisable() {
 }
 
 void Light::reflect(TypeBuilder<Light>& t) {
-    t.field("type", &Light::type);
+    // "type" already names the component in scene data, so the light's kind is "lightType" there.
+    t.field("lightType", &Light::type);
     t.field("color", &Light::color);
     t.field("intensity", &Light::intensity);
     t.field("range", &Light::range);

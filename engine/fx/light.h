@@ -23,7 +23,7 @@ struct EnumNames<LightType> {
 
 class Light : public Component {
 public:
-    LightType type = LightType::Point;
+    LightType type = LightType::Point; ///< scene field "lightType" ("type" names the component)
     Color color{1, 1, 1, 1};
     float intensity = 1;  ///< multiplies the colour
     float range = 10;     ///< m, point lights

@@ -117,7 +117,7 @@ MeshPtr Mesh::create(std::string name, std::vector<MeshVertex> vertices, std::ve
 MeshPtr Mesh::find(std::string_view name) {
     auto& t = table();
     if (t.empty()) {
-        for (MeshPtr m : {cube(), sphere(), cylinder(), capsule(), plane(), quad()}) t.emplace(m->name(), m);
+        for (MeshPtr m : {cube(), sphere(), cylinder(), capsule(), plane(), quad(), tyre()}) t.emplace(m->name(), m);
     }
     auto it = t.find(name);
     return it == t.end() ? nullptr : it->second;
@@ -200,13 +200,37 @@ MeshPtr Mesh::quad() {
     return b.make("Quad");
 }
 
+MeshPtr Mesh::tyre(int segments) {
+    segments = std::max(segments, 6);
+    // A cylinder built upright (tread around Y), then turned so its axis lies along X. The turn
+    // (x, y, z) -> (y, -x, z) is a rotation, so the winding stays outward-facing.
+    Builder b;
+    ring(b, -1, 0.5f, Vec3(0), 1, 0, segments);
+    ring(b, 1, 0.5f, Vec3(0), 1, 0, segments);
+    b.grid(0, 1, segments);
+    cap(b, 1, 0.5f, true, segments);
+    cap(b, -1, 0.5f, false, segments);
+    const float halfWidth = 0.2f;
+    for (size_t k = 0; k < b.v.size(); ++k) {
+        MeshVertex& v = b.v[k];
+        Vec3 p = v.position, n = v.normal;
+        v.position = Vec3(p.y * halfWidth, -p.x, p.z);
+        v.normal = math::normalized(Vec3(n.y, -n.x, n.z));
+        // Side vertices read the tread, cap vertices the hub (a ring of rim towards the edge).
+        bool capVertex = std::abs(n.y) > 0.5f;
+        float r = std::sqrt(p.x * p.x + p.z * p.z) * 2; // 0 centre .. 1 edge
+        v.uv = capVertex ? Vec2(0.5f, r < 0.62f ? 1.0f : 0.0f) : Vec2(0.5f, 0.0f);
+    }
+    return b.make("FamilyCarTyre");
+}
+
 void Codec<MeshPtr>::read(const Json& j, MeshPtr& v, LoadContext& ctx) {
     v.reset();
     if (j.is_null()) return;
     if (!j.is_string()) ctx.fail(std::string("expected a mesh name or null, got ") + jsonTypeName(j));
     v = Mesh::find(j.get<std::string>());
     if (!v)
-        ctx.fail("unknown mesh " + j.dump() + " (primitives: Cube, Sphere, Cylinder, Capsule, Plane, Quad)");
+        ctx.fail("unknown mesh " + j.dump() + " (primitives: Cube, Sphere, Cylinder, Capsule, Plane, Quad, FamilyCarTyre)");
 }
 
 } // namespace engine

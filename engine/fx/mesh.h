@@ -10,6 +10,8 @@
 //   "Capsule"   diameter 1, height 2 including the two half-sphere ends
 //   "Plane"     10 x 10 in the XZ plane, facing +Y (a floor), texture once across it
 //   "Quad"      1 x 1 in the XY plane, facing -Z (towards a camera that looks along +Z)
+//   "FamilyCarTyre"  a wheel: diameter 1, 0.4 wide along X (the axle), a dark tread band with a
+//                    lighter hub on both faces (vertex uv.y: 0 tread, 1 hub, for a two-tone texture)
 // Triangles wind so that, seen from outside, cross(b - a, c - a) points along the outward normal.
 
 #include <cstdint>
@@ -63,6 +65,7 @@ public:
     static std::shared_ptr<const Mesh> capsule(int segments = 24, int rings = 8);
     static std::shared_ptr<const Mesh> plane();
     static std::shared_ptr<const Mesh> quad();
+    static std::shared_ptr<const Mesh> tyre(int segments = 24);
 
 private:
     std::string name_;

@@ -60,7 +60,28 @@ void ParticleSystem::Awake() {
 }
 
 void ParticleSystem::OnEnable() {
+    if (auto* fx = world().service<FxScene>()) fx->addBillboards(this);
     if (playOnAwake) Play();
+}
+
+void ParticleSystem::OnDisable() {
+    if (auto* fx = world().service<FxScene>()) fx->removeBillboards(this);
+}
+
+void ParticleSystem::collectBillboards(std::vector<Billboard>& out) const {
+    for (size_t i = 0; i < count_; ++i) {
+        const Particle& p = pool_[i];
+        float left = p.lifetime > 0 ? 1 - p.age / p.lifetime : 0;
+        Color c = p.color;
+        c.a *= math::clamp01(left * 4);
+        // A slow turn per particle keeps a cloud of identical sprites from looking stamped.
+        out.push_back({p.position, p.size, static_cast<float>(i % 7) * 51.0f + p.age * 20.0f, c});
+    }
+}
+
+const std::string& ParticleSystem::billboardTexture() const {
+    static const std::string kSprite = "particle";
+    return kSprite;
 }
 
 void ParticleSystem::Play() {

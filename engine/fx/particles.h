@@ -27,6 +27,7 @@
 #include "engine/core/codec.h"
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/fx/fx_scene.h"
 
 namespace engine {
 
@@ -63,7 +64,7 @@ struct Particle {
     float lifetime = 1; ///< seconds it lives in all
 };
 
-class ParticleSystem : public Component {
+class ParticleSystem : public Component, public BillboardSource {
 public:
     // --- settings (scene fields) ------------------------------------------------------------------
     float duration = 5;            ///< s, one emission cycle
@@ -106,7 +107,13 @@ public:
 
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
     void LateUpdate() override;
+
+    // --- drawing (BillboardSource): one soft sprite per live particle, fading out over the last
+    // quarter of its life ---------------------------------------------------------------------------
+    void collectBillboards(std::vector<Billboard>& out) const override;
+    const std::string& billboardTexture() const override;
 
     static void reflect(TypeBuilder<ParticleSystem>& t);
 

@@ -15,7 +15,7 @@ namespace {
 
 using nlohmann::json;
 
-/// The settings of one spec, checked in full before any of them is applied.
+/// The settings of one adNetwork step, checked in full before any of them is applied.
 struct AdSpec {
     std::vector<AdNetwork*> networks;
     std::optional<bool> ready;

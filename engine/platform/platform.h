@@ -81,7 +81,7 @@ void installPlatform(World& world);
 /// "result": "skipped"}. Keys: network (required: "admob"/"banner", "facebook"/"audience",
 /// "video", or "all"), ready (bool), fill ("always", "never" or a rate 0..1), seed (integer),
 /// loadDelay (seconds >= 0), showSeconds (seconds > 0), result ("failed", "skipped",
-/// "finished"). Checks everything before changing anything; false with `error` set on a bad spec.
+/// "finished"). Checks everything before changing anything; false with `error` set on a bad step.
 bool configureAdNetwork(World& world, const nlohmann::json& spec, std::string& error);
 
 } // namespace engine

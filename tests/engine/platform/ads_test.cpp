@@ -121,7 +121,7 @@ TEST_F(Ads, ReadyFalseWithdrawsLoadedAdsAndReadyTrueFillsAskedOnesAtOnce) {
     EXPECT_TRUE(video->isReady("rewardedVideo"));
 }
 
-TEST_F(Ads, ScenarioSpecSetsReadinessAndResultAndRejectsBadSpecsWholesale) {
+TEST_F(Ads, ScenarioStepSetsReadinessAndResultAndRejectsBadSpecsWholesale) {
     video->initialize("game", true);
     run(1.5);
     std::string error;

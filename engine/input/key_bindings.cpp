@@ -1,0 +1,186 @@
+#include "engine/input/key_bindings.h"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <optional>
+
+#include "engine/core/game_object.h"
+#include "engine/input/input.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
+
+namespace engine {
+
+namespace {
+
+bool sameKey(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+KeyBindings::Binding button(std::string key, std::string control) {
+    return {std::move(key), KeyBindings::Kind::Button, std::move(control), 0, {}};
+}
+KeyBindings::Binding axis(std::string key, std::string name, float v) {
+    return {std::move(key), KeyBindings::Kind::Axis, std::move(name), v, {}};
+}
+KeyBindings::Binding click(std::string key, std::vector<std::string> targets) {
+    return {std::move(key), KeyBindings::Kind::Click, {}, 0, std::move(targets)};
+}
+
+} // namespace
+
+KeyBindings KeyBindings::defaults() {
+    KeyBindings k;
+    for (const char* key : {"W", "Up"}) k.bindings_.push_back(button(key, "Gas"));
+    for (const char* key : {"S", "Down"}) k.bindings_.push_back(button(key, "Reverse"));
+    for (const char* key : {"A", "Left"}) k.bindings_.push_back(button(key, "Left"));
+    for (const char* key : {"D", "Right"}) k.bindings_.push_back(button(key, "Right"));
+    k.bindings_.push_back(button("Space", "Brake"));
+    k.bindings_.push_back(click("F", {"flyButton", "FlyButton"}));
+    k.bindings_.push_back(click("C", {"CarButton", "carButton"}));
+    for (const char* key : {"Escape", "P"}) k.bindings_.push_back(click(key, {"pauseButton", "PauseButton", "Pause"}));
+    // The same keys as named axes, which the flight controls read. They live beside the button
+    // bindings under a second entry of the same key.
+    k.bindings_.push_back(axis("W", "Vertical", 1));
+    k.bindings_.push_back(axis("Up", "Vertical", 1));
+    k.bindings_.push_back(axis("S", "Vertical", -1));
+    k.bindings_.push_back(axis("Down", "Vertical", -1));
+    k.bindings_.push_back(axis("A", "Horizontal", -1));
+    k.bindings_.push_back(axis("Left", "Horizontal", -1));
+    k.bindings_.push_back(axis("D", "Horizontal", 1));
+    k.bindings_.push_back(axis("Right", "Horizontal", 1));
+    return k;
+}
+
+void KeyBindings::set(Binding b) {
+    unbind(b.key);
+    bindings_.push_back(std::move(b));
+}
+
+void KeyBindings::unbind(std::string_view key) {
+    std::erase_if(bindings_, [&](const Binding& b) { return sameKey(b.key, key); });
+}
+
+bool KeyBindings::loadFile(const std::filesystem::path& file, std::string& error) {
+    std::error_code ec;
+    if (!std::filesystem::exists(file, ec)) return true;
+    std::ifstream in(file);
+    Json doc = Json::parse(in, nullptr, false);
+    auto fail = [&](const std::string& why) {
+        error = file.string() + ": " + why;
+        return false;
+    };
+    if (doc.is_discarded()) return fail("not valid JSON");
+    if (!doc.is_object() || !doc.contains("keys") || !doc.at("keys").is_object())
+        return fail("expected an object with a \"keys\" object");
+    std::vector<std::pair<std::string, std::optional<Binding>>> changes;
+    for (const auto& [key, v] : doc.at("keys").items()) {
+        if (key.empty()) return fail("an empty key name");
+        if (v.is_null()) {
+            changes.emplace_back(key, std::nullopt);
+            continue;
+        }
+        if (v.is_string()) {
+            changes.emplace_back(key, button(key, v.get<std::string>()));
+            continue;
+        }
+        if (!v.is_object()) return fail("key \"" + key + "\": expected a control name, an object or null");
+        if (v.contains("button") && v.at("button").is_string()) {
+            changes.emplace_back(key, button(key, v.at("button").get<std::string>()));
+        } else if (v.contains("axis") && v.at("axis").is_string()) {
+            float value = 1;
+            if (v.contains("value")) {
+                if (!v.at("value").is_number()) return fail("key \"" + key + "\": \"value\" must be a number");
+                value = std::clamp(v.at("value").get<float>(), -1.0f, 1.0f);
+            }
+            changes.emplace_back(key, axis(key, v.at("axis").get<std::string>(), value));
+        } else if (v.contains("click") && v.at("click").is_array()) {
+            std::vector<std::string> targets;
+            for (const auto& t : v.at("click")) {
+                if (!t.is_string()) return fail("key \"" + key + "\": \"click\" must list object names");
+                targets.push_back(t.get<std::string>());
+            }
+            changes.emplace_back(key, click(key, std::move(targets)));
+        } else {
+            return fail("key \"" + key + "\": expected \"button\", \"axis\" or \"click\"");
+        }
+    }
+    for (auto& [key, b] : changes) {
+        unbind(key);
+        if (b) bindings_.push_back(std::move(*b));
+    }
+    return true;
+}
+
+void KeyBindings::applyAxis(Input& input, const std::string& name) {
+    // The key of this axis pressed last decides; none held: 0.
+    for (auto it = held_.rbegin(); it != held_.rend(); ++it)
+        if (it->binding.kind == Kind::Axis && it->binding.control == name) {
+            input.setNamedAxis(name, it->binding.value);
+            return;
+        }
+    input.setNamedAxis(name, 0);
+}
+
+bool KeyBindings::keyChanged(std::string_view keyName, bool down, Input& input, World& world) {
+    bool used = false;
+    if (!down) {
+        std::vector<Binding> released;
+        for (auto it = held_.begin(); it != held_.end();) {
+            if (sameKey(it->binding.key, keyName)) {
+                released.push_back(std::move(it->binding));
+                it = held_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (const Binding& b : released) {
+            used = true;
+            if (b.kind == Kind::Button) {
+                // Another held key may drive the same button.
+                bool still = std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
+                    return h.binding.kind == Kind::Button && h.binding.control == b.control;
+                });
+                input.setButton(b.control, still);
+            } else if (b.kind == Kind::Axis) {
+                applyAxis(input, b.control);
+            }
+        }
+        return used;
+    }
+    for (const Binding& b : bindings_) {
+        if (!sameKey(b.key, keyName)) continue;
+        used = true;
+        bool already = std::any_of(held_.begin(), held_.end(), [&](const Held& h) {
+            return sameKey(h.binding.key, keyName) && h.binding.kind == b.kind && h.binding.control == b.control;
+        });
+        if (already) continue; // key repeat
+        if (b.kind == Kind::Click) {
+            held_.push_back({b});
+            for (const std::string& name : b.targets) {
+                GameObject* obj = world.find(name);
+                Button* btn = obj ? obj->GetComponent<Button>() : nullptr;
+                if (btn && UiSystem::click(*btn)) break;
+            }
+            continue;
+        }
+        held_.push_back({b});
+        if (b.kind == Kind::Button) input.setButton(b.control, true);
+        else applyAxis(input, b.control);
+    }
+    return used;
+}
+
+void KeyBindings::releaseAll(Input& input) {
+    std::vector<Held> was;
+    was.swap(held_);
+    for (const Held& h : was) {
+        if (h.binding.kind == Kind::Button) input.setButton(h.binding.control, false);
+        else if (h.binding.kind == Kind::Axis) input.setNamedAxis(h.binding.control, 0);
+    }
+}
+
+} // namespace engine

@@ -1,0 +1,142 @@
+// Keyboard bindings onto the named controls: what a component reads after a key goes down and
+// up, and what a settings file in the save folder changes.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "engine/input/input.h"
+#include "engine/input/key_bindings.h"
+#include "game/session.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Input;
+using engine::KeyBindings;
+
+class Keys : public ::testing::Test {
+protected:
+    Keys() : session_(options()) {}
+    static game::SessionOptions options() {
+        game::SessionOptions o;
+        o.memoryStore = true;
+        return o;
+    }
+    engine::World& world() { return session_.world(); }
+    Input& input() { return *world().service<Input>(); }
+    void key(std::string_view name, bool down) { keys.keyChanged(name, down, input(), world()); }
+    void frame() { world().step(1.0f / 60); }
+
+    game::Session session_;
+    KeyBindings keys = KeyBindings::defaults();
+};
+
+TEST_F(Keys, EachDefaultKeyHoldsItsControlUntilReleased) {
+    struct Case {
+        const char* key;
+        const char* control;
+    } cases[] = {{"W", "Gas"},       {"Up", "Gas"},     {"S", "Reverse"}, {"Down", "Reverse"}, {"A", "Left"},
+                 {"Left", "Left"},   {"D", "Right"},    {"Right", "Right"}, {"Space", "Brake"}, {"space", "Brake"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        key(c.key, true);
+        frame();
+        EXPECT_TRUE(Input::button(c.control));
+        key(c.key, false);
+        frame();
+        EXPECT_FALSE(Input::button(c.control));
+    }
+}
+
+TEST_F(Keys, TwoKeysOnOneControlKeepItHeldUntilBothLetGo) {
+    key("W", true);
+    key("Up", true);
+    key("W", false);
+    frame();
+    EXPECT_TRUE(Input::button("Gas"));
+    key("Up", false);
+    frame();
+    EXPECT_FALSE(Input::button("Gas"));
+}
+
+TEST_F(Keys, SteeringKeysDriveTheHorizontalAxisLastPressedWins) {
+    key("A", true);
+    frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), -1);
+    key("D", true);
+    frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 1);
+    key("D", false);
+    frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), -1) << "falls back to the key still held";
+    key("A", false);
+    frame();
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0);
+}
+
+TEST_F(Keys, ReleaseAllLetsGoOfEverything) {
+    key("W", true);
+    key("A", true);
+    frame();
+    keys.releaseAll(input());
+    frame();
+    EXPECT_FALSE(Input::button("Gas"));
+    EXPECT_FALSE(Input::button("Left"));
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0);
+}
+
+class KeyFile : public Keys {
+protected:
+    void SetUp() override {
+        file_ = fs::temp_directory_path() / ("skybus-keys-" + std::to_string(::getpid()) + ".json");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove(file_, ec);
+    }
+    void write(const std::string& text) { std::ofstream(file_) << text; }
+    fs::path file_;
+};
+
+TEST_F(KeyFile, RemappedKeysReplaceOnlyTheKeysNamed) {
+    write(R"({"keys": {"I": "Gas", "W": null, "Q": {"axis": "Roll", "value": -0.5}, "B": {"button": "Brake"}}})");
+    std::string error;
+    ASSERT_TRUE(keys.loadFile(file_, error)) << error;
+    key("W", true);
+    key("I", true);
+    key("Q", true);
+    key("B", true);
+    key("S", true); // untouched default
+    frame();
+    EXPECT_TRUE(Input::button("Gas"));
+    EXPECT_TRUE(Input::button("Brake"));
+    EXPECT_TRUE(Input::button("Reverse"));
+    EXPECT_FLOAT_EQ(Input::GetAxis("Roll"), -0.5f);
+    key("I", false);
+    frame();
+    EXPECT_FALSE(Input::button("Gas")) << "W no longer drives Gas";
+}
+
+TEST_F(KeyFile, BadFilesKeepTheBindingsAndSayWhy) {
+    const char* bad[] = {"not json", R"({"keys": 3})", R"({"keys": {"W": 5}})", R"({"keys": {"W": {"axis": "X", "value": "big"}}})",
+                         R"({"keys": {"W": {"click": [1]}}})", R"({"keys": {"W": {"nothing": 1}}})"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        write(text);
+        std::string error;
+        EXPECT_FALSE(keys.loadFile(file_, error));
+        EXPECT_NE(error.find(file_.string()), std::string::npos) << error;
+        key("W", true);
+        frame();
+        EXPECT_TRUE(Input::button("Gas"));
+        key("W", false);
+    }
+    std::string error;
+    EXPECT_TRUE(keys.loadFile(file_.string() + ".missing", error)) << "a missing file is no error";
+}
+
+} // namespace

@@ -1,0 +1,179 @@
+// The windowed game's picture: the binary renders a scene under SDL's offscreen video driver
+// (Mesa's software GL) and writes a PNG, which these tests read back and look at. Without any
+// GL context on the machine the game exits with code 3 and the tests skip.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wall"
+#pragma GCC diagnostic ignored "-Wextra"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wunused-function"
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+#pragma GCC diagnostic pop
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Picture {
+    int w = 0, h = 0;
+    std::vector<unsigned char> rgb;
+    /// Distinct colours (quantised to 5 bits a channel) inside a rectangle given in fractions
+    /// of the picture, top-left origin.
+    size_t colours(float x0 = 0, float y0 = 0, float x1 = 1, float y1 = 1) const {
+        std::set<unsigned> seen;
+        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
+                const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+                seen.insert((p[0] >> 3) << 10 | (p[1] >> 3) << 5 | (p[2] >> 3));
+            }
+        return seen.size();
+    }
+    /// Share of pixels close to white inside the rectangle (text is drawn white here).
+    double whiteShare(float x0, float y0, float x1, float y1) const {
+        size_t n = 0, white = 0;
+        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x, ++n) {
+                const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+                if (p[0] > 225 && p[1] > 225 && p[2] > 225) ++white;
+            }
+        return n ? static_cast<double>(white) / static_cast<double>(n) : 0;
+    }
+};
+
+class Screenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("skybus-shot-" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    /// Runs the game for a screenshot; returns false (and skips the test) without GL.
+    bool shoot(const std::string& scene, const std::string& size, Picture& out, const std::string& flow = "primary") {
+        fs::path png = dir_ / ("shot-" + std::to_string(++n_) + ".png");
+        std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(SKYBUS_BINARY) +
+                          "' --flow " + flow + " --scene '" + scene + "' --size " + size + " --seconds 1 --data-dir '" +
+                          (dir_ / "data").string() + "' --screenshot '" + png.string() + "' > '" +
+                          (dir_ / "log.txt").string() + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        std::ifstream log(dir_ / "log.txt");
+        std::string text((std::istreambuf_iterator<char>(log)), {});
+        if (code == 3) {
+            ADD_FAILURE() << "no GL context although the probe made one:\n" << text;
+            return false;
+        }
+        EXPECT_EQ(code, 0) << text;
+        int comp = 0;
+        unsigned char* px = stbi_load(png.string().c_str(), &out.w, &out.h, &comp, 3);
+        EXPECT_NE(px, nullptr) << "no PNG written; game said:\n" << text;
+        if (!px) return false;
+        out.rgb.assign(px, px + static_cast<size_t>(out.w) * out.h * 3);
+        stbi_image_free(px);
+        return true;
+    }
+
+    fs::path dir_;
+    int n_ = 0;
+};
+
+bool hasGl() {
+    // One cheap run decides for every test: exit code 3 means no window or GL context at all.
+    static int state = -1;
+    if (state < 0) {
+        fs::path png = fs::temp_directory_path() / ("skybus-glprobe-" + std::to_string(::getpid()) + ".png");
+        std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(SKYBUS_BINARY) +
+                          "' --scene '" SKYBUS_TESTS_DIR "/render/scenes/street.json' --size 64x64 --seconds 0 "
+                          "--data-dir '" + fs::temp_directory_path().string() + "/skybus-glprobe-data' --screenshot '" +
+                          png.string() + "' > /dev/null 2>&1";
+        int status = std::system(cmd.c_str());
+        state = WIFEXITED(status) && WEXITSTATUS(status) == 3 ? 0 : 1;
+        std::error_code ec;
+        fs::remove(png, ec);
+    }
+    return state == 1;
+}
+
+#define REQUIRE_GL()                                                                                                   \
+    do {                                                                                                               \
+        if (!hasGl()) GTEST_SKIP() << "no OpenGL 3.3 context can be made here (offscreen driver)";                     \
+    } while (0)
+
+const std::string kStreet = SKYBUS_TESTS_DIR "/render/scenes/street.json";
+
+TEST_F(Screenshot, StreetSceneShowsSkyGroundModelsAndHudAtTwoSizes) {
+    REQUIRE_GL();
+    for (const char* size : {"1280x720", "800x600"}) {
+        SCOPED_TRACE(size);
+        Picture p;
+        ASSERT_TRUE(shoot(kStreet, size, p));
+        std::string want(size);
+        EXPECT_EQ(std::to_string(p.w) + "x" + std::to_string(p.h), want);
+        // A lit, textured, shadowed 3D view has hundreds of colours; a blank or flat one a few.
+        EXPECT_GT(p.colours(), 400u);
+        // The sky is above the middle of the view, bluish and bright.
+        const unsigned char* sky = &p.rgb[(static_cast<size_t>(p.h * 0.18) * p.w + p.w * 3 / 4) * 3];
+        EXPECT_GT(sky[2], sky[0]) << "sky pixel is not blue";
+        EXPECT_GT(sky[2], 150);
+        // The title text of the HUD bar: white glyph pixels in the top-left strip.
+        EXPECT_GT(p.whiteShare(0.0f, 0.0f, 0.5f, 0.09f), 0.03);
+        // The "GAS" control at the bottom right: its green face and the label on it.
+        EXPECT_GT(p.colours(0.8f, 0.7f, 1.0f, 1.0f), 8u);
+    }
+}
+
+TEST_F(Screenshot, LoadingSceneOfBothFlowsRenders) {
+    REQUIRE_GL();
+    for (const char* flow : {"primary", "alternate"}) {
+        SCOPED_TRACE(flow);
+        Picture p;
+        ASSERT_TRUE(shoot("0", "960x540", p, flow));
+        EXPECT_EQ(p.w, 960);
+        EXPECT_EQ(p.h, 540);
+        // Judge the content only once the scene draws something (a camera or a canvas).
+        std::ifstream in(std::string(SKYBUS_ASSETS_DIR) + "/scenes/" + flow + "/loading.json");
+        std::string scene((std::istreambuf_iterator<char>(in)), {});
+        if (scene.find("\"type\": \"Camera\"") != std::string::npos || scene.find("\"type\": \"Canvas\"") != std::string::npos) {
+            EXPECT_GT(p.colours(), 4u) << "the loading scene renders blank";
+        }
+    }
+}
+
+TEST_F(Screenshot, BadSceneFileIsOneClearErrorNotACrash) {
+    REQUIRE_GL();
+    fs::path bad = dir_ / "bad.json";
+    std::ofstream(bad) << R"({"objects": [{"name": "X", "components": [{"type": "NoSuchThing"}]}]})";
+    std::string cmd = "SDL_VIDEODRIVER=offscreen '" + std::string(SKYBUS_BINARY) + "' --scene '" + bad.string() +
+                      "' --data-dir '" + (dir_ / "data").string() + "' --screenshot '" + (dir_ / "x.png").string() +
+                      "' > '" + (dir_ / "log.txt").string() + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+    std::ifstream log(dir_ / "log.txt");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_NE(text.find("NoSuchThing"), std::string::npos) << text;
+    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+} // namespace
