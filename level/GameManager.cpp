@@ -91,8 +91,9 @@ void GameManager::Start() {
 void GameManager::Update() {
     if (!startTimer) return;
     if (timer > 0) {
-        if (engine::Text* text = timerText.get()) showCountdown(*text, timer);
+        // Subtract first: the frame that reaches 0 still shows the new remainder before "fail".
         timer -= engine::Time::deltaTime();
+        if (engine::Text* text = timerText.get()) showCountdown(*text, timer);
     }
     if (timer <= 0 && tOnce) {
         clickCall("fail");
@@ -152,6 +153,10 @@ void GameManager::placeVehicle(int level) {
 void GameManager::playerControllerOn() {
     setActive(playerController, true);
     cam = world().findWithTag("cam1");
+    // The scene must hold one active "cam1" at load; without it there is nothing to switch off.
+    if (!cam)
+        engine::Debug::LogError("GameManager: no active object tagged \"cam1\" 0.03 s after load; "
+                                "the boarding camera is not switched off");
 }
 
 void GameManager::camOff() { setActive(cam, false); }
@@ -163,7 +168,7 @@ void GameManager::startInsFalse() { setActive(startIns, false); }
 void GameManager::clickCall(const std::string& call) {
     AdsIntegration* ads = AdsIntegration::Instance();
     if (call == "pause") {
-        engine::Time::setTimeScale(0.0001f);
+        engine::Time::setTimeScale(0);
         setActive(p_Paused, true);
         if (ads) ads->PausePanelAds();
     } else if (call == "resume") {

@@ -14,7 +14,7 @@ void LoadingScript::Start() {
 }
 
 void LoadingScript::Update() {
-    Timer += engine::Time::unscaledDeltaTime();
+    Timer += engine::Time::deltaTime(); // scaled: at time scale 0 the screen never leaves
     // Every frame, not once: the facade itself lets one request through per start.
     if (Timer >= kAdAt)
         if (AdsIntegration* ads = AdsIntegration::Instance()) ads->LoadingAds();

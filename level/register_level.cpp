@@ -6,6 +6,34 @@
 #include "level/LoadingScript.h"
 #include "level/Loadingscript_alt.h"
 #include "level/loadingRotator.h"
+// mission stops, goals, hazards, coins and camera moments
+#include "level/PickUpDoctors.h"
+#include "level/DocOffScript.h"
+#include "level/cam2OnScript.h"
+#include "level/NursesOffScript.h"
+#include "level/doctorTriggerPlus.h"
+#include "level/playerTriggerScript.h"
+#include "level/DestroyNursesOnCollision.h"
+#include "level/PatientOnBusScript.h"
+#include "level/hospitalTriggerPlusScript.h"
+#include "level/DropOnHospitalScript.h"
+#include "level/LevelComplete.h"
+#include "level/CompAndfail.h"
+#include "level/failScript.h"
+#include "level/WayPoints.h"
+#include "level/coinScript.h"
+#include "level/Timer.h"
+#include "level/FirstBusCollider.h"
+#include "level/SecondBusCollider.h"
+#include "level/lowTimeScale.h"
+#include "level/staticCamera.h"
+#include "level/ArrowDirection.h"
+// alternate level flow and story scene
+#include "level/GameManagers.h"
+#include "level/AltLevelFinish.h"
+#include "level/AltLevelCrash.h"
+#include "level/TextScript.h"
+#include "level/SwitchWarScene.h"
 
 namespace game {
 
@@ -16,6 +44,32 @@ void registerLevelTypes() {
     r.add<loadingRotator>("loadingRotator");
     r.add<AutoLoad>("AutoLoad");
     r.add<GameManager>("GameManager");
+    r.add<PickUpDoctors>("PickUpDoctors");
+    r.add<DocOffScript>("DocOffScript");
+    r.add<cam2OnScript>("cam2OnScript");
+    r.add<NursesOffScript>("NursesOffScript");
+    r.add<doctorTriggerPlus>("doctorTriggerPlus");
+    r.add<playerTriggerScript>("playerTriggerScript");
+    r.add<DestroyNursesOnCollision>("DestroyNursesOnCollision");
+    r.add<PatientOnBusScript>("PatientOnBusScript");
+    r.add<hospitalTriggerPlusScript>("hospitalTriggerPlusScript");
+    r.add<DropOnHospitalScript>("DropOnHospitalScript");
+    r.add<LevelComplete>("LevelComplete");
+    r.add<CompAndfail>("CompAndfail");
+    r.add<failScript>("failScript");
+    r.add<WayPoints>("WayPoints");
+    r.add<coinScript>("coinScript");
+    r.add<Timer>("Timer");
+    r.add<FirstBusCollider>("FirstBusCollider");
+    r.add<SecondBusCollider>("SecondBusCollider");
+    r.add<lowTimeScale>("lowTimeScale");
+    r.add<staticCamera>("staticCamera");
+    r.add<ArrowDirection>("ArrowDirection");
+    r.add<GameManagers>("GameManagers");
+    r.add<AltLevelFinish>("AltLevelFinish");
+    r.add<AltLevelCrash>("AltLevelCrash");
+    r.add<TextScript>("TextScript");
+    r.add<SwitchWarScene>("SwitchWarScene");
 }
 
 } // namespace game

@@ -33,6 +33,8 @@ public:
     void setEnabled(bool on);
     /// Enabled, on an object active in the hierarchy, and not marked for destruction.
     bool isActiveAndEnabled() const;
+    /// Seen by finds by type: on an active object and not going away (enabled or not).
+    bool findable() const;
     bool started() const { return started_; }
     bool awoken() const { return awoken_; }
 

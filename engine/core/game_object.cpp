@@ -53,6 +53,10 @@ bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyMarked_ && owner_->activeInHierarchy() && !owner_->markedForDestroy();
 }
 
+bool Component::findable() const {
+    return !destroyMarked_ && owner_->activeInHierarchy() && !owner_->markedForDestroy();
+}
+
 void Component::Invoke(std::string_view method, float delay) { world().invoke(*this, method, delay); }
 void Component::CancelInvoke() { world().cancelInvoke(*this); }
 void Component::CancelInvoke(std::string_view method) { world().cancelInvoke(*this, method); }

@@ -639,7 +639,7 @@ void World::eraseObject(GameObject& obj) {
 // --- finds -----------------------------------------------------------------------------------------
 
 GameObject* World::findWithTag(std::string_view tag) const {
-    auto it = tagIndex_.find(std::string(tag));
+    auto it = tagIndex_.find(tag);
     if (it == tagIndex_.end()) return nullptr;
     for (GameObject* o : it->second)
         if (o->activeInHierarchy_ && !o->destroyMarked_) return o;
@@ -648,7 +648,7 @@ GameObject* World::findWithTag(std::string_view tag) const {
 
 void World::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
     out.clear();
-    auto it = tagIndex_.find(std::string(tag));
+    auto it = tagIndex_.find(tag);
     if (it == tagIndex_.end()) return;
     for (GameObject* o : it->second)
         if (o->activeInHierarchy_ && !o->destroyMarked_) out.push_back(o);
@@ -691,7 +691,7 @@ Component* World::findComponentOfType(const TypeInfo& type) const {
     if (it == typeIndex_.end()) return nullptr;
     Component* best = nullptr;
     for (Component* c : it->second)
-        if (c->isActiveAndEnabled() && (!best || c->serial_ < best->serial_)) best = c;
+        if (c->findable() && (!best || c->serial_ < best->serial_)) best = c;
     return best;
 }
 
@@ -700,7 +700,7 @@ void World::findComponentsOfType(const TypeInfo& type, std::vector<Component*>& 
     auto it = typeIndex_.find(&type);
     if (it == typeIndex_.end()) return;
     for (Component* c : it->second)
-        if (c->isActiveAndEnabled()) out.push_back(c);
+        if (c->findable()) out.push_back(c);
     std::sort(out.begin(), out.end(), [](Component* a, Component* b) { return a->serial_ < b->serial_; });
 }
 

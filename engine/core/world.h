@@ -223,7 +223,12 @@ private:
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unordered_map<const GameObject*, size_t> objectSlot_;
     std::vector<GameObject*> roots_;
-    std::unordered_map<std::string, std::vector<GameObject*>> tagIndex_;
+    /// Hashes std::string and string_view alike, so a find by tag builds no string.
+    struct TagHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> tagIndex_;
     std::unordered_map<const TypeInfo*, std::vector<Component*>> typeIndex_;
     HookList fixedList_{0, {}, 0}, updateList_{1, {}, 0}, lateList_{2, {}, 0};
     std::vector<Ref<Component>> startQueue_, startScratch_;

@@ -34,7 +34,9 @@ bool containsKey(const std::vector<Pair>& sorted, uint64_t key) {
 
 template <class Pair>
 void sortUnique(std::vector<Pair>& pairs) {
-    std::stable_sort(pairs.begin(), pairs.end());
+    // std::sort, not stable_sort: no scratch buffer per step. Several manifolds of one pair
+    // (a compound body's children) keep one of them; the order Bullet lists them in is fixed.
+    std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.key == b.key; }),
                 pairs.end());
 }
@@ -169,21 +171,10 @@ void PhysicsWorld::collectAndDeliverEvents() {
     {
         const auto& before = m.triggerPairs;
         const auto& now = m.triggerScratch;
-        size_t i = 0, j = 0;
-        while (i < before.size() || j < now.size()) {
-            if (j == now.size() || (i < before.size() && before[i].key < now[j].key)) {
-                m.events.push_back({Kind::TriggerExit, before[i].a, before[i].b, {}, {}});
-                ++i;
-            } else if (i == before.size() || now[j].key < before[i].key) {
-                m.events.push_back({Kind::TriggerEnter, now[j].a, now[j].b, {}, {}});
-                ++j;
-            } else {
-                ++i;
-                ++j;
-            }
-        }
-        std::stable_partition(m.events.begin(), m.events.end(),
-                              [](const Impl::Event& e) { return e.kind == Kind::TriggerExit; });
+        for (const auto& p : before)
+            if (!containsKey(now, p.key)) m.events.push_back({Kind::TriggerExit, p.a, p.b, {}, {}});
+        for (const auto& p : now)
+            if (!containsKey(before, p.key)) m.events.push_back({Kind::TriggerEnter, p.a, p.b, {}, {}});
     }
     for (const auto& p : m.contactScratch)
         if (!containsKey(m.contactPairs, p.key))

@@ -1,5 +1,6 @@
 // Ray casts and overlap queries, and the Physics facade of game code.
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
 #include <cmath>
 
@@ -81,6 +82,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     const btVector3 from = detail::bt(origin);
     const btVector3 to = detail::bt(origin + direction / len * distance);
     QueryRay ray(from, layerMask);
+    ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; // exact on large boxes
     impl_->world->rayTest(from, to, ray);
     if (!ray.collider) return false;
     hit.point = detail::vec(from.lerp(to, ray.m_closestHitFraction));

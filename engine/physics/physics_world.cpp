@@ -231,6 +231,10 @@ void PhysicsWorld::preStep(float dt) {
                 in.forwardStiffness = std::max(0.0f, w.forwardFriction.stiffness);
                 in.sideStiffness = std::max(0.0f, w.sidewaysFriction.stiffness);
             }
+            // Before the step rather than as a Bullet action after it: the springs' and tyres'
+            // impulses then meet gravity and the contacts in the same step, so a bus at rest
+            // reads zero velocity instead of the spring's push against the next step's gravity.
+            if (b.inBullet) v.updateVehicle(dt);
         }
     }
 
@@ -335,7 +339,6 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     BodyState& b = *rb.state_;
     rb.velocity_ = vec(b.body->getLinearVelocity());
     rb.angularVelocity_ = vec(b.body->getAngularVelocity());
-    if (b.vehicle) m.world->removeAction(b.vehicle.get());
     if (b.inBullet) m.world->removeRigidBody(b.body.get());
     b.inBullet = false;
     // Its colliders and wheels look for another body (or become static) at the next flush.
@@ -431,6 +434,9 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
     if (switched || kinematic) {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
+    } else { // a new constraint holds from now, whatever the body was doing
+        body.setLinearVelocity(body.getLinearVelocity() * body.getLinearFactor());
+        body.setAngularVelocity(body.getAngularVelocity() * body.getAngularFactor());
     }
     body.setInterpolationLinearVelocity(body.getLinearVelocity());
     body.setInterpolationAngularVelocity(body.getAngularVelocity());
@@ -452,7 +458,6 @@ void PhysicsWorld::rebuildVehicle(Rigidbody& rb) {
     BodyState& b = *rb.state_;
     b.vehicleDirty = false;
     if (b.vehicle) {
-        m.world->removeAction(b.vehicle.get());
         b.vehicle.reset();
     }
     if (b.wheels.empty()) {
@@ -478,7 +483,6 @@ void PhysicsWorld::rebuildVehicle(Rigidbody& rb) {
             b.vehicle->stepsAbove = w.stepsAbove_;
         }
     }
-    m.world->addAction(b.vehicle.get());
     b.body->forceActivationState(DISABLE_DEACTIVATION); // vehicles never sleep
 }
 

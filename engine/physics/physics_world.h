@@ -5,7 +5,8 @@
 // One physics step (frame step 4, after every FixedUpdate):
 //   1. colliders and bodies that joined or changed since the last step are built
 //   2. poses in: kinematic bodies, moved static colliders and triggers take their transforms;
-//      dynamic bodies whose transform game code moved are teleported; drag is applied
+//      dynamic bodies whose transform game code moved are teleported; drag is applied;
+//      vehicles read their wheels and apply suspension, drive, brake and grip impulses
 //   3. Bullet advances one step of exactly the physics step time
 //   4. poses out: dynamic bodies write their transforms; wheels update rpm and pose
 //   5. trigger enter/exit and collision enter callbacks for the pairs that changed, to the

@@ -27,6 +27,14 @@ void Rigidbody::OnDisable() {
     if (physics_) physics_->removeBody(*this);
 }
 
+btRigidBody* Rigidbody::liveBody() {
+    // A body that joined or changed since the last step gets its mass, inertia and constraints
+    // now, so a force or velocity given at once uses them.
+    if (!state_) return nullptr;
+    if (physics_ && (!state_->inBullet || state_->massDirty)) physics_->flush();
+    return state_ ? state_->body.get() : nullptr;
+}
+
 void Rigidbody::applySettings() {
     if (physics_) physics_->bodySettingsChanged(*this);
 }
@@ -77,8 +85,10 @@ void Rigidbody::setVelocity(const Vec3& v) {
         return;
     }
     if (kinematic_) return; // a kinematic body's velocity comes from its moves
-    state_->body->setLinearVelocity(bt(v) * state_->body->getLinearFactor());
-    state_->body->activate(true);
+    btRigidBody* b = liveBody();
+    if (!b) return;
+    b->setLinearVelocity(bt(v) * b->getLinearFactor());
+    b->activate(true);
 }
 
 Vec3 Rigidbody::angularVelocity() const {
@@ -92,8 +102,10 @@ void Rigidbody::setAngularVelocity(const Vec3& degPerSecond) {
         return;
     }
     if (kinematic_) return;
-    state_->body->setAngularVelocity(bt(w) * state_->body->getAngularFactor());
-    state_->body->activate(true);
+    btRigidBody* b = liveBody();
+    if (!b) return;
+    b->setAngularVelocity(bt(w) * b->getAngularFactor());
+    b->activate(true);
 }
 
 Vec3 Rigidbody::GetPointVelocity(const Vec3& worldPoint) const {
@@ -117,7 +129,9 @@ void Rigidbody::setRotation(const Quat& q) {
 
 void Rigidbody::AddForce(const Vec3& force, ForceMode mode) {
     if (!state_ || kinematic_) return;
-    btRigidBody& b = *state_->body;
+    btRigidBody* live = liveBody();
+    if (!live) return;
+    btRigidBody& b = *live;
     const btVector3 f = bt(force);
     switch (mode) {
     case ForceMode::Force: b.applyCentralForce(f); break;
@@ -132,7 +146,9 @@ void Rigidbody::AddRelativeForce(const Vec3& localForce, ForceMode mode) { AddFo
 
 void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, ForceMode mode) {
     if (!state_ || kinematic_) return;
-    btRigidBody& b = *state_->body;
+    btRigidBody* live = liveBody();
+    if (!live) return;
+    btRigidBody& b = *live;
     const btVector3 f = bt(force);
     const btVector3 at = bt(worldPoint) - b.getCenterOfMassPosition();
     switch (mode) {
@@ -146,7 +162,9 @@ void Rigidbody::AddForceAtPosition(const Vec3& force, const Vec3& worldPoint, Fo
 
 void Rigidbody::AddTorque(const Vec3& torque, ForceMode mode) {
     if (!state_ || kinematic_) return;
-    btRigidBody& b = *state_->body;
+    btRigidBody* live = liveBody();
+    if (!live) return;
+    btRigidBody& b = *live;
     const btVector3 t = bt(torque);
     auto worldInertia = [&b] {
         const btMatrix3x3& r = b.getWorldTransform().getBasis();

@@ -14,6 +14,8 @@
 #include "engine/core/registry.h"
 #include "engine/physics/physics_types.h"
 
+class btRigidBody;
+
 namespace engine {
 
 class PhysicsWorld;
@@ -84,6 +86,7 @@ public:
 private:
     friend class PhysicsWorld;
     void applySettings(); // mass, flags, gravity, factors to the Bullet body
+    btRigidBody* liveBody(); // the Bullet body, built up to date; null out of the physics world
 
     float mass_ = 1;
     float drag_ = 0;

@@ -1,5 +1,6 @@
 #include "engine/physics/vehicle.h"
 
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
 #include <cmath>
 
@@ -44,6 +45,9 @@ btVector3 column(const btMatrix3x3& m, int i) { return btVector3(m[0][i], m[1][i
 
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
     WheelRay ray(self_, layers);
+    // The default convex ray test drifts by tenths of a metre on large boxes: a bus on a big
+    // floor would bounce while parked. GJK is exact enough for wheels.
+    ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
     world_.rayTest(from, to, ray);
     if (!ray.hasHit()) return nullptr;
     result.m_hitPointInWorld = from.lerp(to, ray.m_closestHitFraction);

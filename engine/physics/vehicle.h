@@ -61,6 +61,8 @@ public:
     float substepSpeed = 5;
     int stepsBelow = 1, stepsAbove = 1;
 
+    /// Rays, suspension, tyres and wheel spin for one physics step; called by the physics world
+    /// before Bullet steps (the vehicle is not a Bullet action).
     void updateVehicle(btScalar step) override;
     /// Wheel centre and rotation from the chassis' current pose.
     void wheelPose(int wheel, Vec3& position, Quat& rotation) const;

@@ -119,13 +119,18 @@ TEST_F(Objects, FindsSkipInactiveAndReturnCreationOrder) {
     world->findAllWithTag("T", all);
     EXPECT_EQ(names(all), (Lines{"b", "d", "c"}));
 
-    // A disabled component is not found; its object still is.
+    // Finds by type go by the object: a disabled component on an active object is found (a
+    // controller that starts switched off must still be reachable), one on an inactive one is not.
     probe("b").setEnabled(false);
     std::vector<Component*> probes;
     world->findComponentsOfType(*engine::Registry::typeOf<Probe>(), probes);
-    ASSERT_EQ(probes.size(), 2u);
-    EXPECT_EQ(probes[0]->gameObject().name(), "d");
-    EXPECT_EQ(probes[1]->gameObject().name(), "c");
+    ASSERT_EQ(probes.size(), 3u);
+    EXPECT_EQ(probes[0]->gameObject().name(), "b");
+    EXPECT_EQ(probes[1]->gameObject().name(), "d");
+    EXPECT_EQ(probes[2]->gameObject().name(), "c");
+    obj("b").SetActive(false);
+    world->findComponentsOfType(*engine::Registry::typeOf<Probe>(), probes);
+    EXPECT_EQ(probes.size(), 2u);
 }
 
 TEST_F(Objects, FindsSkipObjectsMarkedForDestruction) {

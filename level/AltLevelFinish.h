@@ -1,0 +1,13 @@
+#pragma once
+// The finish of an alternate-flow level: a trigger volume at the level's goal. The vehicle
+// (tag "Player") entering it completes the level: CompAndfail::CompCounter = 1, which the level
+// manager (GameManagers) turns into the complete panel 5 s later. Entering again changes nothing.
+
+#include "engine/core/registry.h"
+
+class AltLevelFinish : public engine::Component {
+public:
+    void OnTriggerEnter(engine::Collider& other) override;
+
+    static void reflect(engine::TypeBuilder<AltLevelFinish>& t);
+};

@@ -1,0 +1,24 @@
+#include "level/CompAndfail.h"
+
+#include "level/mission_steps.h"
+
+void CompAndfail::Start() {
+    CompCounter = 0;
+    FailCounter = 0;
+    mission::setActive(FireEffect, false);
+}
+
+void CompAndfail::OnCollisionEnter(engine::Collision& collision) {
+    if (mission::tagged(collision, "NotFail")) return;
+    mission::setActive(FireEffect, true);
+    Invoke("failPanel", 2);
+}
+
+void CompAndfail::failPanel() { mission::levelCommand("fail"); }
+
+void CompAndfail::reflect(engine::TypeBuilder<CompAndfail>& t) {
+    t.field("FireEffect", &CompAndfail::FireEffect).required();
+    t.method("failPanel", &CompAndfail::failPanel);
+    t.staticField("CompCounter", &CompAndfail::CompCounter);
+    t.staticField("FailCounter", &CompAndfail::FailCounter);
+}

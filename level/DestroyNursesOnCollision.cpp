@@ -1,0 +1,12 @@
+#include "level/DestroyNursesOnCollision.h"
+
+#include "engine/core/world.h"
+#include "level/mission_steps.h"
+
+void DestroyNursesOnCollision::OnTriggerEnter(engine::Collider& other) {
+    if (!mission::isPlayer(other)) return;
+    world().destroy(gameObject());
+    mission::levelCommand("fail");
+}
+
+void DestroyNursesOnCollision::reflect(engine::TypeBuilder<DestroyNursesOnCollision>&) {}

@@ -1,0 +1,42 @@
+#include "level/Timer.h"
+
+#include <array>
+#include <charconv>
+
+#include "engine/audio/audio_source.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+
+namespace {
+
+/// `v` with two decimals, in the text's own buffer (short enough for it: no allocation a frame).
+void showTwoDecimals(engine::Text& text, float v) {
+    std::array<char, 64> buf{};
+    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, 2);
+    if (ec == std::errc{}) text.text.assign(buf.data(), end);
+}
+
+} // namespace
+
+void Timer::Start() {
+    engine::Time::setTimeScale(1);
+    timestart = false;
+}
+
+void Timer::Update() {
+    if (!timestart)
+        if (engine::Text* text = timertext.get()) showTwoDecimals(*text, timerr);
+    timerr -= engine::Time::deltaTime();
+    if (timerr <= 0) {
+        engine::AudioListener::setVolume(0);
+        engine::Debug::Log("You Lost");
+        if (engine::GameObject* shown = world().findWithTag("MyTimer")) shown->SetActive(false);
+    }
+}
+
+void Timer::reflect(engine::TypeBuilder<Timer>& t) {
+    t.field("timertext", &Timer::timertext).required();
+    t.staticField("timestart", &Timer::timestart);
+    t.staticField("timerr", &Timer::timerr);
+}

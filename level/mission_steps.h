@@ -1,0 +1,37 @@
+#pragma once
+// Small steps shared by the mission stops, goals, hazards and camera moments. Each one skips
+// what is not there (a reference that was never found, or whose object is gone): a scene with a
+// missing camera or vehicle loses that one step, never the level.
+
+#include <string_view>
+
+#include "engine/core/game_object.h"
+#include "engine/core/ref.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics_types.h"
+
+namespace mission {
+
+/// Activates or deactivates `obj` when it is there.
+void setActive(const engine::Ref<engine::GameObject>& obj, bool on);
+
+/// Holds (`on`) or releases the vehicle: the kinematic flag of the rigid body on `vehicle`.
+void setKinematic(const engine::Ref<engine::GameObject>& vehicle, bool on);
+
+/// The collider's object carries `tag`.
+inline bool tagged(const engine::Collider& other, std::string_view tag) {
+    return other.gameObject().CompareTag(tag);
+}
+inline bool isPlayer(const engine::Collider& other) { return tagged(other, "Player"); }
+
+/// The other side's object of a collision carries `tag`.
+bool tagged(const engine::Collision& collision, std::string_view tag);
+
+/// Runs the level command `call` ("complete", "fail") on the running level manager; nothing
+/// while there is none.
+void levelCommand(const char* call);
+
+/// True in level 1 (LevelSelection::Levels), which shows the driving and flying hints.
+bool firstLevel();
+
+} // namespace mission

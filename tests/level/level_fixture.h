@@ -1,0 +1,111 @@
+#pragma once
+// A small game for the level tests: a memory store, the engine services, and a build list of tiny
+// scenes under tests/level/scenes/ laid out like the primary flow's build indices.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/build_list.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "game/session.h"
+#include "level/GameManager.h"
+#include "services/AdsIntegration.h"
+
+namespace level_test {
+
+enum Scene {
+    kLoading = 0,
+    kMainMenu = 1,
+    kVehicleSelection = 2,
+    kLevelSelection = 3,
+    kLevel = 4,
+    kLoadingAlt = 5
+};
+
+inline engine::BuildList testBuildList() {
+    engine::BuildList list;
+    list.flow = "test";
+    list.scenes = {{"Loading", "scenes/loading.json"},
+                   {"Mainmenu", "scenes/screen.json"},
+                   {"VehicleSelection", "scenes/screen.json"},
+                   {"LevelSelection", "scenes/screen.json"},
+                   {"Level", "scenes/level.json"},
+                   {"LoadingAlt", "scenes/loading_alt.json"}};
+    return list;
+}
+
+/// A facade that records what the game asks of it, and whether a scene load was already
+/// requested at that moment ("LoadingAds" vs "LoadingAds after load").
+class RecordingAds : public AdsIntegration {
+public:
+    static inline std::vector<std::string> calls;
+
+    void LoadingAds() override { note("LoadingAds"); }
+    void PausePanelAds() override { note("PausePanelAds"); }
+    void CompletePanelAds() override { note("CompletePanelAds"); }
+    void FailPanelAds() override { note("FailPanelAds"); }
+    void ShowAdmobNative() override { note("ShowAdmobNative"); }
+    void RemoveAdmobNative() override { note("RemoveAdmobNative"); }
+
+    static int count(const std::string& call) {
+        int n = 0;
+        for (const auto& c : calls)
+            n += c == call;
+        return n;
+    }
+
+private:
+    void note(const std::string& call) {
+        calls.push_back(world().sceneLoadPending() ? call + " after load" : call);
+    }
+};
+
+class LevelFixture : public ::testing::Test {
+protected:
+    LevelFixture() : session(options()), world(session.world()) {
+        if (!engine::Registry::get().find("TestRecordingAds"))
+            engine::Registry::get().add<RecordingAds>("TestRecordingAds");
+        RecordingAds::calls.clear();
+        world.setAssetsRoot(SKYBUS_TESTS_DIR "/level");
+        world.setBuildList(testBuildList());
+    }
+
+    static game::SessionOptions options() {
+        game::SessionOptions o;
+        o.memoryStore = true;
+        o.assets = SKYBUS_ASSETS_DIR;
+        return o;
+    }
+
+    /// A recording facade on a kept object, registered as the running facade at once.
+    RecordingAds& addAds() {
+        engine::GameObject& obj = world.createObject("Ads");
+        world.dontDestroyOnLoad(obj);
+        auto* ads = obj.AddComponent<RecordingAds>();
+        AdsIntegration::instance = ads;
+        return *ads;
+    }
+
+    /// Steps frames of `dt` until `seconds` of real time have passed.
+    void run(float seconds, float dt = 0.02f) {
+        const int frames = static_cast<int>(seconds / dt + 0.5f);
+        for (int i = 0; i < frames; ++i)
+            world.step(dt);
+    }
+
+    engine::GameObject& obj(const std::string& path) {
+        engine::GameObject* o = world.findPath(path);
+        if (!o) ADD_FAILURE() << "no object " << path;
+        return o ? *o : world.createObject("missing " + path);
+    }
+    bool active(const std::string& path) { return obj(path).activeSelf(); }
+    float timeScale() const { return world.time().timeScale; }
+
+    game::Session session;
+    engine::World& world;
+};
+
+} // namespace level_test

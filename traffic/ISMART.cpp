@@ -1,0 +1,566 @@
+#include "traffic/ISMART.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/math.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/fx/fx_scene.h"
+#include "engine/physics/physics_world.h"
+
+namespace {
+
+constexpr engine::Color kCentreRay{1, 0.92f, 0.016f, 1}; // yellow
+constexpr engine::Color kSideRay{1, 1, 1, 1};
+constexpr engine::Color kRayHit{1, 0, 0, 1};
+
+float squaredDistance(const engine::Vec3& a, const engine::Vec3& b) {
+    const engine::Vec3 d = a - b;
+    return d.x * d.x + d.y * d.y + d.z * d.z;
+}
+
+/// Casts one obstacle ray; draws it for the debug overlay.
+bool cast(const engine::Vec3& origin, const engine::Vec3& dir, float length, uint32_t mask,
+          const engine::Color& color) {
+    const bool hit = length > 0 && engine::Physics::Raycast(origin, dir, length, mask);
+    if (engine::DebugDraw::shown())
+        engine::DebugDraw::ray(origin, engine::math::normalized(dir) * length, hit ? kRayHit : color);
+    return hit;
+}
+
+const char* driveName(ISMART::WDriveType d) {
+    const auto i = static_cast<size_t>(d);
+    const auto& names = engine::EnumNames<ISMART::WDriveType>::names;
+    return i < names.size() ? names[i] : "an unknown drive layout";
+}
+
+} // namespace
+
+// --- start ---------------------------------------------------------------------------------------
+
+void ISMART::Start() {
+    // 1. Wheels in hierarchy order, and the body.
+    std::vector<engine::WheelCollider*> wheels;
+    gameObject().GetComponentsInChildren<engine::WheelCollider>(wheels, true);
+    m_Wheels.assign(wheels.begin(), wheels.end());
+    rb = gameObject().GetComponent<engine::Rigidbody>();
+
+    // 2. Engine sound: added disabled, then enabled so the loop starts with its settings in place.
+    if (EngineAudio) {
+        if (engine::AudioSource* s = gameObject().AddComponent<engine::AudioSource>()) {
+            s->setEnabled(false);
+            s->clip = EngineAudio;
+            s->loop = true;
+            s->volume = 0;
+            s->setEnabled(true);
+            s->spatialBlend = 1;
+            audioS = s;
+        }
+    }
+
+    // 3. Road.
+    if (!Waypoints && FindWaypoint) Waypoints = world().findObjectOfType<WayRoad>();
+
+    // 4. Wheel meshes: without a template the first wheel's tyre becomes the template.
+    for (const auto& w : m_Wheels) {
+        engine::WheelCollider* wc = w.get();
+        if (!wc) continue;
+        engine::GameObject* copy = nullptr;
+        if (engine::GameObject* shape = wheelShape.get()) {
+            copy = world().instantiate(*shape);
+        } else {
+            copy = world().instantiatePrefab("FamilyCarTyre");
+            wheelShape = copy;
+        }
+        if (copy) copy->transform().SetParent(&wc->transform(), true);
+    }
+
+    // 5, 6. Preset, then the torque the car returns to.
+    applyPreset();
+    tmptorque = torque;
+
+    if (!checkSceneData()) Parking = true;
+
+    // 7.
+    nearestPointSearch();
+}
+
+void ISMART::applyPreset() {
+    switch (CarType) {
+    case CType::NormalCar:
+        driveType = WDriveType::FrontWheelDrive;
+        rayMod = Rays::Yes;
+        torque = 300;
+        maxSpeed = 40;
+        brakeTorque = 5000;
+        break;
+    case CType::SportCar:
+        driveType = WDriveType::RearWheelDrive;
+        rayMod = Rays::Yes;
+        torque = 1000;
+        maxSpeed = 135;
+        brakeTorque = 10000;
+        break;
+    case CType::Truck:
+        driveType = WDriveType::AllWheelDrive;
+        rayMod = Rays::No;
+        torque = 500;
+        maxSpeed = 40;
+        brakeTorque = 7500;
+        break;
+    case CType::Police:
+        driveType = WDriveType::FrontWheelDrive;
+        rayMod = Rays::No;
+        torque = 100;
+        maxSpeed = 40;
+        brakeTorque = 5000;
+        if (engine::GameObject* bar = policeAddons.PoliceLights.get()) bar->SetActive(false);
+        break;
+    case CType::Custom: break;
+    }
+}
+
+void ISMART::badData(const std::string& problem) {
+    if (reported_) return;
+    reported_ = true;
+    engine::Debug::LogError("ISMART on " + gameObject().path() + ": " + problem + "; the car stays parked");
+}
+
+bool ISMART::checkSceneData() {
+    if (!rb) {
+        badData("needs a Rigidbody on its own object");
+        badData_ = true;
+        return false;
+    }
+    const size_t needed = driveType == WDriveType::FrontWheelDrive ? 2 : 4;
+    if (m_Wheels.size() < needed) {
+        badData(std::string(driveName(driveType)) + " needs " + std::to_string(needed) +
+                " wheel colliders, the car has " + std::to_string(m_Wheels.size()));
+        badData_ = true;
+        return false;
+    }
+    if (WayRoad* road = Waypoints.get(); road && road->transform().childCount() == 0) {
+        badData("its road " + road->gameObject().path() + " has no points");
+        return false; // parks through navigation, which finds no point either
+    }
+    return true;
+}
+
+// --- every physics step --------------------------------------------------------------------------
+
+void ISMART::FixedUpdate() {
+    navigate();
+    engineSound();
+    if (CarType == CType::Police && !badData_) policeAddon();
+}
+
+void ISMART::navigate() {
+    if (badData_) {
+        Parking = true;
+        return;
+    }
+    // 1.
+    WayRoad* road = Waypoints.get();
+    if (!road) {
+        Parking = true;
+        return;
+    }
+    const int n = static_cast<int>(road->waypoints.size());
+    if (n == 0) { // nothing to index: treated like no road
+        badData("its road " + road->gameObject().path() + " has no points");
+        Parking = true;
+        return;
+    }
+    // 2, 3.
+    if (currentWaypoint >= n) currentWaypoint = 0;
+    else if (currentWaypoint == 0) currentWaypoint = 1;
+    if (currentWaypoint == n - 1 && ParkingOnEnd) Parking = true;
+    // 4.
+    if (policeAddons.Chase) {
+        chaseNavigate();
+        return;
+    }
+    // 5. On a one-point road step 2 makes the goal index 1; the goal stays that one point.
+    engine::Transform* point = road->waypoints[static_cast<size_t>(std::min(currentWaypoint, n - 1))].get();
+    if (!point) return; // a destroyed point: keep the last steering
+    const engine::Vec3 p = point->position();
+    const engine::Vec3 local = transform().InverseTransformPoint({p.x, transform().position().y, p.z});
+    const float distance = engine::math::length(local);
+    // 6. The lateral offset in local units is used as degrees directly.
+    angle = engine::math::clamp(local.x, -maxAngle, maxAngle);
+    // 7.
+    nearestPointSearch();
+    // 8. Metres against km/h, as plain numbers.
+    Slow = distance < Speed;
+    // 9.
+    if (distance < NextWay) currentWaypoint = currentWaypoint + 1;
+}
+
+void ISMART::nearestPointSearch() {
+    if (currentWaypoint != currentWaypoint2) return;
+    world().findAllWithTag("Way", found_);
+    policeAddons.Enemys2.assign(found_.begin(), found_.end());
+    const engine::Vec3 p = transform().position();
+    float best = std::numeric_limits<float>::infinity();
+    for (engine::GameObject* o : found_) {
+        const engine::Vec3 op = o->transform().position();
+        const float d = squaredDistance(p, op);
+        if (d < best && op.y - p.y > 0) {
+            const int s = o->transform().GetSiblingIndex();
+            if (s >= currentWaypoint2) currentWaypoint2 = s;
+            currentWaypoint = currentWaypoint2;
+            best = d;
+        }
+    }
+}
+
+void ISMART::engineSound() {
+    engine::AudioSource* s = audioS.get();
+    if (!s) return;
+    s->volume = Speed * 0.01f;
+    const float p = MotorRPM / 10000;
+    s->pitch = p;
+    if (s->pitch > 2) s->pitch = 2;
+    if (p < 1) s->pitch = 1;
+}
+
+// --- police add-on ---------------------------------------------------------------------------------
+
+void ISMART::policeAddon() {
+    PoliceAddons& pa = policeAddons;
+    // 1. Nearest "Enemy"; without a candidate the last target stays.
+    world().findAllWithTag("Enemy", found_);
+    pa.Enemys.assign(found_.begin(), found_.end());
+    const engine::Vec3 p = transform().position();
+    float best = std::numeric_limits<float>::infinity();
+    for (engine::GameObject* o : found_) {
+        const float d = squaredDistance(p, o->transform().position());
+        if (d < best) {
+            pa.Target = o;
+            best = d;
+        }
+    }
+    engine::GameObject* target = pa.Target.get();
+    if (!target) return;
+    // 2 to 4. At exactly the range the mode stays as it was.
+    pa.EnemyRange = engine::math::distance(p, target->transform().position());
+    const float range = static_cast<float>(pa.ChaseRange);
+    if (pa.EnemyRange > range && !Parking) patrolSettings();
+    if (pa.EnemyRange < range) chaseSettings();
+}
+
+void ISMART::patrolSettings() {
+    policeAddons.Chase = false;
+    torque = tmptorque = 350;
+    maxSpeed = 40;
+    brakeTorque = 5000;
+    rayMod = Rays::No;
+    if (engine::GameObject* bar = policeAddons.PoliceLights.get()) bar->SetActive(false);
+}
+
+void ISMART::chaseSettings() {
+    policeAddons.Chase = true;
+    torque = tmptorque = 1000;
+    maxSpeed = 40;
+    brakeTorque = 10000;
+    rayMod = Rays::Yes;
+    Parking = false;
+    if (engine::GameObject* bar = policeAddons.PoliceLights.get()) bar->SetActive(true);
+}
+
+void ISMART::chaseNavigate() {
+    PoliceAddons& pa = policeAddons;
+    const engine::Vec3 p = transform().position();
+    // 1, 2. Straight at the target (a vanished target keeps the last steering).
+    if (engine::GameObject* target = pa.Target.get()) {
+        const engine::Vec3 t = target->transform().position();
+        angle = engine::math::clamp(transform().InverseTransformPoint({t.x, p.y, t.z}).x, -maxAngle, maxAngle);
+    }
+    // 3. The point search runs every chase step, whatever the indices, and records the point.
+    world().findAllWithTag("Way", found_);
+    pa.Enemys2.assign(found_.begin(), found_.end());
+    float best = std::numeric_limits<float>::infinity();
+    for (engine::GameObject* o : found_) {
+        const engine::Vec3 op = o->transform().position();
+        const float d = squaredDistance(p, op);
+        if (d < best && op.y - p.y > 0) {
+            pa.Target2 = o;
+            const int s = o->transform().GetSiblingIndex();
+            if (s >= currentWaypoint2) currentWaypoint2 = s;
+            currentWaypoint = currentWaypoint2;
+            best = d;
+        }
+    }
+}
+
+// --- every frame -----------------------------------------------------------------------------------
+
+engine::WheelCollider* ISMART::wheel(size_t i) const { return i < m_Wheels.size() ? m_Wheels[i].get() : nullptr; }
+
+void ISMART::Update() {
+    // 1.
+    if (engine::WheelCollider* first = wheel(0)) first->ConfigureVehicleSubsteps(criticalSpeed, stepsBelow, stepsAbove);
+    // 2 to 4.
+    if (!rb) rb = gameObject().GetComponent<engine::Rigidbody>();
+    if (engine::Rigidbody* body = rb.get()) {
+        engine::Vec3 v = body->velocity();
+        const float magnitude = engine::math::length(v);
+        body->setDrag(magnitude / 200);
+        if (magnitude > maxSpeed) {
+            v = engine::math::clampMagnitude(v, maxSpeed);
+            body->setVelocity(v);
+        }
+        Speed = engine::math::length(v) * 3.6f;
+    }
+    // 5. Fixed for the whole frame.
+    rayD_ = transform().forward() * RaySize;
+    rayK_ = Speed * 0.01f + 0.5f;
+    // 6.
+    if (!Slow) MotorRPM = power.Evaluate(torque) * Speed * 10;
+    // 7.
+    castRays();
+    for (size_t w = 0; w < m_Wheels.size(); ++w)
+        wheelPass(w);
+    setBrakeLights(lightsOn_);
+}
+
+void ISMART::castRays() {
+    const engine::Vec3 origin = transform().position();
+    const engine::Vec3 up = transform().up();
+    const auto mask = static_cast<uint32_t>(HitLayer);
+    hitC_ = cast(origin, rayD_ * rayK_, rayK_ * RaySize, mask, kCentreRay);
+    if (rayMod != Rays::Yes) return;
+    auto side = [&](float deg) {
+        return cast(origin, engine::math::angleAxis(deg, up) * rayD_, RaySize, mask, kSideRay);
+    };
+    hitRN_ = side(RayAngle / 2);
+    hitRF_ = side(RayAngle);
+    hitLN_ = side(-RayAngle / 2);
+    hitLF_ = side(-RayAngle);
+}
+
+void ISMART::steerGoal() {
+    const size_t steered = driveType == WDriveType::Wheeled8x8 ? 4 : 2;
+    for (size_t i = 0; i < steered; ++i)
+        if (engine::WheelCollider* w = wheel(i)) w->steerAngle = angle;
+}
+
+void ISMART::steerSide(float value) {
+    const size_t steered = driveType == WDriveType::Wheeled8x8 ? 4 : 2;
+    for (size_t i = 0; i < steered; ++i)
+        if (engine::WheelCollider* w = wheel(i)) w->steerAngle = value;
+}
+
+void ISMART::wheelPass(size_t index) {
+    engine::WheelCollider* W = wheel(index);
+    auto brakeW = [W](float t) {
+        if (W) W->brakeTorque = t;
+    };
+    // a. Only front wheels write the goal steering.
+    if (W && W->transform().localPosition().z > 0) steerGoal();
+    // b. Every wheel's mesh (its first child) to the wheel's pose.
+    if (wheelShape) {
+        for (const auto& ref : m_Wheels) {
+            engine::WheelCollider* j = ref.get();
+            if (!j) continue;
+            engine::Transform* mesh = j->transform().GetChild(0);
+            if (!mesh) continue;
+            engine::Vec3 pos;
+            engine::Quat rot;
+            j->GetWorldPose(pos, rot);
+            mesh->setPositionAndRotation(pos, rot);
+        }
+    }
+    // c. Drive, with the torque the previous pass left.
+    if (!Parking && !Brake) {
+        size_t from = 0, to = 4;
+        if (driveType == WDriveType::FrontWheelDrive) to = 2;
+        else if (driveType == WDriveType::RearWheelDrive) from = 2;
+        for (size_t i = from; i < to; ++i)
+            if (engine::WheelCollider* w = wheel(i)) w->motorTorque = torque;
+    }
+    // d.
+    if (Slow) {
+        for (size_t i = 0; i < 2; ++i)
+            if (engine::WheelCollider* w = wheel(i)) w->brakeTorque = kSlowBrake;
+    } else {
+        brakeW(0);
+    }
+    // e.
+    if (Parking) {
+        torque = 0;
+        brakeW(brakeTorque);
+        if (W) W->steerAngle = 0;
+        Brake = true;
+    } else {
+        torque = tmptorque;
+        lightsOn_ = false;
+        brakeW(0);
+    }
+    // f.
+    if (Brake) {
+        lightsOn_ = true;
+        brakeW(brakeTorque);
+    } else {
+        torque = tmptorque;
+        lightsOn_ = false;
+        brakeW(0);
+    }
+    // g. Centre ray: brake, count, and reverse once blocked long enough.
+    if (hitC_) {
+        brakeW(brakeTorque);
+        Brake = true;
+        RayC = true;
+        stack = stack + 1;
+        if (stack >= kReverseAt && rayMod == Rays::Yes) {
+            torque = kReverseTorque;
+            brakeW(0);
+            Brake = false;
+            if (stack >= StackTime + kReverseSpan) {
+                torque = tmptorque;
+                stack = 0;
+            }
+        }
+    } else {
+        Brake = false;
+        RayC = false;
+    }
+    // h. Restart: clear the counter early and turn away a little.
+    if (Restart && stack > StackTime) {
+        stack = 0;
+        transform().Rotate(0, AngleStack * engine::Time::deltaTime(), 0);
+    }
+    // i. Side rays; the last hit in this order decides.
+    if (rayMod == Rays::Yes) {
+        if (hitRN_) steerSide(SmoothSteerAngle * -7);
+        RayRN = hitRN_;
+        if (hitRF_) steerSide(SmoothSteerAngle * -12);
+        RayRF = hitRF_;
+        if (hitLN_) steerSide(SmoothSteerAngle * 7);
+        RayLN = hitLN_;
+        if (hitLF_) steerSide(SmoothSteerAngle * 12);
+        RayLF = hitLF_;
+    }
+}
+
+void ISMART::setBrakeLights(bool on) {
+    if (engine::GameObject* lights = BrakeLights.get(); lights && lights->activeSelf() != on) lights->SetActive(on);
+}
+
+bool ISMART::rayHit(int ray) const {
+    switch (ray) {
+    case 0: return RayC;
+    case 1: return RayLF;
+    case 2: return RayLN;
+    case 3: return RayRN;
+    case 4: return RayRF;
+    default: return false;
+    }
+}
+
+// --- registration ------------------------------------------------------------------------------------
+
+void ISMART::reflect(engine::TypeBuilder<ISMART>& t) {
+    // Car Mode
+    t.field("CarType", &ISMART::CarType);
+    t.field("driveType", &ISMART::driveType);
+    t.field("rayMod", &ISMART::rayMod);
+    t.field("HitLayer", &ISMART::HitLayer);
+    t.field("Restart", &ISMART::Restart);
+    t.field("StackTime", &ISMART::StackTime);
+    t.field("stack", &ISMART::stack);
+    // Car Settings
+    t.field("power", &ISMART::power);
+    t.field("torque", &ISMART::torque);
+    t.field("tmptorque", &ISMART::tmptorque);
+    t.field("maxSpeed", &ISMART::maxSpeed);
+    t.field("maxAngle", &ISMART::maxAngle);
+    t.field("brakeTorque", &ISMART::brakeTorque);
+    t.field("SmoothSteerAngle", &ISMART::SmoothSteerAngle);
+    t.field("RaySize", &ISMART::RaySize);
+    t.field("RayAngle", &ISMART::RayAngle);
+    t.field("BrakeLights", &ISMART::BrakeLights);
+    t.field("m_Wheels", &ISMART::m_Wheels);
+    t.field("wheelShape", &ISMART::wheelShape);
+    t.field("rb", &ISMART::rb);
+    t.field("EngineAudio", &ISMART::EngineAudio);
+    t.field("audioS", &ISMART::audioS);
+    // Car Info
+    t.field("Speed", &ISMART::Speed);
+    t.field("angle", &ISMART::angle);
+    t.field("MotorRPM", &ISMART::MotorRPM);
+    t.field("criticalSpeed", &ISMART::criticalSpeed);
+    t.field("stepsBelow", &ISMART::stepsBelow);
+    t.field("stepsAbove", &ISMART::stepsAbove);
+    t.field("Brake", &ISMART::Brake);
+    t.field("Slow", &ISMART::Slow);
+    // Waypoints Setting
+    t.field("FindWaypoint", &ISMART::FindWaypoint);
+    t.field("Waypoints", &ISMART::Waypoints);
+    t.field("currentWaypoint", &ISMART::currentWaypoint);
+    t.field("currentWaypoint2", &ISMART::currentWaypoint2);
+    t.field("Parking", &ISMART::Parking);
+    t.field("ParkingOnEnd", &ISMART::ParkingOnEnd);
+    t.field("NextWay", &ISMART::NextWay);
+    // Police Addons
+    t.field("policeAddons", &ISMART::policeAddons);
+    // Debug
+    t.field("RayC", &ISMART::RayC);
+    t.field("RayLF", &ISMART::RayLF);
+    t.field("RayLN", &ISMART::RayLN);
+    t.field("RayRN", &ISMART::RayRN);
+    t.field("RayRF", &ISMART::RayRF);
+    t.field("AngleStack", &ISMART::AngleStack);
+    t.field("m_WheelMeshes", &ISMART::m_WheelMeshes);
+}
+
+// --- scene form of the police settings -------------------------------------------------------------
+
+void engine::Codec<ISMART::PoliceAddons>::read(const Json& j, ISMART::PoliceAddons& v, LoadContext& ctx) {
+    if (!j.is_object()) ctx.fail(std::string("expected an object, got ") + jsonTypeName(j));
+    const std::string base = ctx.field;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const std::string& key = it.key();
+        ctx.field = base + "." + key;
+        const Json& value = it.value();
+        if (key == "ChaseRange") Codec<int>::read(value, v.ChaseRange, ctx);
+        else if (key == "PoliceLights") Codec<Ref<GameObject>>::read(value, v.PoliceLights, ctx);
+        else if (key == "Target") Codec<Ref<GameObject>>::read(value, v.Target, ctx);
+        else if (key == "Target2") Codec<Ref<GameObject>>::read(value, v.Target2, ctx);
+        else if (key == "EnemyRange") Codec<float>::read(value, v.EnemyRange, ctx);
+        else if (key == "Enemys") Codec<std::vector<Ref<GameObject>>>::read(value, v.Enemys, ctx);
+        else if (key == "Enemys2") Codec<std::vector<Ref<GameObject>>>::read(value, v.Enemys2, ctx);
+        else if (key == "Chase") Codec<bool>::read(value, v.Chase, ctx);
+        else
+            ctx.fail("unknown field (PoliceAddons has ChaseRange, PoliceLights, Target, Target2, EnemyRange, "
+                     "Enemys, Enemys2, Chase)");
+    }
+    ctx.field = base;
+}
+
+engine::Json engine::Codec<ISMART::PoliceAddons>::write(const ISMART::PoliceAddons& v) {
+    return Json{{"ChaseRange", v.ChaseRange},
+                {"PoliceLights", Codec<Ref<GameObject>>::write(v.PoliceLights)},
+                {"Target", Codec<Ref<GameObject>>::write(v.Target)},
+                {"Target2", Codec<Ref<GameObject>>::write(v.Target2)},
+                {"EnemyRange", v.EnemyRange},
+                {"Enemys", Codec<std::vector<Ref<GameObject>>>::write(v.Enemys)},
+                {"Enemys2", Codec<std::vector<Ref<GameObject>>>::write(v.Enemys2)},
+                {"Chase", v.Chase}};
+}
+
+void engine::Codec<ISMART::PoliceAddons>::copy(ISMART::PoliceAddons& dst, const ISMART::PoliceAddons& src,
+                                               const CloneMap& map) {
+    dst.ChaseRange = src.ChaseRange;
+    Codec<Ref<GameObject>>::copy(dst.PoliceLights, src.PoliceLights, map);
+    Codec<Ref<GameObject>>::copy(dst.Target, src.Target, map);
+    Codec<Ref<GameObject>>::copy(dst.Target2, src.Target2, map);
+    dst.EnemyRange = src.EnemyRange;
+    Codec<std::vector<Ref<GameObject>>>::copy(dst.Enemys, src.Enemys, map);
+    Codec<std::vector<Ref<GameObject>>>::copy(dst.Enemys2, src.Enemys2, map);
+    dst.Chase = src.Chase;
+}

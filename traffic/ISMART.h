@@ -1,0 +1,177 @@
+#pragma once
+// The AI driver of every traffic car (ordinary, sports, truck, police). It drives a rigid body
+// on wheel colliders along a WayRoad: picks the goal point, steers the steered wheels by the
+// goal's lateral offset, puts drive torque on the driven wheels, clamps the speed, brakes gently
+// when it closes on a point too fast, parks at the road's end or without a road, moves the wheel
+// meshes with the wheels, shows brake lights and pitches a looping engine sound.
+//
+// Five rays from the car's origin sense obstacles in `HitLayer`: the centre ray brakes and counts
+// blocked wheel passes (`stack`); from 200 the car reverses (with `rayMod` Yes); four side rays
+// steer it away. Police cars chase the nearest "Enemy" within `policeAddons.ChaseRange`.
+//
+// Moments:
+//   Start        wheels, engine sound, road, wheel meshes, preset, first nearest-point search
+//   FixedUpdate  navigation (goal and steering value), engine sound, then the police add-on
+//   Update       speed clamp and the wheel pass, once per wheel, in wheel order; every pass
+//                writes wheels 0 and 1, so the physics sees what the last pass left
+//
+// The rays are cast once per frame before the wheel pass: nothing moves between passes, so every
+// pass would get the same answers.
+//
+// Scene data limits: a car needs 2 wheel colliders (4 for RearWheelDrive, AllWheelDrive and
+// Wheeled8x8) and a rigid body, and its road at least one point. A car below them logs one error
+// and stays parked.
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/anim/animation_curve.h"
+#include "engine/audio/audio_clip.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/registry.h"
+#include "engine/physics/rigidbody.h"
+#include "engine/physics/wheel_collider.h"
+#include "traffic/WayRoad.h"
+
+class ISMART : public engine::Component {
+public:
+    enum class CType { NormalCar = 0, SportCar = 1, Truck = 2, Police = 3, Custom = 4 };
+    enum class WDriveType { RearWheelDrive = 0, FrontWheelDrive = 1, Wheeled8x8 = 2, AllWheelDrive = 3 };
+    enum class Rays { No = 0, Yes = 1 };
+
+    /// Police chase settings and state; every car carries one.
+    struct PoliceAddons {
+        int ChaseRange = 25; ///< m; compared as a float with EnemyRange
+        engine::Ref<engine::GameObject> PoliceLights; ///< light bar object, shown while chasing
+        engine::Ref<engine::GameObject> Target;       ///< nearest "Enemy"
+        engine::Ref<engine::GameObject> Target2;      ///< last point the chase-time search chose
+        float EnemyRange = 0;                         ///< m from the car to Target
+        std::vector<engine::Ref<engine::GameObject>> Enemys;  ///< last "Enemy" search
+        std::vector<engine::Ref<engine::GameObject>> Enemys2; ///< last "Way" search (every car)
+        bool Chase = false;
+    };
+
+    static constexpr int kReverseAt = 200;         ///< blocked passes before reversing
+    static constexpr float kReverseTorque = -1500; ///< N·m while reversing
+    static constexpr int kReverseSpan = 500;       ///< counter resets at StackTime + this
+    static constexpr float kSlowBrake = 250;       ///< N·m on wheels 0 and 1 while Slow
+
+    // --- Car Mode ---
+    CType CarType = CType::NormalCar;
+    WDriveType driveType = WDriveType::RearWheelDrive;
+    Rays rayMod = Rays::No;
+    int HitLayer = -1; ///< layer mask of the obstacle rays (all layers)
+    bool Restart = false;
+    int StackTime = 1000;
+
+    // --- Car Settings ---
+    engine::AnimationCurve power = engine::AnimationCurve::Linear(0, 5000, 8000, 0);
+    float torque = 100;       ///< N·m on each driven wheel
+    float maxSpeed = 40;      ///< m/s
+    float maxAngle = 45;      ///< degrees
+    float brakeTorque = 5000; ///< N·m, parking and obstacle braking
+    float SmoothSteerAngle = 0.3f;
+    float RaySize = 10;  ///< m
+    float RayAngle = 35; ///< degrees
+    engine::Ref<engine::GameObject> BrakeLights;
+    std::vector<engine::Ref<engine::WheelCollider>> m_Wheels; ///< filled on start, hierarchy order
+    engine::Ref<engine::GameObject> wheelShape;
+    std::shared_ptr<engine::AudioClip> EngineAudio;
+
+    // --- Car Info ---
+    float Speed = 0;    ///< km/h
+    float angle = 0;    ///< degrees on the steered wheels
+    float MotorRPM = 0; ///< drives the engine pitch
+    bool Brake = false;
+    bool Slow = false;
+
+    // --- Waypoints Setting ---
+    bool FindWaypoint = false;
+    engine::Ref<WayRoad> Waypoints;
+    int currentWaypoint = 0;
+    bool Parking = false;
+    bool ParkingOnEnd = false;
+    float NextWay = 3; ///< m arrival radius
+
+    PoliceAddons policeAddons;
+    std::vector<engine::Ref<engine::GameObject>> m_WheelMeshes; ///< kept for the scene; unread
+
+    void Start() override;
+    void FixedUpdate() override;
+    void Update() override;
+
+    // Run-time state, read by tests and the developer overlay.
+    int stuckCount() const { return stack; }
+    int highestWaypoint() const { return currentWaypoint2; }
+    float configuredTorque() const { return tmptorque; }
+    bool rayHit(int ray) const; ///< 0 centre, 1 left far, 2 left near, 3 right near, 4 right far
+    engine::AudioSource* engineSource() const { return audioS.get(); }
+    bool parkedByBadData() const { return badData_; }
+
+    static void reflect(engine::TypeBuilder<ISMART>& t);
+
+private:
+    void applyPreset();
+    bool checkSceneData(); // false (one error line) when the car cannot drive
+    void navigate();
+    void nearestPointSearch();
+    void chaseNavigate();
+    void engineSound();
+    void policeAddon();
+    void patrolSettings();
+    void chaseSettings();
+    void castRays();
+    void wheelPass(size_t w);
+    void steerGoal();
+    void steerSide(float value);
+    engine::WheelCollider* wheel(size_t i) const;
+    void setBrakeLights(bool on);
+    float steerLocalX(const engine::Vec3& worldGoal) const;
+    void badData(const std::string& problem);
+
+    int stack = 0;
+    float tmptorque = 0;
+    engine::Ref<engine::Rigidbody> rb;
+    engine::Ref<engine::AudioSource> audioS;
+    float criticalSpeed = 5;
+    int stepsBelow = 5;
+    int stepsAbove = 1;
+    int currentWaypoint2 = 0;
+    bool RayC = false, RayLF = false, RayLN = false, RayRN = false, RayRF = false;
+    /// Degrees per second the car turns about its up axis when a Restart clears the counter, so
+    /// it does not meet the obstacle square on again.
+    float AngleStack = 90;
+
+    // Per frame (step F5 and the rays cast once for the whole wheel pass).
+    engine::Vec3 rayD_{0};
+    float rayK_ = 0.5f;
+    bool hitC_ = false, hitLF_ = false, hitLN_ = false, hitRN_ = false, hitRF_ = false;
+    bool lightsOn_ = false; // what steps e and f of the last pass asked of BrakeLights
+    bool badData_ = false;
+    bool reported_ = false;
+    std::vector<engine::GameObject*> found_; // tag search scratch, capacity reused
+};
+
+template <>
+struct engine::EnumNames<ISMART::CType> {
+    static constexpr std::array<const char*, 5> names{"NormalCar", "SportCar", "Truck", "Police", "Custom"};
+};
+template <>
+struct engine::EnumNames<ISMART::WDriveType> {
+    static constexpr std::array<const char*, 4> names{"RearWheelDrive", "FrontWheelDrive", "Wheeled8x8",
+                                                      "AllWheelDrive"};
+};
+template <>
+struct engine::EnumNames<ISMART::Rays> {
+    static constexpr std::array<const char*, 2> names{"No", "Yes"};
+};
+
+/// Scene form of the police settings: an object with any of the record's field names.
+template <>
+struct engine::Codec<ISMART::PoliceAddons> {
+    static void read(const Json& j, ISMART::PoliceAddons& v, LoadContext& ctx);
+    static Json write(const ISMART::PoliceAddons& v);
+    static void copy(ISMART::PoliceAddons& dst, const ISMART::PoliceAddons& src, const CloneMap& map);
+    static bool isEmpty(const ISMART::PoliceAddons&) { return false; }
+};

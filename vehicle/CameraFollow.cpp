@@ -1,0 +1,20 @@
+#include "vehicle/CameraFollow.h"
+
+#include "engine/core/time.h"
+#include "engine/core/transform.h"
+#include "vehicle/smooth_follow.h"
+
+void CameraFollow::LateUpdate() {
+    engine::Transform* t = target.get();
+    if (!t) return;
+    vehicle::smoothFollow(transform(), *t, distance, height, rotationDamping, heightDamping,
+                          engine::Time::deltaTime());
+}
+
+void CameraFollow::reflect(engine::TypeBuilder<CameraFollow>& t) {
+    t.field("target", &CameraFollow::target);
+    t.field("distance", &CameraFollow::distance);
+    t.field("height", &CameraFollow::height);
+    t.field("heightDamping", &CameraFollow::heightDamping);
+    t.field("rotationDamping", &CameraFollow::rotationDamping);
+}
