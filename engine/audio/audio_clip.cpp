@@ -249,6 +249,17 @@ std::shared_ptr<AudioClip> AudioClip::lookup(std::string_view name, std::string*
     return clip;
 }
 
+std::shared_ptr<AudioClip> AudioClip::lookupOrSilence(std::string_view name, std::string* error) {
+    std::string why;
+    if (auto clip = lookup(name, &why)) return clip;
+    if (!isResourceName(name)) return fail(error, why);
+    // A lost sound file must not stop a level from loading: the game goes on without that sound.
+    Debug::LogError(why + "; playing silence instead");
+    auto silent = create(std::string(name), std::vector<float>(4410, 0.0f), 1, 44100);
+    add(silent);
+    return silent;
+}
+
 std::shared_ptr<AudioClip> AudioClip::find(std::string_view name) {
     std::string why;
     auto clip = lookup(name, &why);
@@ -268,7 +279,7 @@ void Codec<std::shared_ptr<AudioClip>>::read(const Json& j, std::shared_ptr<Audi
     if (j.is_null()) return;
     if (!j.is_string()) ctx.fail(std::string("expected an audio clip name or null, got ") + jsonTypeName(j));
     std::string why;
-    v = AudioClip::lookup(j.get<std::string>(), &why);
+    v = AudioClip::lookupOrSilence(j.get<std::string>(), &why);
     if (!v) ctx.fail(why);
 }
 

@@ -62,6 +62,10 @@ public:
     static std::shared_ptr<AudioClip> find(std::string_view name);
     /// As find(), without logging; the reason goes to `error`.
     static std::shared_ptr<AudioClip> lookup(std::string_view name, std::string* error);
+    /// For scene data: the clip of that name, or — when its file is missing or unreadable — a
+    /// short silent stand-in under that name, with one error line saying so. A name that is not
+    /// a resource name at all stays an error (null, reason in `error`).
+    static std::shared_ptr<AudioClip> lookupOrSilence(std::string_view name, std::string* error);
     /// Empties the table (tests). Clips still held elsewhere stay valid.
     static void clearAll();
     /// Overrides where find() reads WAV files from (empty: <current world's assets>/resources/audio).

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/core/log.h"
 #include "tests/engine/audio/audio_fixture.h"
 
 namespace audiotest {
@@ -102,17 +103,33 @@ TEST_F(Sources, SceneFieldsNameTheClip) {
     AudioSource* s = w.findPath("M")->GetComponent<AudioSource>();
     EXPECT_EQ(s->clip, tone);
     EXPECT_TRUE(s->isPlaying());
+    // A clip whose file is gone: the scene still loads, with a silent stand-in and one line.
+    s->Stop();
+    {
+        engine::LogCapture log;
+        w.addSceneJson(
+            Json::parse(R"({"objects":[{"name":"N","components":[{"type":"AudioSource","clip":"nosuch"}]},
+                                       {"name":"O","components":[{"type":"AudioSource","clip":"nosuch"}]}]})"),
+            "level.json");
+        AudioSource* n = w.findPath("N")->GetComponent<AudioSource>();
+        ASSERT_TRUE(n->clip);
+        EXPECT_EQ(n->clip, w.findPath("O")->GetComponent<AudioSource>()->clip);
+        n->Play();
+        frames(1);
+        EXPECT_EQ(peak(), 0);
+        ASSERT_EQ(log.lines().size(), 1u);
+        EXPECT_NE(log.lines()[0].text.find("no audio clip 'nosuch'"), std::string::npos) << log.lines()[0].text;
+    }
+    // A name that is no clip name at all is bad scene data.
     try {
         w.addSceneJson(
-            Json::parse(
-                R"({"objects":[{"name":"N","components":[{"type":"AudioSource","clip":"nosuch"}]}]})"),
+            Json::parse(R"({"objects":[{"name":"P","components":[{"type":"AudioSource","clip":"../x"}]}]})"),
             "level.json");
         ADD_FAILURE() << "loaded";
     } catch (const LoadError& e) {
         const std::string msg = e.what();
         EXPECT_NE(msg.find("level.json"), std::string::npos) << msg;
         EXPECT_NE(msg.find("field 'clip'"), std::string::npos) << msg;
-        EXPECT_NE(msg.find("no audio clip 'nosuch'"), std::string::npos) << msg;
     }
 }
 

@@ -1,0 +1,67 @@
+#pragma once
+// Shared pieces of the benchmark harness: frame statistics, the allocation counter, and the
+// entry points of each benchmark. Every figure is in microseconds unless its name says otherwise.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+inline double micros(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::micro>(b - a).count();
+}
+
+/// p-th percentile (0..1) of the samples, nearest rank; 0 for none.
+inline double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = static_cast<size_t>(p * static_cast<double>(v.size() - 1) + 0.5);
+    return v[std::min(i, v.size() - 1)];
+}
+
+// --- allocation counter (alloc_counter.cpp) --------------------------------------------------
+/// Heap allocations (operator new, every form) since the process started.
+uint64_t allocationCount();
+uint64_t allocatedBytes();
+/// Allocations Bullet made through its own allocator hooks (installed first thing in main).
+uint64_t bulletAllocationCount();
+void installBulletCounter();
+
+// --- benchmarks -------------------------------------------------------------------------------
+struct FrameRun {
+    int frames = 600;       ///< measured frames of 1/60 s
+    int warmupFrames = 180; ///< run first, not measured (cars settle, caches fill)
+};
+
+/// Bare Bullet: `cars` raycast vehicles on a floor, stepped like the game (0.02 s steps in
+/// 1/60 s frames). Returns {"p50", "p99", "mean", "allocsPerFrame"} in microseconds.
+nlohmann::json bareBullet(int cars, const FrameRun& run);
+
+enum class GameMode {
+    EngineCars, ///< Rigidbody + 4 WheelCollider cars driving circles, no game code on them
+    AiTraffic,  ///< the traffic prefab with its AI driver on a road loop, and the player's bus
+    Level1,     ///< the first level's scene as it ships (its own traffic), the bus on the gas
+};
+/// The game's world (all engine services, all game types) with `cars` cars. Split into physics,
+/// game logic and the rest; see game_frame.cpp.
+/// Puts the floor on `layer` and takes that layer out of the AI cars' obstacle rays (-1: off).
+void setGroundLayer(int layer);
+nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run);
+
+/// Load time of every scene of every build list in the assets folder (ms, median of 5).
+nlohmann::json sceneLoads();
+
+/// Windowed frame time of the given scenes with the offscreen driver and software GL.
+nlohmann::json windowed(const std::vector<std::string>& scenes);
+
+/// Peak resident set of a fresh process running the AI traffic with `cars` cars (KiB).
+long peakRssChild(const std::string& self, int cars);
+int runPeakRss(int cars); ///< the child side: runs, prints "peak_rss_kib N"
+
+} // namespace bench

@@ -1,0 +1,157 @@
+// skybus_bench: runs every benchmark, prints a table, writes a JSON file of the figures.
+//   skybus_bench [--out FILE.json] [--frames N] [--cars 0,25,50,100,200] [--quick]
+//                [--no-windowed] [--windowed-scenes Mainmenu,...] [--ground-layer L]
+//   skybus_bench --peak-rss N     (child mode: AI traffic with N cars, prints its peak RSS)
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench.h"
+
+namespace bench {
+
+int runPeakRss(int cars) {
+    FrameRun run;
+    gameFrame(cars, GameMode::AiTraffic, run);
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    std::printf("peak_rss_kib %ld\n", u.ru_maxrss);
+    return 0;
+}
+
+long peakRssChild(const std::string& self, int cars) {
+    std::string cmd = "'" + self + "' --peak-rss " + std::to_string(cars);
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return -1;
+    long kib = -1;
+    char line[256];
+    while (std::fgets(line, sizeof line, p))
+        if (std::sscanf(line, "peak_rss_kib %ld", &kib) == 1) break;
+    pclose(p);
+    return kib;
+}
+
+} // namespace bench
+
+namespace {
+std::vector<int> parseList(const std::string& s) {
+    std::vector<int> out;
+    std::stringstream ss(s);
+    std::string item;
+    while (std::getline(ss, item, ',')) out.push_back(std::stoi(item));
+    return out;
+}
+std::vector<std::string> parseNames(const std::string& s) {
+    std::vector<std::string> out;
+    std::stringstream ss(s);
+    std::string item;
+    while (std::getline(ss, item, ',')) out.push_back(item);
+    return out;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    bench::installBulletCounter(); // before Bullet allocates anything
+    std::string outFile = "bench/results.json";
+    std::vector<int> cars{0, 25, 50, 100, 200};
+    std::vector<std::string> windowedScenes{"Mainmenu", "scene1"};
+    bench::FrameRun run;
+    bool windowed = true;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
+        if (a == "--peak-rss") return bench::runPeakRss(std::stoi(next()));
+        else if (a == "--out") outFile = next();
+        else if (a == "--frames") run.frames = std::stoi(next());
+        else if (a == "--cars") cars = parseList(next());
+        else if (a == "--quick") { run.frames = 120; run.warmupFrames = 60; windowed = false; }
+        else if (a == "--no-windowed") windowed = false;
+        else if (a == "--ground-layer") bench::setGroundLayer(std::stoi(next()));
+        else if (a == "--windowed-scenes") windowedScenes = parseNames(next());
+        else {
+            std::fprintf(stderr, "skybus_bench: unknown argument '%s'\n", a.c_str());
+            return 2;
+        }
+    }
+
+    nlohmann::json results;
+    results["frames"] = run.frames;
+    results["warmupFrames"] = run.warmupFrames;
+    std::printf("Frame cost, 1/60 s frames, 0.02 s physics steps, %d measured frames (microseconds)\n", run.frames);
+    std::printf("%5s | %8s %8s | %8s %8s | %8s %8s %8s %8s | %6s %6s | %8s %8s | %7s %7s\n", "cars", "bare50", "bare99",
+                "game50", "game99", "phys50", "logic50", "rest50", "phys99", "ratio", "r/100", "eng50", "eng99",
+                "alloc/f", "bt/f");
+    nlohmann::json rows = nlohmann::json::array();
+    double at100 = 0;
+    for (int n : cars) {
+        auto bare = bench::bareBullet(n, run);
+        auto eng = bench::gameFrame(n, bench::GameMode::EngineCars, run);
+        auto game = bench::gameFrame(n, bench::GameMode::AiTraffic, run);
+        double ratio = bare["p50"].get<double>() > 0 ? game["p50"].get<double>() / bare["p50"].get<double>() : 0;
+        if (n == 100) at100 = game["p50"].get<double>();
+        rows.push_back({{"cars", n}, {"bare", bare}, {"engineCars", eng}, {"game", game}, {"gameOverBare", ratio}});
+        std::printf("%5d | %8.0f %8.0f | %8.0f %8.0f | %8.0f %8.0f %8.0f %8.0f | %6.2f %6s | %8.0f %8.0f | %7.1f %7.1f\n", n,
+                    bare["p50"].get<double>(), bare["p99"].get<double>(), game["p50"].get<double>(),
+                    game["p99"].get<double>(), game["physicsP50"].get<double>(), game["logicP50"].get<double>(),
+                    game["restP50"].get<double>(), game["physicsP99"].get<double>(), ratio, "", eng["p50"].get<double>(),
+                    eng["p99"].get<double>(), game["allocsPerFrame"].get<double>(),
+                    game["bulletAllocsPerFrame"].get<double>());
+        std::fflush(stdout);
+        if (game["errorLines"].get<int>() > 0)
+            std::printf("      (%d error lines logged by the %d-car game run)\n", game["errorLines"].get<int>(), n);
+    }
+    for (auto& r : rows)
+        if (at100 > 0) r["gameOver100Cars"] = r["game"]["p50"].get<double>() / at100;
+    results["frameCost"] = rows;
+    if (at100 > 0) {
+        std::printf("growth (game p50 / game p50 at 100 cars):");
+        for (auto& r : rows) std::printf("  %d: %.2f", r["cars"].get<int>(), r["gameOver100Cars"].get<double>());
+        std::printf("\n");
+    }
+
+    {
+        auto l1 = bench::gameFrame(0, bench::GameMode::Level1, run);
+        results["level1"] = l1;
+        std::printf("level 1 (scene1, its own %d vehicles, bus on the gas): p50 %.0f  p99 %.0f  physics %.0f  logic %.0f  "
+                    "rest %.0f  alloc/frame %.1f  bullet alloc/frame %.1f  (%d error lines)\n",
+                    l1["vehicles"].get<int>(), l1["p50"].get<double>(), l1["p99"].get<double>(),
+                    l1["physicsP50"].get<double>(), l1["logicP50"].get<double>(), l1["restP50"].get<double>(),
+                    l1["allocsPerFrame"].get<double>(), l1["bulletAllocsPerFrame"].get<double>(),
+                    l1["errorLines"].get<int>());
+    }
+
+    std::printf("\nScene loads (ms, median of 5)\n%-10s %3s %-24s %8s %11s %8s\n", "flow", "#", "scene", "load",
+                "firstFrame", "objects");
+    auto loads = bench::sceneLoads();
+    for (auto& l : loads)
+        std::printf("%-10s %3d %-24s %8.2f %11.2f %8d %s\n", l["flow"].get<std::string>().c_str(), l["index"].get<int>(),
+                    l["scene"].get<std::string>().c_str(), l["loadMs"].get<double>(), l["firstFrameMs"].get<double>(),
+                    l["objects"].get<int>(), l.contains("error") ? l["error"].get<std::string>().c_str() : "");
+    results["sceneLoads"] = loads;
+
+    long rss = bench::peakRssChild(std::filesystem::read_symlink("/proc/self/exe").string(), 100);
+    std::printf("\nPeak resident memory, headless traffic with 100 cars: %.1f MiB\n", static_cast<double>(rss) / 1024);
+    results["peakRssKiB100Cars"] = rss;
+
+    if (windowed) {
+        std::printf("\nWindowed frame time, offscreen driver, software GL, 1280 x 720\n");
+        auto w = bench::windowed(windowedScenes);
+        for (auto& r : w)
+            std::printf("%-24s %8.2f ms %s\n", r["scene"].get<std::string>().c_str(), r["frameMs"].get<double>(),
+                        r.contains("error") ? r["error"].get<std::string>().c_str() : "");
+        results["windowed"] = w;
+    }
+
+    std::ofstream out(outFile);
+    out << results.dump(2) << "\n";
+    std::printf("\nwrote %s\n", outFile.c_str());
+    return 0;
+}
