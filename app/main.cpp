@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/autoplay.h"
 #include "app/headless.h"
+#include "app/replay.h"
 #include "app/options.h"
 #include "app/scenario_runner.h"
 #include "app/window.h"
@@ -23,6 +25,8 @@ int main(int argc, char** argv) {
         auto r = app::runScenario(options->scenario, options->dataDir, std::cout, std::cerr);
         return r.exitCode();
     }
+    if (!options->replay.empty()) return app::runReplay(*options);
+    if (options->autoplay) return app::runAutoplay(*options);
     if (!options->headless) return app::runWindowed(*options);
     return app::runHeadless(*options);
 }

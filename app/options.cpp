@@ -34,7 +34,8 @@ const char* usage() {
            "              [--frame-time DT] [--scene NAME|INDEX]\n"
            "       skybus --headless --scenario FILE.json [--data-dir D]\n"
            "       skybus --headless --autoplay [--flow F] [--level N | --all] [--data-dir D]\n"
-           "              [--record FILE] [--replay FILE]\n";
+           "              [--record FILE] [--bot-mistake hazard|timeout]\n"
+           "       skybus --headless --replay FILE\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -71,6 +72,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             if (!value(o.record)) return std::nullopt;
         } else if (a == "--replay") {
             if (!value(o.replay)) return std::nullopt;
+        } else if (a == "--bot-mistake") {
+            if (!value(o.botMistake)) return std::nullopt;
+            if (o.botMistake != "hazard" && o.botMistake != "timeout") {
+                error = "--bot-mistake must be hazard or timeout";
+                return std::nullopt;
+            }
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--frames" || a == "--level" || a == "--screenshot-frame") {

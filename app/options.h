@@ -20,6 +20,7 @@ struct Options {
     bool allLevels = false;
     std::string record;
     std::string replay;
+    std::string botMistake;          ///< autoplay: "hazard" or "timeout" plays a losing run (tests)
     bool fullscreen = false;
     int width = 1280, height = 720;
     std::string screenshot;          ///< windowed: write a PNG of a frame and quit

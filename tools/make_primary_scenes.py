@@ -238,6 +238,7 @@ def walker(name, path, dur, coat_list, tag, count=2, active=False, loop=False, c
 GRID = [-160, -80, 0, 80, 160]
 ROAD_W = 12
 RIVER = (200, 240)
+GROUND_DEPTH = 20  # m
 NORTH_ROAD_Z = 280
 BUILDING_COLS = [(0.85, 0.82, 0.75, 1), (0.75, 0.8, 0.86, 1), (0.9, 0.78, 0.65, 1), (0.7, 0.72, 0.76, 1),
                  (0.95, 0.9, 0.8, 1), (0.65, 0.7, 0.78, 1)]
@@ -253,20 +254,35 @@ def city():
     ch = []
     # Ground: two banks of solid ground with the river between them.
     south_len = RIVER[0] + 260
-    ch.append(obj("GroundSouth", [0, -0.5, (RIVER[0] - 260) / 2], tag="NotFail",
-                  comps=[{"type": "BoxCollider", "size": [520, 1, south_len]}],
-                  children=[obj("Grass", [0, 0.5, 0], scale=[52, 1, south_len / 10],
+    # The slabs are deep (top at y = 0): a car tumbling at speed must not pass through them
+    # within one physics step.
+    ch.append(obj("GroundSouth", [0, -GROUND_DEPTH / 2, (RIVER[0] - 260) / 2], tag="NotFail",
+                  comps=[{"type": "BoxCollider", "size": [520, GROUND_DEPTH, south_len]}],
+                  children=[obj("Grass", [0, GROUND_DEPTH / 2, 0], scale=[52, 1, south_len / 10],
                                 comps=[mr("Plane", mat(base="Grass", textureScale=[26, south_len / 20]))])]))
     north_len = 160
-    ch.append(obj("GroundNorth", [0, -0.5, RIVER[1] + north_len / 2], tag="NotFail",
-                  comps=[{"type": "BoxCollider", "size": [520, 1, north_len]}],
-                  children=[obj("Grass", [0, 0.5, 0], scale=[52, 1, north_len / 10],
+    ch.append(obj("GroundNorth", [0, -GROUND_DEPTH / 2, RIVER[1] + north_len / 2], tag="NotFail",
+                  comps=[{"type": "BoxCollider", "size": [520, GROUND_DEPTH, north_len]}],
+                  children=[obj("Grass", [0, GROUND_DEPTH / 2, 0], scale=[52, 1, north_len / 10],
                                 comps=[mr("Plane", mat(base="Grass", textureScale=[26, 8]))])]))
     rw = RIVER[1] - RIVER[0]
-    ch.append(obj("River", [0, -6, (RIVER[0] + RIVER[1]) / 2], tag="Water",
-                  comps=[{"type": "BoxCollider", "size": [520, 1, rw + 20]}],
-                  children=[obj("Water", [0, 3.4, 0], scale=[52, 1, rw / 10],
+    # River bed: top at y = -5.5, as deep as the banks' slabs.
+    ch.append(obj("River", [0, -5.5 - GROUND_DEPTH / 2, (RIVER[0] + RIVER[1]) / 2], tag="Water",
+                  comps=[{"type": "BoxCollider", "size": [520, GROUND_DEPTH, rw + 20]}],
+                  children=[obj("Water", [0, GROUND_DEPTH / 2 + 2.9, 0], scale=[52, 1, rw / 10],
                                 comps=[mr("Plane", mat(base="Water", textureScale=[20, 3]))])]))
+    # Invisible walls around the edge of the world: a car that leaves the road at speed stops
+    # there instead of falling off the map.
+    south_edge, north_edge = (RIVER[0] - 260) / 2 - south_len / 2, RIVER[1] + north_len
+    mid_z, span_z = (south_edge + north_edge) / 2, north_edge - south_edge
+    # Thick, so that even a car at top speed cannot pass one within a physics step.
+    t = 50
+    # They reach down past the river bed, whose ends are open too.
+    for nm, pos, size in (("EdgeWest", [-260 - t / 2, 25, mid_z], [t, 110, span_z + 2 * t]),
+                          ("EdgeEast", [260 + t / 2, 25, mid_z], [t, 110, span_z + 2 * t]),
+                          ("EdgeSouth", [0, 25, south_edge - t / 2], [520 + 2 * t, 110, t]),
+                          ("EdgeNorth", [0, 25, north_edge + t / 2], [520 + 2 * t, 110, t])):
+        ch.append(obj(nm, pos, tag="NotFail", comps=[{"type": "BoxCollider", "size": size}]))
     # Banks (concrete walls) so the gap reads as a drop.
     for z, nm in ((RIVER[0], "BankSouth"), (RIVER[1], "BankNorth")):
         ch.append(cube(nm, [0, -1.5, z], [520, 3, 1.0], mat(base="Concrete")))
@@ -561,7 +577,7 @@ def level(i, L):
     hz.append(obj("CartRoute", children=wp))
     hz.append(obj("RunawayCart", [x - 12, 1, cz], comps=[{"type": "BoxCollider", "isTrigger": True, "size": [2, 2, 2]},
                                                          {"type": "WayPoints", "wayPoints": [P + "Hazards/CartRoute/A", P + "Hazards/CartRoute/B"],
-                                                          "movingSpeed": 5 + i}],
+                                                          "movingSpeed": 4 + i // 2}],
                   children=[cube("Crate", [0, 0, 0], [1.8, 1.4, 1.8], mat((0.6, 0.4, 0.2, 1), base="Brick")),
                             cube("Stripe", [0, 0.75, 0], [1.85, 0.2, 1.85], mat((1, 0.85, 0, 1), emission=[0.3, 0.25, 0, 1]))]))
     # walking nurses on a zebra crossing: running into them loses the level
@@ -610,7 +626,24 @@ def level(i, L):
         ch.append(trigger("SecondRingGate", hp, hsize, comps=[{"type": "SecondBusCollider",
                           "Civilion": [P + "Civilians/Civilian%d" % k for k in range(6)], "AnimCam": P + "FinaleCam",
                           "Mycam": "Cameras/ChaseCam", "SecondRing": P + "SecondRing"}]))
+    ch.append(route(L, lx, hp))
     return obj("Level%d" % n, active=False, children=ch)
+
+def route(L, lx, hp):
+    """Points the autoplay bot steers toward (docs/autoplay.md): Drive along the lane through both
+    stops, then Flight: climb out along the avenue, over its end (and through the ring), and into
+    the hospital zone from the south. No components: the game never reads them."""
+    drive = [[lx, 0, L["doc"] + 8], [lx, 0, L["pat"] + 8]]
+    fly = [[lx, 14, L["pat"] + 45], [lx, 18, 190]]
+    if L["rings"]:
+        fly.append([lx, 16, 215])
+    if L["pad"]:
+        fly += [[hp[0], hp[1] + 2, 300], list(hp)]
+    else:
+        fly += [[hp[0], hp[1], 285], list(hp)]
+    return obj("Route", children=[
+        obj("Drive", children=[obj("D%d" % k, p) for k, p in enumerate(drive)]),
+        obj("Flight", children=[obj("F%d" % k, p) for k, p in enumerate(fly)])])
 
 # ----------------------------------------------------------------------------- gameplay scene
 

@@ -362,8 +362,10 @@ void ISMART::wheelPass(size_t index) {
     };
     // a. Only front wheels write the goal steering.
     if (W && W->transform().localPosition().z > 0) steerGoal();
-    // b. Every wheel's mesh (its first child) to the wheel's pose.
-    if (wheelShape) {
+    // b. Every wheel's mesh (its first child) to the wheel's pose. Each pass would write every
+    // mesh and the last pass's writes are the ones that stay (no pass reads a mesh), so only the
+    // last pass writes them, at the same point of the pass: what is seen is the same.
+    if (wheelShape && index + 1 == m_Wheels.size()) {
         for (const auto& ref : m_Wheels) {
             engine::WheelCollider* j = ref.get();
             if (!j) continue;

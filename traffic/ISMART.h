@@ -13,7 +13,8 @@
 //   Start        wheels, engine sound, road, wheel meshes, preset, first nearest-point search
 //   FixedUpdate  navigation (goal and steering value), engine sound, then the police add-on
 //   Update       speed clamp and the wheel pass, once per wheel, in wheel order; every pass
-//                writes wheels 0 and 1, so the physics sees what the last pass left
+//                writes wheels 0 and 1, so the physics sees what the last pass left; the wheel
+//                meshes follow their wheels once, in the last pass
 //
 // The rays are cast once per frame before the wheel pass: nothing moves between passes, so every
 // pass would get the same answers.

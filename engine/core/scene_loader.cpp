@@ -209,6 +209,7 @@ void SceneLoader::readObjectKeys(const Json& spec, GameObject& obj, LoadContext&
             ctx.fail("unknown object key '" + key + "'");
         }
     }
+    obj.transform_->invalidateWorld(); // the keys above wrote the local pose directly
     if (auto it = spec.find("children"); it != spec.end()) {
         ctx.field = "children";
         if (!it->is_array()) ctx.fail("expected an array of objects");

@@ -9,34 +9,70 @@ namespace engine {
 
 void Transform::setLocalPosition(const Vec3& p) {
     localPosition_ = p;
+    invalidateWorld();
     touch();
 }
 void Transform::setLocalRotation(const Quat& q) {
     localRotation_ = math::normalize(q);
+    invalidateWorld();
     touch();
 }
 void Transform::setLocalScale(const Vec3& s) {
     localScale_ = s;
+    invalidateWorld();
     touch();
 }
 
-Mat4 Transform::localToWorld() const {
-    Mat4 m = math::trs(localPosition_, localRotation_, localScale_);
-    return parent_ ? parent_->localToWorld() * m : m;
+void Transform::invalidateWorld() {
+    if (stale_ == kAll) return; // its subtree is stale already
+    stale_ = kAll;
+    for (Transform* c : children_) c->invalidateWorld();
 }
 
-Mat4 Transform::worldToLocal() const { return glm::inverse(localToWorld()); }
+// Every cached value below is built from the parent's cached values with the same expression
+// the uncached walk used, so the results do not depend on whether a value was cached.
+
+const Mat4& Transform::worldMatrix() const {
+    if (stale_ & kMatrix) {
+        Mat4 m = math::trs(localPosition_, localRotation_, localScale_);
+        world_ = parent_ ? parent_->worldMatrix() * m : m;
+        stale_ &= static_cast<uint8_t>(~kMatrix);
+    }
+    return world_;
+}
+
+Mat4 Transform::localToWorld() const { return worldMatrix(); }
+
+Mat4 Transform::worldToLocal() const {
+    if (stale_ & kInverse) {
+        worldInverse_ = glm::inverse(worldMatrix());
+        stale_ &= static_cast<uint8_t>(~kInverse);
+    }
+    return worldInverse_;
+}
 
 Vec3 Transform::position() const {
-    return parent_ ? parent_->TransformPoint(localPosition_) : localPosition_;
+    if (stale_ & kPosition) {
+        worldPosition_ = parent_ ? Vec3(parent_->worldMatrix() * Vec4(localPosition_, 1)) : localPosition_;
+        stale_ &= static_cast<uint8_t>(~kPosition);
+    }
+    return worldPosition_;
 }
 
 Quat Transform::rotation() const {
-    return parent_ ? math::normalize(parent_->rotation() * localRotation_) : localRotation_;
+    if (stale_ & kRotation) {
+        worldRotation_ = parent_ ? math::normalize(parent_->rotation() * localRotation_) : localRotation_;
+        stale_ &= static_cast<uint8_t>(~kRotation);
+    }
+    return worldRotation_;
 }
 
 Vec3 Transform::lossyScale() const {
-    return parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+    if (stale_ & kScale) {
+        worldScale_ = parent_ ? parent_->lossyScale() * localScale_ : localScale_;
+        stale_ &= static_cast<uint8_t>(~kScale);
+    }
+    return worldScale_;
 }
 
 void Transform::setPosition(const Vec3& p) {
@@ -53,7 +89,7 @@ void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
 }
 
 Vec3 Transform::TransformPoint(const Vec3& local) const {
-    return Vec3(localToWorld() * Vec4(local, 1));
+    return Vec3(worldMatrix() * Vec4(local, 1));
 }
 
 Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
@@ -86,6 +122,7 @@ void Transform::SetParent(Transform* newParent, bool keepWorldPose) {
     if (parent_) std::erase(parent_->children_, this);
     parent_ = newParent;
     if (parent_) parent_->children_.push_back(this);
+    invalidateWorld();
     if (keepWorldPose) {
         setPosition(wp);
         setRotation(wr);

@@ -1,5 +1,11 @@
 #pragma once
 // The transform every scene object has: local pose relative to its parent, ordered children.
+//
+// World pose reads (position, rotation, lossyScale, localToWorld, worldToLocal and everything
+// built on them) come from a cache filled on first read after a change. Any local change or
+// re-parent marks the object and its whole subtree stale, so a read always sees the current
+// hierarchy, and the cached values are computed exactly as a walk up the parent chain would
+// (the same operations in the same order), bit for bit. Not thread-safe: one thread owns a world.
 
 #include <vector>
 
@@ -70,6 +76,15 @@ private:
     friend class SceneLoader;
     friend class GameObject;
     void touch() { ++stamp_; }
+    /// Marks this transform's cached world pose, and its subtree's, stale. Call after writing
+    /// the local pose or parent link directly.
+    void invalidateWorld();
+    const Mat4& worldMatrix() const;
+
+    // Cache of the world pose: a set bit in stale_ means that value must be rebuilt. A transform
+    // with every bit set has a wholly stale subtree (a value is only cached after its parent's
+    // values it depends on), so invalidation stops there.
+    enum : uint8_t { kMatrix = 1, kInverse = 2, kPosition = 4, kRotation = 8, kScale = 16, kAll = 31 };
 
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
@@ -77,6 +92,12 @@ private:
     Transform* parent_ = nullptr;       // hierarchy links are owned by the world, never dangling
     std::vector<Transform*> children_;
     uint64_t stamp_ = 0;
+    mutable Mat4 world_{1};
+    mutable Mat4 worldInverse_{1};
+    mutable Vec3 worldPosition_{0};
+    mutable Quat worldRotation_{1, 0, 0, 0};
+    mutable Vec3 worldScale_{1};
+    mutable uint8_t stale_ = kAll;
 };
 
 } // namespace engine

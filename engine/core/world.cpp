@@ -470,6 +470,7 @@ GameObject* World::cloneTree(const GameObject& src, Transform* parent, CloneMap&
     o.transform_->localPosition_ = src.transform_->localPosition_;
     o.transform_->localRotation_ = src.transform_->localRotation_;
     o.transform_->localScale_ = src.transform_->localScale_;
+    o.transform_->invalidateWorld();
     map[&src] = &o;
     map[src.transform_] = o.transform_;
     for (size_t i = 1; i < src.components_.size(); ++i) {
@@ -499,6 +500,7 @@ GameObject* World::instantiate(const GameObject& original, const Vec3& pos, cons
     root->transform_->localPosition_ = pos;
     root->transform_->localRotation_ = rot;
     root->transform_->localScale_ = original.transform_->lossyScale();
+    root->transform_->invalidateWorld();
     goLive(*root);
     return root;
 }

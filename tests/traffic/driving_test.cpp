@@ -148,3 +148,61 @@ TEST_F(TrafficFixture, PoliceCarChasesAnEnemyThatComesNear) {
 
 } // namespace
 } // namespace traffic_test
+
+namespace traffic_test {
+namespace {
+
+// What the player sees of the wheels: after every frame each tyre mesh sits at its wheel's pose
+// as the last wheel pass found it. On a car steering into a corner that is the pose the frame
+// ends with. A Restart turn in the last pass comes after the meshes were placed, so that frame
+// the meshes are left one turn behind, carried round with the car (a turn in any earlier pass
+// is caught up by the last one).
+TEST_F(TrafficFixture, WheelMeshesSitAtTheirWheelsPoseAsTheLastPassFoundIt) {
+    build({floor(), road("Road", {{0, 1, -200}, {15, 1, 20}, {30, 1, 40}, {80, 1, 60}}),
+           car("TrafficCar", "Car", {0, 0.6f, 0}, 0, {{"Waypoints", "Road"}}),
+           // held 3 m before a wall: blocked every pass, so Restart turns it every 7 passes,
+           // in a different pass of the frame each time
+           box("Wall", {-40, 0.5f, 3}, {6, 2, 0.5f}, 8),
+           car("TrafficCar", "Stuck", {-40, 0.5f, 0}, 0, {{"Restart", true}, {"StackTime", 6}, {"HitLayer", 1 << 8}},
+               {{"isKinematic", true}})});
+    for (const char* name : {"Car", "Stuck"}) {
+        ISMART& ai = driver(name);
+        ASSERT_EQ(ai.m_Wheels.size(), 4u) << name;
+    }
+    bool turned = false;
+    int lastPassTurns = 0;
+    float steered = 0;
+    const engine::Quat stuckStart = obj("Stuck").transform().rotation();
+    for (int f = 0; f < 90; ++f) {
+        world.step(0.02f);
+        for (const char* name : {"Car", "Stuck"}) {
+            ISMART& ai = driver(name);
+            for (size_t w = 0; w < 4; ++w) {
+                engine::WheelCollider& wc = wheelOf(ai, w);
+                engine::Transform* mesh = wc.transform().GetChild(0);
+                ASSERT_NE(mesh, nullptr);
+                Vec3 pos;
+                engine::Quat rot;
+                wc.GetWorldPose(pos, rot);
+                const bool turnedInLastPass = &ai == &driver("Stuck") && ai.stuckCount() == 0;
+                const float off = engine::math::angle(mesh->rotation(), rot);
+                if (turnedInLastPass) {
+                    EXPECT_NEAR(off, 90 * 0.02f, 1e-2f) << name << " wheel " << w << " frame " << f;
+                    continue;
+                }
+                EXPECT_LT(engine::math::distance(mesh->position(), pos), 1e-4f) << name << " wheel " << w << " frame " << f;
+                EXPECT_LT(off, 0.05f) << name << " wheel " << w << " frame " << f;
+            }
+        }
+        steered = std::max(steered, std::abs(driver("Car").angle));
+        lastPassTurns += driver("Stuck").stuckCount() == 0;
+        turned = turned || engine::math::angle(obj("Stuck").transform().rotation(), stuckStart) > 1;
+        if (::testing::Test::HasFailure()) return;
+    }
+    EXPECT_GT(steered, 1.0f); // it did steer
+    EXPECT_TRUE(turned);          // Restart did turn the held car
+    EXPECT_GT(lastPassTurns, 2);  // several times in the last pass
+}
+
+} // namespace
+} // namespace traffic_test

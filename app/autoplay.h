@@ -1,0 +1,75 @@
+#pragma once
+// The autoplay bot: plays the game the way a player does, through the menus and the levels, and
+// reports what happened. It touches the game only through PlayerHands (taps on visible,
+// interactable buttons and the named touch controls); it reads the world freely (positions,
+// panels, counters) to decide, and writes nothing else.
+//
+// docs/autoplay.md describes the bot, its route data, its output and the recordings.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "engine/core/ref.h"
+#include "engine/core/world.h"
+#include "engine/store/store.h"
+
+namespace app {
+
+/// Follows a session from outside and prints one line per milestone of a level:
+///   stop: doctors / stop: patient / takeoff / ring N / hospital /
+///   won level N in T s, coin=C, unlockBoxSelect=U / lost level N after T s (countdown left S s)
+/// T is the countdown time the level used. Used by the bot and by replays alike, so a replay
+/// prints what the recorded run printed.
+class Watcher {
+public:
+    struct Outcome {
+        int level = 0;
+        bool won = false;
+        double seconds = 0;   ///< countdown seconds used
+        double countdown = 0; ///< the level's countdown at its start
+    };
+
+    explicit Watcher(std::ostream& out) : out_(out) {}
+
+    /// Call after every frame.
+    void afterFrame(engine::World& world, engine::Store& store);
+
+    bool inLevel() const { return playing_; }
+    int level() const { return level_; }
+    /// The level shown its won / lost panel (until the next level starts).
+    bool won() const { return ended_ && wonNow_; }
+    bool lost() const { return ended_ && !wonNow_; }
+    const std::vector<Outcome>& outcomes() const { return outcomes_; }
+
+private:
+    void startLevel(engine::World& world);
+    void line(const std::string& text);
+
+    std::ostream& out_;
+    engine::Ref<engine::Component> manager_; // the level manager being watched
+    engine::Ref<engine::GameObject> bus_;
+    engine::Ref<engine::Component> flight_;
+    struct RingWatch {
+        engine::Ref<engine::GameObject> ring;
+        bool seenActive = false;
+        bool passed = false;
+    };
+    std::vector<RingWatch> rings_;
+    bool playing_ = false;
+    bool ended_ = false;
+    bool wonNow_ = false;
+    bool flying_ = false;
+    bool timerSeen_ = false;
+    bool doctors_ = false, patient_ = false, hospital_ = false;
+    int ringsPassed_ = 0;
+    int level_ = 0;
+    double countdown_ = 0;
+    std::vector<Outcome> outcomes_;
+};
+
+/// `skybus --headless --autoplay ...`: returns the exit code (0 when every asked level was won).
+int runAutoplay(const Options& options);
+
+} // namespace app

@@ -1,0 +1,147 @@
+// Whole-game runs of the headless binary: the autoplay bot through the menus and the levels, its
+// recordings played back, and runs that must end on the lost panel. Each run starts from a fresh
+// save folder of its own and is judged by what a player would see: the milestone lines, the exit
+// code and the saved progress afterwards.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/store/store.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+};
+
+RunResult skybus(const std::string& args) {
+    const std::string cmd = std::string("'") + SKYBUS_BINARY + "' --headless " + args + " 2>&1";
+    RunResult r;
+    FILE* pipe = ::popen(cmd.c_str(), "r");
+    if (!pipe) return r;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
+    const int status = ::pclose(pipe);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+std::string hashOf(const std::string& out) {
+    std::smatch m;
+    static const std::regex re("state hash: ([0-9a-f]{16})");
+    return std::regex_search(out, m, re) ? m[1].str() : std::string();
+}
+
+class WholeGame : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("SKYBUS_SKIP_E2E")) GTEST_SKIP() << "SKYBUS_SKIP_E2E is set";
+#ifdef SKYBUS_E2E_SKIP_SLOW
+        GTEST_SKIP() << "whole-game runs are skipped in sanitizer builds";
+#endif
+        std::string tmpl = (fs::temp_directory_path() / "skybus-e2e-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        if (!dir_.empty()) fs::remove_all(dir_, ec);
+    }
+    int stored(std::string_view key) {
+        auto store = engine::Store::openFolder(dir_.string());
+        return store->GetInt(key);
+    }
+    fs::path dir_;
+};
+
+// The five primary levels, in order, from a fresh store, through the main menu, the vehicle
+// selection and the level selection; each won with well under half of its countdown.
+TEST_F(WholeGame, BotWinsEveryPrimaryLevelInOrderThroughTheMenus) {
+    const RunResult r = skybus("--autoplay --all --data-dir '" + dir_.string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    const double countdown[] = {400, 550, 600, 750, 800};
+    std::vector<int> won;
+    int coinsFromLines = 0;
+    static const std::regex re(R"(^won level (\d) in ([0-9.]+) s, coin=(\d+), unlockBoxSelect=(\d+)$)");
+    for (const std::string& l : lines(r.out)) {
+        std::smatch m;
+        if (!std::regex_match(l, m, re)) continue;
+        const int level = std::stoi(m[1]);
+        won.push_back(level);
+        EXPECT_LT(std::stod(m[2]), countdown[level - 1] / 2) << l;
+        EXPECT_EQ(std::stoi(m[4]), level + 1) << l; // the next level is unlocked
+        coinsFromLines = std::stoi(m[3]);
+    }
+    EXPECT_EQ(won, (std::vector<int>{1, 2, 3, 4, 5})) << r.out;
+    // 250 a delivery, 10 a coin picked up on the way; nothing is spent.
+    const int coin = stored("coin");
+    EXPECT_EQ(coin, coinsFromLines);
+    EXPECT_GE(coin, 5 * 250);
+    EXPECT_EQ((coin - 5 * 250) % 10, 0);
+    EXPECT_EQ(stored("unlockBoxSelect"), 6);
+    EXPECT_EQ(stored("vehicles"), 0);
+}
+
+// A recorded run played back twice: the same milestones, the same final state hash each time.
+TEST_F(WholeGame, RecordedRunReplaysToTheSameHashTwice) {
+    const fs::path file = dir_ / "level1.rec";
+    const RunResult rec = skybus("--autoplay --level 1 --data-dir '" + dir_.string() + "' --record '" + file.string() + "'");
+    ASSERT_EQ(rec.exitCode, 0) << rec.out;
+    const std::string h0 = hashOf(rec.out);
+    ASSERT_FALSE(h0.empty()) << rec.out;
+    const RunResult a = skybus("--replay '" + file.string() + "'");
+    const RunResult b = skybus("--replay '" + file.string() + "'");
+    EXPECT_EQ(a.exitCode, 0) << a.out;
+    EXPECT_EQ(hashOf(a.out), h0) << a.out;
+    EXPECT_EQ(hashOf(b.out), h0) << b.out;
+    EXPECT_NE(a.out.find("won level 1 in"), std::string::npos) << a.out;
+}
+
+TEST_F(WholeGame, ReplayOfABadRecordingSaysWhereAndFails) {
+    const fs::path file = dir_ / "bad.rec";
+    {
+        std::FILE* f = std::fopen(file.string().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("skybus-recording 1\nflow primary\n12 press Gas\n5 press Left\nend 20\n", f);
+        std::fclose(f);
+    }
+    const RunResult r = skybus("--replay '" + file.string() + "'");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.out.find("bad.rec:4:"), std::string::npos) << r.out;
+}
+
+// Runs that must be lost: driving into the road works, and standing still until the countdown
+// has run out. Both end on the lost panel with a non-zero exit.
+TEST_F(WholeGame, TouchingAHazardEndsOnTheLostPanel) {
+    const RunResult r = skybus("--autoplay --level 1 --bot-mistake hazard --data-dir '" + dir_.string() + "'");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("lost level 1 after"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("won level"), std::string::npos) << r.out;
+    EXPECT_EQ(stored("unlockBoxSelect"), 0);
+}
+
+TEST_F(WholeGame, LettingTheCountdownRunOutEndsOnTheLostPanel) {
+    const RunResult r = skybus("--autoplay --level 1 --bot-mistake timeout --frame-time 0.05 --data-dir '" + dir_.string() + "'");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("lost level 1 after 400.0 s (countdown left 0.0 s)"), std::string::npos) << r.out;
+}
+
+} // namespace
