@@ -36,6 +36,22 @@ namespace app {
 
 namespace {
 
+/// `--scene scene1 --level N`: look at level N without playing through the menus, as if its
+/// level button had just been pressed (the alternate flow also gets car 1).
+void preselectLevel(const std::string& flow, int level) {
+    const engine::Json n(level);
+    auto set = [](const char* name, const engine::Json& v) {
+        if (const engine::StaticInfo* s = engine::Registry::get().findStatic(name)) s->set(v);
+    };
+    if (flow == "alternate") {
+        set("LevelSelections.CheckLevelStatus", n);
+        set("Garage.CarStatus", engine::Json(1));
+    } else {
+        set("LevelSelection.Levels", n);
+    }
+}
+
+
 /// Frame times of the last few seconds, for the F3 readout.
 class FrameTimes {
 public:
@@ -217,6 +233,7 @@ int runWindowed(const Options& o) {
         std::unique_ptr<game::Session> session;
         try {
             session = std::make_unique<game::Session>(so);
+            if (o.level) preselectLevel(o.flow, *o.level);
             if (endsWith(o.scene, ".json")) session->world().loadSceneFileNow(o.scene);
             else session->start(o.scene.empty() ? std::string("0") : o.scene);
         } catch (const engine::LoadError& e) {

@@ -151,6 +151,14 @@ def bus_model(body_col, stripe_col, wheel_radius, long=9.0, with_wheels=True):
         cube("HeadL", [-0.9, h0 + 0.5, long / 2 + 0.02], [0.45, 0.25, 0.04], mat(WHITE, emission=[0.9, 0.9, 0.7, 1])),
         cube("HeadR", [0.9, h0 + 0.5, long / 2 + 0.02], [0.45, 0.25, 0.04], mat(WHITE, emission=[0.9, 0.9, 0.7, 1])),
         cube("Door", [1.32, h0 + 1.1, long / 2 - 1.2], [0.03, 2.0, 1.1], mat((0.2, 0.2, 0.25, 1))),
+        # The back is what the player looks at all game: window, lights, cross, bumper.
+        cube("RearWindow", [0, h0 + 1.85, -long / 2 - 0.01], [2.1, 0.85, 0.04], mat(base="Glass")),
+        cube("RearCross", [0, h0 + 0.95, -long / 2 - 0.02], [0.7, 0.2, 0.04], mat((0.9, 0.1, 0.1, 1), unlit=True)),
+        cube("RearCross2", [0, h0 + 0.95, -long / 2 - 0.02], [0.2, 0.7, 0.04], mat((0.9, 0.1, 0.1, 1), unlit=True)),
+        cube("TailL", [-1.05, h0 + 0.55, -long / 2 - 0.02], [0.35, 0.45, 0.04], mat((0.9, 0.05, 0.05, 1), emission=[0.8, 0.05, 0.05, 1])),
+        cube("TailR", [1.05, h0 + 0.55, -long / 2 - 0.02], [0.35, 0.45, 0.04], mat((0.9, 0.05, 0.05, 1), emission=[0.8, 0.05, 0.05, 1])),
+        cube("Bumper", [0, h0 + 0.05, -long / 2 - 0.1], [2.5, 0.3, 0.2], mat((0.2, 0.2, 0.22, 1))),
+        cube("Beacon", [0, h0 + 2.8, long / 2 - 0.8], [1.2, 0.18, 0.3], mat((0.2, 0.4, 1, 1), emission=[0.2, 0.4, 1, 1])),
     ]
     if with_wheels:
         for n, x, z in (("FL", -1.15, long / 2 - 1.6), ("FR", 1.15, long / 2 - 1.6),
@@ -728,7 +736,7 @@ def gameplay():
     objs.append(traffic())
     objs.append(obj("Cameras", children=[
         camera("ChaseCam", [LANE, 5, -195], [12, 0, 0], fov=62, depth=0, tag="MainCamera",
-               comps=[{"type": "RCCCarCamera1", "distance": 11, "height": 4.2, "heightOffset": 1.6},
+               comps=[{"type": "RCCCarCamera1", "distance": 15, "height": 6.5, "heightOffset": 2.4},
                       {"type": "AudioListener"}],
                ),
         camera("BoardingCam", [LANE + 12, 9, -200], [20, -30, 0], fov=55, depth=1, tag="cam1",
