@@ -17,11 +17,17 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/ui/button.h"
 #include "game/session.h"
+#include "engine/anim/animation.h"
+#include "level/CompAndfail.h"
 #include "level/FirstBusCollider.h"
 #include "level/GameManager.h"
+#include "level/GameManagers.h"
 #include "level/SecondBusCollider.h"
+#include "level/AltLevelCrash.h"
 #include "level/WayPoints.h"
+#include "menus/Garage.h"
 #include "menus/LevelSelection.h"
+#include "menus/LevelSelections.h"
 #include "menus/progress_keys.h"
 #include "vehicle/FlightController.h"
 #include "vehicle/NewCarController.h"
@@ -113,11 +119,25 @@ void Watcher::startLevel(engine::World&) {
 }
 
 void Watcher::afterFrame(engine::World& world, engine::Store& store) {
-    GameManager* gm = levelManager();
-    if (!gm) {
-        playing_ = false;
+    // The level manager of either flow; both are single components of their level scene, and a
+    // find by type looks only at components of that type.
+    if (levelManager()) {
+        inGarage_ = false;
+        primaryFrame(world, store);
         return;
     }
+    if (GameManagers* am = world.findObjectOfType<GameManagers>()) {
+        inGarage_ = false;
+        alternateFrame(world, store, *am);
+        return;
+    }
+    playing_ = false;
+    if (world.findObjectOfType<Garage>()) garageFrame(store);
+    else inGarage_ = false;
+}
+
+void Watcher::primaryFrame(engine::World& world, engine::Store& store) {
+    GameManager* gm = levelManager();
     if (manager_.get() != gm) startLevel(world);
     if (!bus_) {
         bus_ = world.findWithTag("Player");
@@ -171,6 +191,103 @@ void Watcher::afterFrame(engine::World& world, engine::Store& store) {
     }
 }
 
+
+// --- Watcher, alternate flow ---------------------------------------------------------------------
+
+namespace {
+
+/// Content of alternate level n (entry n-1 of GameManagers.Levels), or null.
+GameObject* altLevelContent(GameManagers& am, int level) {
+    if (level < 1 || static_cast<size_t>(level) > am.Levels.size()) return nullptr;
+    return am.Levels[static_cast<size_t>(level - 1)].get();
+}
+
+/// The level's time: when its clock animation switches the time-up volume on (0: no clock).
+double altLevelTime(GameObject& content) {
+    auto* anim = content.GetComponent<engine::Animation>();
+    const engine::AnimationClip* clip = anim ? anim->GetClip("Clock") : nullptr;
+    if (!clip) return 0;
+    for (const engine::AnimationTrack& t : clip->tracks)
+        if (t.kind == engine::TrackKind::Active && t.path == "TimeUp")
+            for (const engine::ActiveKey& k : t.activeKeys)
+                if (k.active) return k.time;
+    return 0;
+}
+
+/// The route markers P0..Pn of an alternate level, in order.
+std::vector<Vec3> altRoute(GameObject& content) {
+    std::vector<Vec3> pts;
+    if (GameObject* route = childPath(&content, "Route"))
+        for (engine::Transform* t : route->transform().children()) pts.push_back(t->position());
+    return pts;
+}
+
+} // namespace
+
+void Watcher::garageFrame(engine::Store& store) {
+    if (!inGarage_) {
+        inGarage_ = true;
+        for (int car = 2; car <= Garage::kCarCount; ++car) owned_[car] = store.GetInt(keys::carOwned(car));
+        return;
+    }
+    for (int car = 2; car <= Garage::kCarCount; ++car) {
+        const int now = store.GetInt(keys::carOwned(car));
+        if (now == 1 && owned_[car] != 1)
+            line("garage: bought car " + std::to_string(car) + ", SCORE=" + std::to_string(store.GetInt(keys::SCORE)));
+        owned_[car] = now;
+    }
+}
+
+void Watcher::alternateFrame(engine::World& world, engine::Store& store, engine::Component& manager) {
+    auto& am = static_cast<GameManagers&>(manager);
+    const double now = world.time().time;
+    if (manager_.get() != &manager) {
+        manager_ = &manager;
+        playing_ = true;
+        ended_ = wonNow_ = false;
+        level_ = LevelSelections::CheckLevelStatus;
+        startTime_ = now;
+        endTime_ = -1;
+        countdown_ = 0;
+        corners_.clear();
+        cornersPassed_ = 0;
+        if (GameObject* content = altLevelContent(am, level_)) {
+            countdown_ = altLevelTime(*content);
+            std::vector<Vec3> route = altRoute(*content);
+            if (route.size() > 2) corners_.assign(route.begin() + 1, route.end() - 1);
+        }
+        bus_ = {};
+        line("start level " + std::to_string(level_) + " with car " + std::to_string(Garage::CarStatus));
+    }
+    if (!bus_) bus_ = world.findWithTag("Player");
+    if (ended_) return;
+    if (GameObject* bus = bus_.get(); bus && cornersPassed_ < corners_.size()) {
+        const Vec3 d = bus->transform().position() - corners_[cornersPassed_];
+        if (std::hypot(d.x, d.z) < 10.0f) line("corner " + std::to_string(++cornersPassed_));
+    }
+    if (endTime_ < 0 && CompAndfail::CompCounter == 1) {
+        endTime_ = now;
+        line("finish");
+    } else if (endTime_ < 0 && CompAndfail::FailCounter == 1) {
+        endTime_ = now;
+    }
+    const double used = (endTime_ < 0 ? now : endTime_) - startTime_;
+    GameObject* done = am.CompletePanel.get();
+    GameObject* failed = am.FailPanel.get();
+    if (done && done->activeInHierarchy()) {
+        ended_ = wonNow_ = true;
+        outcomes_.push_back({level_, true, used, countdown_});
+        line("won level " + std::to_string(level_) + " in " + fmt1(used) + " s, SCORE=" +
+             std::to_string(store.GetInt(keys::SCORE)) + ", level=" + std::to_string(store.GetInt(keys::level)));
+    } else if (failed && failed->activeInHierarchy()) {
+        ended_ = true;
+        wonNow_ = false;
+        outcomes_.push_back({level_, false, used, countdown_});
+        line("lost level " + std::to_string(level_) + " after " + fmt1(used) + " s (countdown left " +
+             fmt1(std::max(0.0, countdown_ - used)) + " s)");
+    }
+}
+
 namespace {
 
 // --- the bot ---------------------------------------------------------------------------------------
@@ -193,8 +310,17 @@ struct Mover {
 
 class Bot {
 public:
-    Bot(std::vector<int> levels, Mistake mistake, std::ostream& out)
-        : levels_(std::move(levels)), mistake_(mistake), out_(out) {}
+    Bot(std::vector<int> levels, Mistake mistake, std::ostream& out, bool alternate, int car)
+        : levels_(std::move(levels)), mistake_(mistake), out_(out), alternate_(alternate), car_(car) {
+        if (alternate_) {
+            // The garage cars: about 4.5 x 2 m.
+            busHalfLength_ = 2.5f;
+            busHalfWidth_ = 1.05f;
+            // Their routes turn at right angles at junctions: turn in early, at corner speed.
+            cruise_ = 15;
+            turnIn_ = 7;
+        }
+    }
 
     bool finished() const { return finished_; }
     const std::string& failure() const { return failure_; }
@@ -232,11 +358,8 @@ private:
     static constexpr double kSceneTimeout = 60;   ///< s in one menu scene before the bot gives up
     static constexpr double kSettle = 0.6;        ///< s a screen is shown before the first tap
     static constexpr double kTapGap = 0.5;        ///< s between two taps
-    static constexpr float kCruise = 13;          ///< m/s on the streets
     static constexpr float kGoAccel = 1.25f;      ///< m/s² the bus gains when pulling away
     static constexpr float kBrakeDecel = 3.5f;    ///< m/s² the bus is assumed to lose on the brake
-    static constexpr float kBusHalfLength = 4.6f; ///< m
-    static constexpr float kBusHalfWidth = 1.35f; ///< m
     static constexpr float kSideMargin = 0.5f;    ///< m kept clear beside the bus
     static constexpr float kEndMargin = 1.5f;     ///< m kept clear before and behind it
     static constexpr float kHorizon = 7.0f;       ///< s looked ahead
@@ -251,7 +374,10 @@ private:
     int wantedLevel() const { return next_ < levels_.size() ? levels_[next_] : 0; }
 
     /// A button whose onClick calls `method` (with `arg`, when given).
+    /// A button whose onClick calls `method` (with `arg`, when given); of several, the first a
+    /// finger can tap now (two panels may carry buttons bound alike, one of them hidden).
     engine::Button* buttonFor(std::string_view method, std::optional<int> arg = std::nullopt) {
+        engine::Button* first = nullptr;
         for (const Ref<engine::Button>& r : buttons_) {
             engine::Button* b = r.get();
             if (!b) continue;
@@ -261,21 +387,25 @@ private:
                     const int* a = std::get_if<int>(&bind.arg);
                     if (!a || *a != *arg) continue;
                 }
-                return b;
+                if (tappable(b)) return b;
+                if (!first) first = b;
             }
         }
-        return nullptr;
+        return first;
     }
     engine::Button* buttonFor(std::string_view method, std::string_view arg) {
+        engine::Button* first = nullptr;
         for (const Ref<engine::Button>& r : buttons_) {
             engine::Button* b = r.get();
             if (!b) continue;
             for (const engine::UiBinding& bind : b->onClick) {
                 const std::string* a = std::get_if<std::string>(&bind.arg);
-                if (bind.method == method && a && *a == arg) return b;
+                if (bind.method != method || !a || *a != arg) continue;
+                if (tappable(b)) return b;
+                if (!first) first = b;
             }
         }
-        return nullptr;
+        return first;
     }
     static bool tappable(const engine::Button* b) {
         return b && b->interactable && b->enabled() && b->gameObject().activeInHierarchy();
@@ -296,6 +426,10 @@ private:
         const int want = wantedLevel();
         if (want == 0) {
             finished_ = true;
+            return;
+        }
+        if (alternate_) {
+            alternateMenus(world, hands, want);
             return;
         }
         // Level selection: the wanted level's button, once it is unlocked.
@@ -320,8 +454,149 @@ private:
         // Loading screens and anything else: wait.
     }
 
+
+    // --- the alternate flow's menus --------------------------------------------------------------
+    void alternateMenus(engine::World& world, PlayerHands& hands, int want) {
+        // Level selection: the wanted level's career button (MyLevels takes the level - 1).
+        if (engine::Button* b = buttonFor("MyLevels", want - 1)) {
+            if (tappable(b)) {
+                tap(world, hands, b);
+            } else if (world.time().unscaledTime - sceneStart_ > 2 && b->gameObject().activeInHierarchy()) {
+                fail("level " + std::to_string(want) + " is locked in this store (level=" +
+                     std::to_string(engine::Prefs::GetInt(keys::level)) + ")");
+            }
+            return;
+        }
+        // Garage: browse to the car, buy it when it is not owned, drive it.
+        if (engine::Button* drive = buttonFor("next")) {
+            // The garage shows its car from its first frame on.
+            if (world.time().unscaledTime - sceneStart_ < kSettle + 0.2) return;
+            const int shown = Garage::Carcounter + 1;
+            if (shown < car_) {
+                tap(world, hands, buttonFor("onswitchCarnextfunction"));
+                return;
+            }
+            if (shown > car_) {
+                tap(world, hands, buttonFor("onswitchCarbackfunction"));
+                return;
+            }
+            if (tappable(drive)) {
+                tap(world, hands, drive);
+                return;
+            }
+            engine::Button* buy = buttonFor("Carbuy" + std::to_string(car_));
+            if (tappable(buy)) {
+                tap(world, hands, buy);
+                return;
+            }
+            if (world.time().unscaledTime - sceneStart_ > 4)
+                fail("car " + std::to_string(car_) + " cannot be bought or driven (SCORE=" +
+                     std::to_string(engine::Prefs::GetInt(keys::SCORE)) + ")");
+            return;
+        }
+        if (engine::Button* b = buttonFor("PlayButton"); tappable(b)) {
+            tap(world, hands, b);
+            return;
+        }
+        // The loading screen: wait.
+    }
+
+    // --- an alternate level ------------------------------------------------------------------
+    void alternateLevel(engine::World& world, PlayerHands& hands, const Watcher& watcher) {
+        auto* am = world.findObjectOfType<GameManagers>();
+        if (!am) return;
+        if (watcher.won() || watcher.lost()) {
+            hands.releaseAll();
+            if (watcher.lost()) {
+                fail("lost level " + std::to_string(watcher.level()));
+                return;
+            }
+            if (!countedWin_) {
+                countedWin_ = true;
+                ++next_;
+            }
+            if (wantedLevel() == 0) {
+                finished_ = true;
+                return;
+            }
+            // The complete panel's LEVELS button: back to the level selection.
+            tap(world, hands, buttonFor("Next"));
+            return;
+        }
+        countedWin_ = false;
+        if (!levelReady_ && !prepareAlternateLevel(world, *am, watcher.level())) return;
+        if (mistake_ == Mistake::Timeout) return; // stands still until the clock runs out
+        GameObject* car = bus_.get();
+        engine::Rigidbody* body = busRb_.get();
+        if (!car || !body) return;
+        observeMovers(world);
+        if (CompAndfail::CompCounter == 1 || CompAndfail::FailCounter == 1) {
+            // Over: the panel follows in 5 s. Stand.
+            hands.hold("Gas", false);
+            hands.hold("Left", false);
+            hands.hold("Right", false);
+            hands.hold("Brake", true);
+            return;
+        }
+        drive(world, hands, *car, *body);
+    }
+
+    bool prepareAlternateLevel(engine::World& world, GameManagers& am, int levelNumber) {
+        // The controls show 0.1 s after the start; a player drives from then on.
+        GameObject* controls = am.PlayerControl.get();
+        if (!controls || !controls->activeInHierarchy()) return false;
+        GameObject* car = world.findWithTag("Player");
+        if (!car) {
+            fail("no car in level " + std::to_string(levelNumber) + " (garage car " + std::to_string(Garage::CarStatus) + ")");
+            return false;
+        }
+        bus_ = car;
+        busRb_ = car->GetComponent<engine::Rigidbody>();
+        carController_ = car->GetComponent<NewCarController>();
+        GameObject* content = levelNumber >= 1 && static_cast<size_t>(levelNumber) <= am.Levels.size()
+                                  ? am.Levels[static_cast<size_t>(levelNumber - 1)].get()
+                                  : nullptr;
+        if (!content) {
+            fail("no content for level " + std::to_string(levelNumber));
+            return false;
+        }
+        drive_.clear();
+        flight_.clear();
+        // Route/P0 is the start; P1.. the corners; the last the centre of the finish.
+        if (GameObject* route = childPath(content, "Route")) {
+            const auto& pts = route->transform().children();
+            for (size_t i = 1; i < pts.size(); ++i) drive_.push_back(pts[i]->position());
+        }
+        if (drive_.empty())
+            if (GameObject* z = childPath(content, "Finish/FinishZone")) drive_.push_back(z->transform().position());
+        if (drive_.empty()) {
+            fail("level " + std::to_string(levelNumber) + " has no route and no finish to drive to");
+            return false;
+        }
+        if (mistake_ == Mistake::Hazard) {
+            // Drive straight at the level's first hazard.
+            std::vector<engine::Component*> crashes;
+            if (const engine::TypeInfo* t = engine::Registry::typeOf<AltLevelCrash>()) world.findComponentsOfType(*t, crashes);
+            for (engine::Component* c : crashes)
+                if (c->gameObject().activeInHierarchy() && c->gameObject().GetComponent<engine::Rigidbody>()) {
+                    drive_.assign(1, c->transform().position());
+                    break;
+                }
+        }
+        collectMovers(world, *car);
+        segStart_ = car->transform().position();
+        driveIndex_ = flightIndex_ = 0;
+        driveDone_ = false;
+        levelReady_ = true;
+        return true;
+    }
+
     // --- a level -------------------------------------------------------------------------------
     void level(engine::World& world, PlayerHands& hands, const Watcher& watcher) {
+        if (alternate_) {
+            alternateLevel(world, hands, watcher);
+            return;
+        }
         GameManager* gm = levelManager();
         if (!gm) return;
         if (watcher.won() || watcher.lost()) {
@@ -373,7 +648,7 @@ private:
         if (!bus) return false;
         bus_ = bus;
         busRb_ = bus->GetComponent<engine::Rigidbody>();
-        car_ = bus->GetComponent<NewCarController>();
+        carController_ = bus->GetComponent<NewCarController>();
         GameObject* content = levelContent(gm, levelNumber);
         if (!content) {
             fail("no content for level " + std::to_string(levelNumber));
@@ -428,6 +703,9 @@ private:
                 if (&t->gameObject() == &bus) return;
             for (const Mover& m : movers_)
                 if (m.obj.get() == &o) return;
+            // The alternate levels' bollards stand on the centre line, clear of the lane the
+            // route keeps to: not movers to wait for.
+            if (o.GetComponent<AltLevelCrash>()) return;
             Mover m;
             m.obj = &o;
             // Cars are longer than they are wide and may cross our way end-on; walkers and carts
@@ -514,7 +792,7 @@ private:
             const Vec3 d0 = m.last - pos;
             if (glm::dot(d0, d0) > 90.0f * 90.0f) continue;
             if (glm::dot(d0, fwd) < 0 && glm::dot(m.vel, fwd) >= 0) continue; // behind, following: its lookout
-            const float width = kBusHalfWidth + m.halfWidth + kSideMargin;
+            const float width = busHalfWidth_ + m.halfWidth + kSideMargin;
             if (kGateRule && m.walker && (m.reversesX || m.reversesZ)) {
                 // Something walking to and fro across the road: never stop inside its sweep. A
                 // speed that takes the nose in must take the tail out again within the horizon.
@@ -531,7 +809,7 @@ private:
                 g1 += m.halfWidth + kEndMargin;
                 const bool crossesLane = s0 - width < 0 && s1 + width > 0;
                 const float end = travel(v0, vc, kHorizon);
-                if (crossesLane && kBusHalfLength < g0 && end + kBusHalfLength > g0 && end - kBusHalfLength < g1) {
+                if (crossesLane && busHalfLength_ < g0 && end + busHalfLength_ > g0 && end - busHalfLength_ < g1) {
                     blocker_ = o->path() + " (sweep " + fmt1(g0) + ".." + fmt1(g1) + ")";
                     return false;
                 }
@@ -541,10 +819,10 @@ private:
                 if (std::abs(glm::dot(q, right)) > width) continue;
                 const float along = glm::dot(q, fwd);
                 const float s = travel(v0, vc, t);
-                if (along < s - kBusHalfLength - m.halfWidth - kEndMargin ||
-                    along > s + kBusHalfLength + m.halfWidth + kEndMargin)
+                if (along < s - busHalfLength_ - m.halfWidth - kEndMargin ||
+                    along > s + busHalfLength_ + m.halfWidth + kEndMargin)
                     continue;
-                if (along < kBusHalfLength * 0.5f && t > 0) continue; // behind our nose: not ours to avoid
+                if (along < busHalfLength_ * 0.5f && t > 0) continue; // behind our nose: not ours to avoid
                 blocker_ = o->path() + " t=" + fmt1(t) + " along=" + fmt1(along);
                 return false;
             }
@@ -560,7 +838,7 @@ private:
             if (!o || !o->activeInHierarchy() || !m.seen) continue;
             const Vec3 d = m.last - pos;
             const float along = glm::dot(d, fwd);
-            if (along < 0 && along > -15 - kBusHalfLength && std::abs(glm::dot(d, right)) < kBusHalfWidth + m.halfWidth + 1 &&
+            if (along < 0 && along > -15 - busHalfLength_ && std::abs(glm::dot(d, right)) < busHalfWidth_ + m.halfWidth + 1 &&
                 std::abs(d.y) < 5)
                 return false;
         }
@@ -577,12 +855,12 @@ private:
             if (!o || !o->activeInHierarchy() || !m.seen) continue;
             const Vec3 d0 = m.last - pos;
             const float along = glm::dot(d0, fwd);
-            if (glm::dot(m.vel, fwd) < -0.5f && along > 0 && std::abs(glm::dot(d0, right)) < kBusHalfWidth + m.halfWidth + 0.5f &&
-                along - kBusHalfLength - m.halfWidth < 9.0f && std::abs(d0.y) < 5)
+            if (glm::dot(m.vel, fwd) < -0.5f && along > 0 && std::abs(glm::dot(d0, right)) < busHalfWidth_ + m.halfWidth + 0.5f &&
+                along - busHalfLength_ - m.halfWidth < 9.0f && std::abs(d0.y) < 5)
                 backOff_ = true;
         }
         blocker_.clear();
-        float limit = kCruise;
+        float limit = cruise_;
         for (const Mover& m : movers_) {
             GameObject* o = m.obj.get();
             if (!o || !o->activeInHierarchy() || !m.seen) continue;
@@ -590,20 +868,20 @@ private:
             const Vec3 d0 = m.last - pos;
             if (glm::dot(d0, d0) > 90.0f * 90.0f) continue;
             const float moverAlong = glm::dot(m.vel, fwd);
-            const float width = kBusHalfWidth + m.halfWidth + 0.9f;
+            const float width = busHalfWidth_ + m.halfWidth + 0.9f;
             for (float t = 0; t <= 6.0f; t += 0.25f) {
                 const Vec3 q = predict(m, t) - pos;
                 const float along = glm::dot(q, fwd);
                 const float side = glm::dot(q, right);
-                if (std::abs(side) > width || along < kBusHalfLength - 1.0f) continue;
+                if (std::abs(side) > width || along < busHalfLength_ - 1.0f) continue;
                 // How far the bus gets by t if it pulls on from its speed towards the cruise speed;
                 // it then covers reach-halfLength .. reach+halfLength: keep 3 m clear of that.
-                const float reach = travel(speed, kCruise, t);
-                if (along > kBusHalfLength + reach + 3.0f || along < reach - kBusHalfLength - 3.0f) continue;
+                const float reach = travel(speed, cruise_, t);
+                if (along > busHalfLength_ + reach + 3.0f || along < reach - busHalfLength_ - 3.0f) continue;
                 // In the way. Following something going our way: keep its pace, at a distance.
                 // Otherwise: what still stops the bus short of it.
                 float allowed;
-                const float gap = along - kBusHalfLength - m.halfWidth - 3.0f;
+                const float gap = along - busHalfLength_ - m.halfWidth - 3.0f;
                 if (moverAlong > 2.0f && std::abs(glm::dot(d0, right)) < width) {
                     allowed = gap > 8 ? moverAlong + 0.2f * gap : (gap > 2 ? moverAlong * 0.6f : 0.0f);
                 } else {
@@ -635,7 +913,8 @@ private:
             seg.y = 0;
             const float len = glm::length(seg);
             const Vec3 rel = pos - a;
-            if (len < 0.1f || glm::dot(Vec3(rel.x, 0, rel.z), seg / len) >= len - 1.0f) ++driveIndex_;
+            const float early = driveIndex_ + 1 < drive_.size() ? std::max(1.0f, turnIn_) : 1.0f;
+            if (len < 0.1f || glm::dot(Vec3(rel.x, 0, rel.z), seg / len) >= len - early) ++driveIndex_;
             else break;
         }
         if (driveIndex_ >= drive_.size()) {
@@ -659,13 +938,19 @@ private:
         const Vec3 aim = a + dir * std::min(len, s + look);
         const double err = angleDiff(headingOf(aim - pos), headingOf(fwd));
         const double wantSteer = std::clamp(err * 1.6, -20.0, 20.0);
-        const double steer = car_ ? car_->WheelFL ? car_->WheelFL->steerAngle : 0.0 : 0.0;
+        const double steer = carController_ ? carController_->WheelFL ? carController_->WheelFL->steerAngle : 0.0 : 0.0;
         hands.hold("Right", steer < wantSteer - 1.0);
         hands.hold("Left", steer > wantSteer + 1.0);
 
         // Speed: cruise, slow for the end of the road, and keep clear of everything that moves.
         const float remaining = (len - s) + routeLength(driveIndex_);
-        float target = std::min(kCruise, 3.0f + 0.35f * remaining);
+        float target = std::min(cruise_, 3.0f + 0.35f * remaining);
+        if (turnIn_ > 0 && driveIndex_ + 1 < drive_.size()) {
+            // A corner ahead: be down to the corner speed where the turn begins.
+            constexpr float kCornerSpeed = 6, kCornerDecel = 2.5f;
+            const float before = std::max(0.0f, len - s - turnIn_);
+            target = std::min(target, std::sqrt(kCornerSpeed * kCornerSpeed + 2 * kCornerDecel * before));
+        }
         if (std::abs(err) > 25) target = std::min(target, 5.0f);
         if (mistake_ != Mistake::Hazard) target = std::min(target, safeSpeed(pos, fwd, speed));
         if (trace_ && (traceFrame_++ % 30) == 0)
@@ -747,6 +1032,14 @@ private:
     size_t next_ = 0;
     Mistake mistake_;
     std::ostream& out_;
+    bool alternate_ = false;
+    int car_ = 1;                 ///< alternate flow: the garage car to drive (1 to 6)
+    float busHalfLength_ = 4.6f;  ///< m
+    float busHalfWidth_ = 1.35f;  ///< m
+    float cruise_ = 13;           ///< m/s on the streets
+    /// m before a corner of the route at which the bot steers into the next leg (0: at the
+    /// corner, as the bus's routes of the primary flow are laid out for).
+    float turnIn_ = 0;
     bool finished_ = false;
     std::string failure_;
     bool countedWin_ = false;
@@ -759,7 +1052,7 @@ private:
     bool levelReady_ = false;
     Ref<GameObject> bus_;
     Ref<engine::Rigidbody> busRb_;
-    Ref<NewCarController> car_;
+    Ref<NewCarController> carController_;
     Ref<engine::Button> flyButton_;
     std::vector<Vec3> drive_, flight_;
     Vec3 segStart_{0};
@@ -774,7 +1067,10 @@ private:
     double runUpUntil_ = 0; ///< game time the bus has stood blocked since (-1: it has not)
 };
 
-int levelCount(const std::string& flow) { return flow == "alternate" ? 10 : LevelSelection::kLevelCount; }
+int levelCount(const std::string& flow) {
+    return flow == "alternate" ? LevelSelections::kLevelCount : LevelSelection::kLevelCount;
+}
+
 
 /// Info lines (the game's own chatter, many a frame) stay quiet; errors still reach stderr.
 class QuietLog {
@@ -830,13 +1126,13 @@ int runAutoplay(const Options& o) {
         rec.frameTime = o.frameTime;
         rec.store = progressSnapshot(session.store());
         std::cout << "autoplay: " << o.flow << " flow, level" << (levels.size() > 1 ? "s " : " ") << levels.front()
-                  << (levels.size() > 1 ? " to " + std::to_string(levels.back()) : std::string()) << ", coin="
-                  << session.store().GetInt(keys::coin) << ", unlockBoxSelect="
-                  << session.store().GetInt(keys::unlockBoxSelect) << '\n';
+                  << (levels.size() > 1 ? " to " + std::to_string(levels.back()) : std::string())
+                  << (o.flow == "alternate" ? ", car " + std::to_string(o.car) : std::string()) << ", "
+                  << progressText(o.flow, session.store()) << '\n';
         session.start(0);
         PlayerHands hands(!o.record.empty());
         Watcher watcher(std::cout);
-        Bot bot(levels, mistake, std::cout);
+        Bot bot(levels, mistake, std::cout, o.flow == "alternate", o.car);
         bot.sceneChanged(w, hands);
         // Generous: the countdowns of every asked level, plus the menus and loading screens.
         const long maxFrames = static_cast<long>((levels.size() * 900.0 + 120.0) / o.frameTime);
@@ -871,8 +1167,7 @@ int runAutoplay(const Options& o) {
         std::cout << "state hash: " << hexHash(hash) << '\n';
         std::cout << "autoplay " << (allWon ? "passed" : "FAILED") << ": won " << won << " of " << levels.size()
                   << " levels, " << frame << " frames, " << fmt1(w.time().time) << " s of game time, most of a countdown used "
-                  << static_cast<int>(std::lround(worst * 100)) << "%, coin=" << session.store().GetInt(keys::coin)
-                  << ", unlockBoxSelect=" << session.store().GetInt(keys::unlockBoxSelect) << '\n';
+                  << static_cast<int>(std::lround(worst * 100)) << "%, " << progressText(o.flow, session.store()) << '\n';
         if (frame >= maxFrames && !bot.finished()) std::cout << "autoplay: ran out of frames\n";
         return allWon ? 0 : 1;
     } catch (const engine::LoadError& e) {

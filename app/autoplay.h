@@ -17,11 +17,14 @@
 
 namespace app {
 
-/// Follows a session from outside and prints one line per milestone of a level:
+/// Follows a session from outside and prints one line per milestone of a level. Primary flow:
 ///   stop: doctors / stop: patient / takeoff / ring N / hospital /
 ///   won level N in T s, coin=C, unlockBoxSelect=U / lost level N after T s (countdown left S s)
-/// T is the countdown time the level used. Used by the bot and by replays alike, so a replay
-/// prints what the recorded run printed.
+/// T is the countdown time the level used. Alternate flow (its own keys):
+///   garage: bought car K, SCORE=S / start level N with car K / corner N / finish /
+///   won level N in T s, SCORE=S, level=L / lost level N after T s (countdown left S s)
+/// T is the time from the level's start to its finish (or crash), against the level's clock.
+/// Used by the bot and by replays alike, so a replay prints what the recorded run printed.
 class Watcher {
 public:
     struct Outcome {
@@ -45,6 +48,9 @@ public:
 
 private:
     void startLevel(engine::World& world);
+    void primaryFrame(engine::World& world, engine::Store& store);
+    void alternateFrame(engine::World& world, engine::Store& store, engine::Component& manager);
+    void garageFrame(engine::Store& store);
     void line(const std::string& text);
 
     std::ostream& out_;
@@ -67,6 +73,13 @@ private:
     int level_ = 0;
     double countdown_ = 0;
     std::vector<Outcome> outcomes_;
+    // Alternate flow.
+    double startTime_ = 0;           ///< game time of the level's first frame
+    double endTime_ = -1;            ///< game time the finish (or a crash) was touched
+    std::vector<engine::Vec3> corners_; ///< the route's corners, P1..Pn-1
+    size_t cornersPassed_ = 0;
+    bool inGarage_ = false;
+    int owned_[7] = {};              ///< garage cars' owned flags as last seen
 };
 
 /// `skybus --headless --autoplay ...`: returns the exit code (0 when every asked level was won).

@@ -34,7 +34,7 @@ const char* usage() {
            "              [--frame-time DT] [--scene NAME|INDEX]\n"
            "       skybus --headless --scenario FILE.json [--data-dir D]\n"
            "       skybus --headless --autoplay [--flow F] [--level N | --all] [--data-dir D]\n"
-           "              [--record FILE] [--bot-mistake hazard|timeout]\n"
+           "              [--car N] [--record FILE] [--bot-mistake hazard|timeout]\n"
            "       skybus --headless --replay FILE\n";
 }
 
@@ -78,6 +78,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = "--bot-mistake must be hazard or timeout";
                 return std::nullopt;
             }
+        } else if (a == "--car") {
+            long n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!toLong(v, n) || n < 1 || n > 6) {
+                error = "--car needs a garage car 1 to 6, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.car = static_cast<int>(n);
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (a == "--frames" || a == "--level" || a == "--screenshot-frame") {

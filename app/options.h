@@ -21,6 +21,7 @@ struct Options {
     std::string record;
     std::string replay;
     std::string botMistake;          ///< autoplay: "hazard" or "timeout" plays a losing run (tests)
+    int car = 1;                     ///< autoplay, alternate flow: garage car 1 to 6 to buy and drive
     bool fullscreen = false;
     int width = 1280, height = 720;
     std::string screenshot;          ///< windowed: write a PNG of a frame and quit

@@ -176,6 +176,13 @@ std::vector<std::pair<std::string, int>> progressSnapshot(const engine::Store& s
     return out;
 }
 
+std::string progressText(const std::string& flow, const engine::Store& store) {
+    if (flow == "alternate")
+        return "SCORE=" + std::to_string(store.GetInt(keys::SCORE)) + ", level=" + std::to_string(store.GetInt(keys::level));
+    return "coin=" + std::to_string(store.GetInt(keys::coin)) +
+           ", unlockBoxSelect=" + std::to_string(store.GetInt(keys::unlockBoxSelect));
+}
+
 // --- state hash --------------------------------------------------------------------------------------
 
 namespace {
@@ -345,8 +352,7 @@ int runReplay(const Options& o) {
         std::cout << "state hash: " << hexHash(stateHash(w, session.store())) << '\n';
         std::cout << "replay " << (diverged ? "DIVERGED" : "done") << ": " << rec->frames << " frames, "
                   << rec->events.size() << " inputs, won " << won << " of " << watcher.outcomes().size()
-                  << " levels played, coin=" << session.store().GetInt(keys::coin)
-                  << ", unlockBoxSelect=" << session.store().GetInt(keys::unlockBoxSelect) << '\n';
+                  << " levels played, " << progressText(rec->flow, session.store()) << '\n';
         code = diverged ? 1 : 0;
     } catch (const engine::LoadError& e) {
         std::cerr << "replay: " << e.what() << '\n';

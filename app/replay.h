@@ -62,6 +62,10 @@ const std::vector<std::string_view>& progressKeys();
 /// Saved progress of every key present, for a recording's header.
 std::vector<std::pair<std::string, int>> progressSnapshot(const engine::Store& store);
 
+/// The progress a flow's lines show, its balance and its unlock count: "coin=C,
+/// unlockBoxSelect=U" (primary) or "SCORE=S, level=L" (alternate).
+std::string progressText(const std::string& flow, const engine::Store& store);
+
 /// Hash of what the session ended with: the build index of the scene, every active rigid body's
 /// position (millimetres, in creation order) and every stored key. Same build, same inputs: same
 /// hash.

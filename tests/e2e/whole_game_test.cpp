@@ -144,4 +144,118 @@ TEST_F(WholeGame, LettingTheCountdownRunOutEndsOnTheLostPanel) {
     EXPECT_NE(r.out.find("lost level 1 after 400.0 s (countdown left 0.0 s)"), std::string::npos) << r.out;
 }
 
+// --- the alternate flow: main menu, garage, career selection, the level scene ----------------------
+
+struct AltWin {
+    int level = 0;
+    double seconds = 0;
+    int score = 0;
+    int unlocked = 0;
+};
+
+std::vector<AltWin> alternateWins(const std::string& out) {
+    static const std::regex re(R"(^won level (\d+) in ([0-9.]+) s, SCORE=(\d+), level=(\d+)$)");
+    std::vector<AltWin> wins;
+    for (const std::string& l : lines(out)) {
+        std::smatch m;
+        if (std::regex_match(l, m, re)) wins.push_back({std::stoi(m[1]), std::stod(m[2]), std::stoi(m[3]), std::stoi(m[4])});
+    }
+    return wins;
+}
+
+// Every career level from a fresh store, in order, through the garage (car 1, always owned) and
+// the level selection, each continued from the complete panel. Winning the highest unlocked level
+// raises "level" by one: from the default 1 to 11 after ten wins.
+TEST_F(WholeGame, BotWinsEveryAlternateLevelInOrderThroughTheGarage) {
+    const RunResult r = skybus("--autoplay --flow alternate --all --data-dir '" + dir_.string() + "'");
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    const std::vector<AltWin> wins = alternateWins(r.out);
+    ASSERT_EQ(wins.size(), 10u) << r.out;
+    const double clock[] = {75, 90, 110, 110, 120, 120, 130, 140, 150, 160};
+    for (size_t i = 0; i < wins.size(); ++i) {
+        const AltWin& w = wins[i];
+        EXPECT_EQ(w.level, static_cast<int>(i) + 1) << r.out;
+        EXPECT_EQ(w.unlocked, w.level + 1) << "level " << w.level;
+        EXPECT_EQ(w.score, 10000) << "level " << w.level; // a visit's balance, nothing bought
+        EXPECT_LT(w.seconds, clock[i]) << "level " << w.level;
+        if (w.level <= 3) {
+            EXPECT_LT(w.seconds, clock[i] / 2) << "level " << w.level;
+        }
+    }
+    // Each level is entered with the car shown in the garage and passes its route's corners.
+    EXPECT_NE(r.out.find("start level 3 with car 1\ncorner 1\ncorner 2\nfinish\nwon level 3"), std::string::npos) << r.out;
+    EXPECT_EQ(stored("level"), 11);
+    EXPECT_EQ(stored("Level"), 10); // the level picked last
+    EXPECT_EQ(stored("SCORE"), 10000);
+    EXPECT_EQ(stored("Car2"), 0);
+    // The primary flow's progress is its own.
+    EXPECT_EQ(stored("unlockBoxSelect"), 0);
+    EXPECT_EQ(stored("coin"), 0);
+}
+
+// A car bought in the garage is the car driven; the next session's garage visit starts from a
+// fresh 10000 again, the car stays owned (no second purchase) and the career goes on where the
+// store left it.
+TEST_F(WholeGame, BoughtCarIsDrivenAndTheCareerContinuesInTheNextSession) {
+    const RunResult first = skybus("--autoplay --flow alternate --level 1 --car 4 --data-dir '" + dir_.string() + "'");
+    ASSERT_EQ(first.exitCode, 0) << first.out;
+    EXPECT_NE(first.out.find("garage: bought car 4, SCORE=6500\n"), std::string::npos) << first.out;
+    EXPECT_NE(first.out.find("start level 1 with car 4\n"), std::string::npos) << first.out;
+    EXPECT_EQ(stored("Car4"), 1);
+    EXPECT_EQ(stored("SCORE"), 6500);
+    EXPECT_EQ(stored("level"), 2);
+
+    const RunResult second = skybus("--autoplay --flow alternate --level 2 --car 4 --data-dir '" + dir_.string() + "'");
+    ASSERT_EQ(second.exitCode, 0) << second.out;
+    EXPECT_EQ(second.out.find("garage: bought"), std::string::npos) << second.out;
+    const std::vector<AltWin> wins = alternateWins(second.out);
+    ASSERT_EQ(wins.size(), 1u) << second.out;
+    EXPECT_EQ(wins[0].level, 2);
+    EXPECT_EQ(wins[0].score, 10000);
+    EXPECT_EQ(wins[0].unlocked, 3);
+    EXPECT_EQ(stored("level"), 3);
+}
+
+TEST_F(WholeGame, AlternateLevelNotYetUnlockedIsRefused) {
+    const RunResult r = skybus("--autoplay --flow alternate --level 3 --data-dir '" + dir_.string() + "'");
+    EXPECT_EQ(r.exitCode, 1) << r.out;
+    EXPECT_NE(r.out.find("level 3 is locked in this store (level=0)"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("start level"), std::string::npos) << r.out;
+}
+
+// The garage taps (browse, buy, drive) replay too: same milestones, same final hash.
+TEST_F(WholeGame, RecordedAlternateRunThroughTheGarageReplaysToTheSameHash) {
+    const fs::path file = dir_ / "alt.rec";
+    const RunResult rec = skybus("--autoplay --flow alternate --level 1 --car 2 --data-dir '" + dir_.string() +
+                                 "' --record '" + file.string() + "'");
+    ASSERT_EQ(rec.exitCode, 0) << rec.out;
+    const std::string h0 = hashOf(rec.out);
+    ASSERT_FALSE(h0.empty()) << rec.out;
+    const RunResult a = skybus("--replay '" + file.string() + "'");
+    EXPECT_EQ(a.exitCode, 0) << a.out;
+    EXPECT_EQ(hashOf(a.out), h0) << a.out;
+    EXPECT_NE(a.out.find("garage: bought car 2, SCORE=9000\n"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("won level 1 in"), std::string::npos) << a.out;
+    EXPECT_NE(a.out.find("SCORE=9000, level=2"), std::string::npos) << a.out;
+}
+
+// Losing in the alternate flow: into a centre-line bollard, or standing until the level's clock
+// switches its time-up volume on. The fail panel shows, "level" is not raised.
+TEST_F(WholeGame, AlternateHazardAndTimeUpEndOnTheFailPanel) {
+    const RunResult crash = skybus("--autoplay --flow alternate --level 1 --bot-mistake hazard --data-dir '" + dir_.string() + "'");
+    EXPECT_EQ(crash.exitCode, 1) << crash.out;
+    EXPECT_NE(crash.out.find("lost level 1 after"), std::string::npos) << crash.out;
+    EXPECT_EQ(crash.out.find("finish\n"), std::string::npos) << crash.out;
+    const RunResult late = skybus("--autoplay --flow alternate --level 1 --bot-mistake timeout --frame-time 0.05 --data-dir '" +
+                                  dir_.string() + "'");
+    EXPECT_EQ(late.exitCode, 1) << late.out;
+    // Lost once the 75 s clock has run out: the time-up volume catches the car within a step.
+    std::smatch m;
+    static const std::regex re(R"(lost level 1 after ([0-9.]+) s \(countdown left 0\.0 s\))");
+    ASSERT_TRUE(std::regex_search(late.out, m, re)) << late.out;
+    EXPECT_GE(std::stod(m[1]), 75.0) << late.out;
+    EXPECT_LE(std::stod(m[1]), 75.2) << late.out;
+    EXPECT_EQ(stored("level"), 0);
+}
+
 } // namespace
