@@ -922,6 +922,24 @@ def sounds():
             t = i / rate
             m[start + i] += 0.14 * math.sin(2 * math.pi * bass * t) * (0.6 + 0.4 * math.exp(-(t % beat) * 6))
     write_wav("music_loop", m, rate)
+    # engine: a one-second seamless loop; whole numbers of cycles of every partial, so the seam
+    # is inaudible. The AI cars' pitch follows their engine figure.
+    e = []
+    for i in range(rate):
+        t = i / rate
+        v = 0.0
+        for k, a in ((1, 0.5), (2, 0.3), (3, 0.18), (5, 0.08)):
+            v += a * math.sin(2 * math.pi * 48 * k * t + k)
+        v *= 0.55 + 0.45 * math.sin(2 * math.pi * 12 * t) ** 2  # firing pulses
+        e.append(0.45 * v)
+    write_wav("engine_loop", e, rate)
+    # siren: two tones, half a second each, a two-second loop
+    sr = []
+    for i in range(rate * 2):
+        t = i / rate
+        f = 760 if int(t * 2) % 2 == 0 else 990
+        sr.append(0.35 * (math.sin(2 * math.pi * f * t) + 0.3 * math.sin(2 * math.pi * 2 * f * t)))
+    write_wav("siren", sr, rate)
 
 # ----------------------------------------------------------------------------- main
 
