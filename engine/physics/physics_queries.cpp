@@ -1,6 +1,5 @@
 // Ray casts and overlap queries, and the Physics facade of game code.
 
-#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
 #include <cmath>
 
@@ -82,7 +81,9 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     const btVector3 from = detail::bt(origin);
     const btVector3 to = detail::bt(origin + direction / len * distance);
     QueryRay ray(from, layerMask);
-    ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest; // exact on large boxes
+    // Game rays keep Bullet's default convex test: it can be a few decimetres off on boxes
+    // hundreds of metres long, which no obstacle or ground check here minds, and it costs a
+    // third less than the exact GJK cast the wheels need (vehicle.cpp).
     impl_->world->rayTest(from, to, ray);
     if (!ray.collider) return false;
     hit.point = detail::vec(from.lerp(to, ray.m_closestHitFraction));
