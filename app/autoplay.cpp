@@ -501,26 +501,32 @@ private:
         // The loading screen: wait.
     }
 
+    /// The level is over: let go of everything and count a win once. True when the bot should
+    /// go on to the next level (false when it lost, or every asked level is done).
+    bool levelEnded(PlayerHands& hands, const Watcher& watcher) {
+        hands.releaseAll();
+        if (watcher.lost()) {
+            fail("lost level " + std::to_string(watcher.level()));
+            return false;
+        }
+        if (!countedWin_) {
+            countedWin_ = true;
+            ++next_;
+        }
+        if (wantedLevel() == 0) {
+            finished_ = true;
+            return false;
+        }
+        return true;
+    }
+
     // --- an alternate level ------------------------------------------------------------------
     void alternateLevel(engine::World& world, PlayerHands& hands, const Watcher& watcher) {
         auto* am = world.findObjectOfType<GameManagers>();
         if (!am) return;
         if (watcher.won() || watcher.lost()) {
-            hands.releaseAll();
-            if (watcher.lost()) {
-                fail("lost level " + std::to_string(watcher.level()));
-                return;
-            }
-            if (!countedWin_) {
-                countedWin_ = true;
-                ++next_;
-            }
-            if (wantedLevel() == 0) {
-                finished_ = true;
-                return;
-            }
             // The complete panel's LEVELS button: back to the level selection.
-            tap(world, hands, buttonFor("Next"));
+            if (levelEnded(hands, watcher)) tap(world, hands, buttonFor("Next"));
             return;
         }
         countedWin_ = false;
@@ -600,20 +606,7 @@ private:
         GameManager* gm = levelManager();
         if (!gm) return;
         if (watcher.won() || watcher.lost()) {
-            hands.releaseAll();
-            if (watcher.lost()) {
-                fail("lost level " + std::to_string(watcher.level()));
-                return;
-            }
-            if (!countedWin_) {
-                countedWin_ = true;
-                ++next_;
-            }
-            if (wantedLevel() == 0) {
-                finished_ = true;
-                return;
-            }
-            tap(world, hands, buttonFor("clickCall", "next"));
+            if (levelEnded(hands, watcher)) tap(world, hands, buttonFor("clickCall", "next"));
             return;
         }
         countedWin_ = false;
