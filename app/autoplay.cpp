@@ -589,12 +589,7 @@ private:
                     break;
                 }
         }
-        collectMovers(world, *car);
-        segStart_ = car->transform().position();
-        driveIndex_ = flightIndex_ = 0;
-        driveDone_ = false;
-        levelReady_ = true;
-        return true;
+        return startDriving(world, *car);
     }
 
     // --- a level -------------------------------------------------------------------------------
@@ -679,8 +674,13 @@ private:
                     break;
                 }
         }
-        collectMovers(world, *bus);
-        segStart_ = bus->transform().position();
+        return startDriving(world, *bus);
+    }
+
+    /// The route is known: note what moves on it and set off from where the vehicle stands.
+    bool startDriving(engine::World& world, GameObject& vehicle) {
+        collectMovers(world, vehicle);
+        segStart_ = vehicle.transform().position();
         driveIndex_ = flightIndex_ = 0;
         driveDone_ = false;
         levelReady_ = true;

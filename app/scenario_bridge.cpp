@@ -58,9 +58,9 @@ std::optional<std::string> deliverCollision(engine::GameObject& obj, engine::Gam
     return std::nullopt;
 }
 
-std::optional<std::string> setAdNetwork(engine::World& world, const nlohmann::json& spec) {
+std::optional<std::string> setAdNetwork(engine::World& world, const nlohmann::json& request) {
     std::string error;
-    if (!engine::configureAdNetwork(world, spec, error)) return error;
+    if (!engine::configureAdNetwork(world, request, error)) return error;
     return std::nullopt;
 }
 

@@ -18,6 +18,6 @@ std::optional<std::string> uiText(const engine::GameObject& obj);
 std::optional<std::string> deliverTrigger(engine::GameObject& trigger, engine::GameObject& other, bool enter);
 std::optional<std::string> deliverCollision(engine::GameObject& obj, engine::GameObject& other);
 /// Sets a stand-in ad network's fill and rewarded outcome; an error text while none exists.
-std::optional<std::string> setAdNetwork(engine::World& world, const nlohmann::json& spec);
+std::optional<std::string> setAdNetwork(engine::World& world, const nlohmann::json& request);
 
 } // namespace app

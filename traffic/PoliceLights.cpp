@@ -3,7 +3,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
 #include "engine/core/time.h"
-#include "engine/core/world.h"
 
 void PoliceLights::Start() {
     engine::AudioSource* siren = gameObject().GetComponent<engine::AudioSource>();

@@ -40,6 +40,11 @@ Component* GameObject::AddComponent(std::string_view typeName) {
     return world_->addComponent(*this, *t);
 }
 
+Component* GameObject::addComponentOfType(const std::type_info& type) {
+    const TypeInfo* t = Registry::get().findByType(type);
+    return t ? world_->addComponent(*this, *t) : nullptr;
+}
+
 Transform& Component::transform() const { return owner_->transform(); }
 World& Component::world() const { return owner_->world(); }
 const std::string& Component::typeName() const { return type_->name; }

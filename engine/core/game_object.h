@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -53,12 +54,17 @@ public:
     template <class T>
     T* GetComponentInParent() const;
 
-    /// Adds a registered component type; Awake runs at once when the object is active.
+    /// Adds a registered component type; Awake runs at once when the object is active. Null
+    /// when T is not registered.
     template <class T>
-    T* AddComponent();
+    T* AddComponent() {
+        return static_cast<T*>(addComponentOfType(typeid(T)));
+    }
     Component* AddComponent(std::string_view typeName);
 
 private:
+    Component* addComponentOfType(const std::type_info& type);
+
     friend class World;
     friend class SceneLoader;
     friend class Component;

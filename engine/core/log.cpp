@@ -75,6 +75,13 @@ LogCapture::~LogCapture() { Debug::removeSink(id_); }
 
 bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
 
+int LogCapture::errorCount() const {
+    int n = 0;
+    for (const auto& l : lines_)
+        if (l.level == LogLevel::Error) ++n;
+    return n;
+}
+
 int LogCapture::count(std::string_view text) const {
     int n = 0;
     for (const auto& l : lines_)

@@ -45,6 +45,7 @@ public:
     const std::vector<LogLine>& lines() const { return lines_; }
     bool contains(std::string_view text) const;
     int count(std::string_view text) const;
+    int errorCount() const; ///< lines logged at error level
     void clear() { lines_.clear(); }
 
 private:

@@ -52,9 +52,9 @@ std::vector<GameObject*> SceneLoader::buildSceneJson(const Json& doc, const std:
         for (auto& [key, value] : doc.items())
             if (key != "objects" && key != "name" && key != "comment") ctx.fail("unknown key '" + key + "'");
         if (!doc.contains("objects") || !doc.at("objects").is_array()) ctx.fail("missing array \"objects\"");
-        for (const Json& spec : doc.at("objects")) {
+        for (const Json& desc : doc.at("objects")) {
             ctx.object.clear();
-            roots.push_back(buildObject(spec, nullptr, ctx, 0));
+            roots.push_back(buildObject(desc, nullptr, ctx, 0));
         }
         resolve(roots);
     } catch (...) {
@@ -70,8 +70,8 @@ GameObject* SceneLoader::buildPrefab(const std::string& name) {
     ctx.pending = &pending_;
     std::vector<GameObject*> roots;
     try {
-        Json spec = Json::object({{"prefab", name}});
-        roots.push_back(buildObject(spec, nullptr, ctx, 0));
+        Json desc = Json::object({{"prefab", name}});
+        roots.push_back(buildObject(desc, nullptr, ctx, 0));
         resolve(roots);
     } catch (...) {
         discard(roots);
@@ -99,17 +99,17 @@ const Json& SceneLoader::prefabJson(const std::string& name, LoadContext& ctx) {
     return world_.prefabCache_.emplace(name, std::move(doc)).first->second;
 }
 
-GameObject* SceneLoader::buildObject(const Json& spec, Transform* parent, LoadContext& ctx, int depth) {
+GameObject* SceneLoader::buildObject(const Json& desc, Transform* parent, LoadContext& ctx, int depth) {
     if (depth > kMaxObjectDepth) ctx.fail("objects nested deeper than " + std::to_string(kMaxObjectDepth));
     std::string parentPath = ctx.object;
-    if (!spec.is_object()) ctx.fail("an object entry must be a JSON object");
-    if (spec.contains("prefab")) return buildPrefabInstance(spec, parent, ctx, depth);
-    if (!spec.contains("name") || !spec.at("name").is_string() || spec.at("name").get<std::string>().empty())
+    if (!desc.is_object()) ctx.fail("an object entry must be a JSON object");
+    if (desc.contains("prefab")) return buildPrefabInstance(desc, parent, ctx, depth);
+    if (!desc.contains("name") || !desc.at("name").is_string() || desc.at("name").get<std::string>().empty())
         ctx.fail("an object needs a non-empty \"name\"");
-    GameObject& obj = world_.newObject(spec.at("name").get<std::string>(), parent);
+    GameObject& obj = world_.newObject(desc.at("name").get<std::string>(), parent);
     ctx.object = childPath(parentPath, obj.name());
     try {
-        readObjectKeys(spec, obj, ctx, false);
+        readObjectKeys(desc, obj, ctx, false);
     } catch (...) {
         if (!parent) world_.destroyTree(obj); // a child goes with its root
         throw;
@@ -118,9 +118,9 @@ GameObject* SceneLoader::buildObject(const Json& spec, Transform* parent, LoadCo
     return &obj;
 }
 
-GameObject* SceneLoader::buildPrefabInstance(const Json& spec, Transform* parent, LoadContext& ctx, int depth) {
-    if (!spec.at("prefab").is_string()) ctx.fail("\"prefab\" must be a resource name");
-    std::string name = spec.at("prefab").get<std::string>();
+GameObject* SceneLoader::buildPrefabInstance(const Json& desc, Transform* parent, LoadContext& ctx, int depth) {
+    if (!desc.at("prefab").is_string()) ctx.fail("\"prefab\" must be a resource name");
+    std::string name = desc.at("prefab").get<std::string>();
     const Json& prefab = prefabJson(name, ctx);
     // Build the prefab's own tree with its references relative to its root.
     LoadContext inner;
@@ -130,7 +130,7 @@ GameObject* SceneLoader::buildPrefabInstance(const Json& spec, Transform* parent
     for (auto& p : pending_)
         if (p.file == inner.file && !p.refBase) p.refBase = root;
     try {
-        applyInstanceKeys(spec, *root, name, ctx);
+        applyInstanceKeys(desc, *root, name, ctx);
     } catch (...) {
         if (!parent) world_.destroyTree(*root);
         throw;
@@ -138,19 +138,19 @@ GameObject* SceneLoader::buildPrefabInstance(const Json& spec, Transform* parent
     return root;
 }
 
-void SceneLoader::applyInstanceKeys(const Json& spec, GameObject& instance, const std::string& name,
+void SceneLoader::applyInstanceKeys(const Json& desc, GameObject& instance, const std::string& name,
                                     LoadContext& ctx) {
     GameObject* root = &instance;
     std::string parentPath = ctx.object;
-    if (spec.contains("name")) {
-        if (!spec.at("name").is_string() || spec.at("name").get<std::string>().empty())
+    if (desc.contains("name")) {
+        if (!desc.at("name").is_string() || desc.at("name").get<std::string>().empty())
             ctx.fail("\"name\" must be a non-empty string");
-        root->setName(spec.at("name").get<std::string>());
+        root->setName(desc.at("name").get<std::string>());
     }
     ctx.object = childPath(parentPath, root->name());
-    readObjectKeys(spec, *root, ctx, true);
-    if (spec.contains("overrides")) {
-        const Json& ov = spec.at("overrides");
+    readObjectKeys(desc, *root, ctx, true);
+    if (desc.contains("overrides")) {
+        const Json& ov = desc.at("overrides");
         if (!ov.is_object()) ctx.fail("\"overrides\" must map object paths to {\"Type\": {fields}}");
         for (auto& [path, comps] : ov.items()) {
             GameObject* target = path == "." ? root : findBelow(*root, path);
@@ -173,10 +173,10 @@ void SceneLoader::applyInstanceKeys(const Json& spec, GameObject& instance, cons
     ctx.object = parentPath;
 }
 
-void SceneLoader::readObjectKeys(const Json& spec, GameObject& obj, LoadContext& ctx, bool prefabUse) {
+void SceneLoader::readObjectKeys(const Json& desc, GameObject& obj, LoadContext& ctx, bool prefabUse) {
     // Keys come sorted by name, not in file order; children are built last so that an object's
     // components are created (and start) before those of its children.
-    for (auto& [key, value] : spec.items()) {
+    for (auto& [key, value] : desc.items()) {
         ctx.field = key;
         if (key == "children") continue;
         if (key == "name" || key == "comment" || (prefabUse && (key == "prefab" || key == "overrides"))) {
@@ -210,7 +210,7 @@ void SceneLoader::readObjectKeys(const Json& spec, GameObject& obj, LoadContext&
         }
     }
     obj.transform_->invalidateWorld(); // the keys above wrote the local pose directly
-    if (auto it = spec.find("children"); it != spec.end()) {
+    if (auto it = desc.find("children"); it != desc.end()) {
         ctx.field = "children";
         if (!it->is_array()) ctx.fail("expected an array of objects");
         ctx.field.clear();
@@ -221,17 +221,17 @@ void SceneLoader::readObjectKeys(const Json& spec, GameObject& obj, LoadContext&
     ctx.field.clear();
 }
 
-void SceneLoader::readComponent(const Json& spec, GameObject& obj, LoadContext& ctx) {
-    if (!spec.is_object() || !spec.contains("type") || !spec.at("type").is_string())
+void SceneLoader::readComponent(const Json& desc, GameObject& obj, LoadContext& ctx) {
+    if (!desc.is_object() || !desc.contains("type") || !desc.at("type").is_string())
         ctx.fail("a component entry is an object with a \"type\" string");
-    std::string type = spec.at("type").get<std::string>();
+    std::string type = desc.at("type").get<std::string>();
     const TypeInfo* info = Registry::get().find(type);
     if (!info) ctx.fail("unknown component type '" + type + "'");
     if (info == Registry::typeOf<Transform>()) ctx.fail("the transform is given by position/euler/scale, not as a component");
     Component& c = world_.attach(obj, info->create(), *info);
     created_.push_back({&c, ctx.file});
     ctx.component = type;
-    readFields(spec, c, ctx, true);
+    readFields(desc, c, ctx, true);
     ctx.component.clear();
 }
 

@@ -41,11 +41,11 @@ public:
     void checkPrefab(const std::string& name);
 
 private:
-    GameObject* buildObject(const Json& spec, Transform* parent, LoadContext& ctx, int depth);
-    GameObject* buildPrefabInstance(const Json& spec, Transform* parent, LoadContext& ctx, int depth);
-    void applyInstanceKeys(const Json& spec, GameObject& instance, const std::string& name, LoadContext& ctx);
-    void readObjectKeys(const Json& spec, GameObject& obj, LoadContext& ctx, bool prefabUse);
-    void readComponent(const Json& spec, GameObject& obj, LoadContext& ctx);
+    GameObject* buildObject(const Json& desc, Transform* parent, LoadContext& ctx, int depth);
+    GameObject* buildPrefabInstance(const Json& desc, Transform* parent, LoadContext& ctx, int depth);
+    void applyInstanceKeys(const Json& desc, GameObject& instance, const std::string& name, LoadContext& ctx);
+    void readObjectKeys(const Json& desc, GameObject& obj, LoadContext& ctx, bool prefabUse);
+    void readComponent(const Json& desc, GameObject& obj, LoadContext& ctx);
     void readFields(const Json& fields, Component& c, LoadContext& ctx, bool allowMeta);
     void resolve(const std::vector<GameObject*>& roots);
     const Json& prefabJson(const std::string& name, LoadContext& ctx);

@@ -259,11 +259,4 @@ private:
     Store* store_ = nullptr;
 };
 
-template <class T>
-T* GameObject::AddComponent() {
-    const TypeInfo* t = Registry::typeOf<T>();
-    if (!t) return nullptr;
-    return static_cast<T*>(world_->addComponent(*this, *t));
-}
-
 } // namespace engine

@@ -16,7 +16,7 @@ namespace {
 using nlohmann::json;
 
 /// The settings of one adNetwork step, checked in full before any of them is applied.
-struct AdSpec {
+struct AdRequest {
     std::vector<AdNetwork*> networks;
     std::optional<bool> ready;
     std::optional<bool> fillAlways;
@@ -39,10 +39,10 @@ bool readNumber(const json& v, const char* key, double& out, std::string& error)
     return true;
 }
 
-bool parse(World& world, const json& spec, AdSpec& out, std::string& error) {
-    if (!spec.is_object()) return fail(error, "expected an object such as {\"network\": \"video\", \"ready\": true}");
-    if (!spec.contains("network")) return fail(error, "'network' is missing");
-    const json& net = spec.at("network");
+bool parse(World& world, const json& request, AdRequest& out, std::string& error) {
+    if (!request.is_object()) return fail(error, "expected an object such as {\"network\": \"video\", \"ready\": true}");
+    if (!request.contains("network")) return fail(error, "'network' is missing");
+    const json& net = request.at("network");
     if (!net.is_string()) return fail(error, "'network' must be a string");
     const std::string name = net.get<std::string>();
 
@@ -57,7 +57,7 @@ bool parse(World& world, const json& spec, AdSpec& out, std::string& error) {
     for (AdNetwork* n : out.networks)
         if (!n) return fail(error, "this world has no ad network stand-ins");
 
-    for (const auto& [key, v] : spec.items()) {
+    for (const auto& [key, v] : request.items()) {
         if (key == "network") continue;
         if (key == "ready") {
             if (!v.is_boolean()) return fail(error, "'ready' must be true or false");
@@ -106,9 +106,9 @@ bool parse(World& world, const json& spec, AdSpec& out, std::string& error) {
 
 } // namespace
 
-bool configureAdNetwork(World& world, const nlohmann::json& spec, std::string& error) {
-    AdSpec s;
-    if (!parse(world, spec, s, error)) return false;
+bool configureAdNetwork(World& world, const nlohmann::json& request, std::string& error) {
+    AdRequest s;
+    if (!parse(world, request, s, error)) return false;
     for (AdNetwork* n : s.networks) {
         // The delay first, so that loads started by `ready`/`fill` changes already use it.
         if (s.loadDelay) n->setLoadDelay(*s.loadDelay);

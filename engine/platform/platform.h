@@ -82,6 +82,6 @@ void installPlatform(World& world);
 /// "video", or "all"), ready (bool), fill ("always", "never" or a rate 0..1), seed (integer),
 /// loadDelay (seconds >= 0), showSeconds (seconds > 0), result ("failed", "skipped",
 /// "finished"). Checks everything before changing anything; false with `error` set on a bad step.
-bool configureAdNetwork(World& world, const nlohmann::json& spec, std::string& error);
+bool configureAdNetwork(World& world, const nlohmann::json& request, std::string& error);
 
 } // namespace engine

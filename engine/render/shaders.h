@@ -85,8 +85,8 @@ void main() {
         float sh = ndl > 0.0 ? sunShadow() : 1.0;
         vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
         float power = mix(8.0, 96.0, uSmooth);
-        float spec = pow(max(dot(n, normalize(l + v)), 0.0), power) * uSmooth * 0.6;
-        color = base.rgb * (ambient + uSunColor * ndl * sh) + uSunColor * spec * ndl * sh;
+        float specular = pow(max(dot(n, normalize(l + v)), 0.0), power) * uSmooth * 0.6;
+        color = base.rgb * (ambient + uSunColor * ndl * sh) + uSunColor * specular * ndl * sh;
         for (int i = 0; i < 8; ++i) {
             if (i >= uPointCount) break;
             vec3 d = uPointPos[i].xyz - vWorldPos;

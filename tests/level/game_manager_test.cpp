@@ -44,12 +44,7 @@ protected:
         return *gm;
     }
     std::string timerText() { return obj("Canvas/Timer").GetComponent<engine::Text>()->text; }
-    int errorLines(const engine::LogCapture& log) {
-        int n = 0;
-        for (const auto& l : log.lines())
-            n += l.level == engine::LogLevel::Error;
-        return n;
-    }
+    int errorLines(const engine::LogCapture& log) { return log.errorCount(); }
     std::vector<std::string> activeLevelContent() {
         std::vector<std::string> on;
         for (engine::Transform* c : obj("LevelContent").transform().children())

@@ -59,12 +59,7 @@ protected:
         return *c;
     }
 
-    int errorLines() const {
-        int n = 0;
-        for (const auto& l : log.lines())
-            n += l.level == engine::LogLevel::Error;
-        return n;
-    }
+    int errorLines() const { return log.errorCount(); }
 
     engine::LogCapture log;
     game::Session session;

@@ -156,12 +156,7 @@ protected:
         world->step(dt);
         return journal;
     }
-    int errorLines() const {
-        int n = 0;
-        for (const auto& l : log.lines())
-            if (l.level == engine::LogLevel::Error) ++n;
-        return n;
-    }
+    int errorLines() const { return log.errorCount(); }
     std::string allLog() const {
         std::string s;
         for (const auto& l : log.lines()) s += l.text + "\n";
