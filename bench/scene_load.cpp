@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/session.h"
+#include "menus/LevelSelection.h"
 
 namespace bench {
 
@@ -25,6 +26,7 @@ nlohmann::json sceneLoads() {
         so.flow = flow;
         game::Session session(so);
         engine::World& w = session.world();
+        LevelSelection::Levels = 1; // the gameplay scene is entered with a level chosen
         const auto& scenes = w.buildList().scenes;
         for (size_t i = 0; i < scenes.size(); ++i) {
             std::vector<double> loads, firstFrames;

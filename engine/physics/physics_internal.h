@@ -91,6 +91,11 @@ inline const Proxy* proxyOf(const btCollisionObject* o) {
 /// `childIndex` of a body (the only child when the index is unknown).
 Collider* colliderOf(const btCollisionObject* object, int childIndex);
 
+/// `world.rayTest` with exact and cheaper answers for boxes and spheres (ray_cast.cpp). Hits on a
+/// compound's child carry the child's index as the local shape info's triangle index.
+void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
+             btCollisionWorld::RayResultCallback& result);
+
 } // namespace engine::detail
 
 #include "engine/core/ref.h"

@@ -81,10 +81,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     const btVector3 from = detail::bt(origin);
     const btVector3 to = detail::bt(origin + direction / len * distance);
     QueryRay ray(from, layerMask);
-    // Game rays keep Bullet's default convex test: it can be a few decimetres off on boxes
-    // hundreds of metres long, which no obstacle or ground check here minds, and it costs a
-    // third less than the exact GJK cast the wheels need (vehicle.cpp).
-    impl_->world->rayTest(from, to, ray);
+    detail::castRay(*impl_->world, from, to, ray);
     if (!ray.collider) return false;
     hit.point = detail::vec(from.lerp(to, ray.m_closestHitFraction));
     hit.normal = ray.normal.fuzzyZero() ? -direction / len : detail::vec(ray.normal.normalized());

@@ -45,10 +45,10 @@ btVector3 column(const btMatrix3x3& m, int i) { return btVector3(m[0][i], m[1][i
 
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
     WheelRay ray(self_, layers);
-    // The default convex ray test drifts by tenths of a metre on large boxes: a bus on a big
-    // floor would bounce while parked. GJK is exact enough for wheels.
+    // Boxes and spheres are solved exactly; on other shapes Bullet's default convex test would
+    // drift by tenths of a metre (a parked bus would bounce), GJK does not.
     ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    world_.rayTest(from, to, ray);
+    detail::castRay(world_, from, to, ray);
     if (!ray.hasHit()) return nullptr;
     result.m_hitPointInWorld = from.lerp(to, ray.m_closestHitFraction);
     result.m_hitNormalInWorld = ray.normal.fuzzyZero() ? btVector3(0, 1, 0) : ray.normal.normalized();
@@ -70,6 +70,7 @@ void Vehicle::addWheelAt(const btVector3& connection, float travel, float radius
     addWheel(connection, btVector3(0, -1, 0), btVector3(-1, 0, 0), travel, radius, tuning, connection.z() > 0);
     inputs.emplace_back();
     outputs.emplace_back();
+    contacts_.emplace_back();
     patches_.reserve(inputs.size());
 }
 
@@ -105,10 +106,47 @@ void Vehicle::updateVehicle(btScalar step) {
     const btScalar speed = column(getChassisWorldTransform().getBasis(), 2).dot(chassis.getLinearVelocity());
     const int sub = std::clamp(std::abs(speed) < substepSpeed ? stepsBelow : stepsAbove, 1, 32);
     const btScalar h = step / static_cast<btScalar>(sub);
+    touch();
     for (int s = 0; s < sub; ++s) {
         suspend(h);
         grip(h);
         roll(h);
+    }
+}
+
+void Vehicle::touch() {
+    // Bullet moves the chassis after the vehicle, so the contacts hold for every sub-step.
+    btRigidBody& chassis = *getRigidBody();
+    const btVector3 com = chassis.getCenterOfMassPosition();
+    const btVector3 up = column(getChassisWorldTransform().getBasis(), 1);
+    const btVector3 linear = chassis.getLinearFactor() * chassis.getInvMass();
+    const btMatrix3x3& invInertia = chassis.getInvInertiaTensorWorld();
+    const btVector3& angular = chassis.getAngularFactor();
+    const int n = getNumWheels();
+    for (int i = 0; i < n; ++i) {
+        const btWheelInfo& w = m_wheelInfo[i];
+        Contact& c = contacts_[static_cast<size_t>(i)];
+        c.rolling = tyreForward(i);
+        c.grips = false;
+        if (!w.m_raycastInfo.m_isInContact) continue;
+        c.normal = w.m_raycastInfo.m_contactNormalWS;
+        c.at = w.m_raycastInfo.m_contactPointWS - com;
+        btVector3 forward = c.rolling - c.normal * c.normal.dot(c.rolling);
+        if (forward.fuzzyZero()) continue;
+        forward.normalize();
+        const btVector3 side = c.normal.cross(forward).normalized(); // toward the tyre's right
+        // Side forces act nearer the centre of mass: a car leans less than its tyres' grip would make it.
+        const btVector3 atSide = c.at - up * (up.dot(c.at) * (1 - kRollInfluence));
+        c.kForward = chassis.computeImpulseDenominator(com + c.at, forward);
+        c.kSide = chassis.computeImpulseDenominator(com + atSide, side);
+        if (c.kForward <= 0 || c.kSide <= 0) continue;
+        // The velocity of a point along a direction is dir . v + (r x dir) . w; a unit impulse
+        // along it changes v and w by these.
+        c.forward = {forward, c.at.cross(forward), linear * forward,
+                     invInertia * c.at.cross(forward * chassis.getLinearFactor()) * angular};
+        c.side = {side, atSide.cross(side), linear * side,
+                  invInertia * atSide.cross(side * chassis.getLinearFactor()) * angular};
+        c.grips = true;
     }
 }
 
@@ -119,23 +157,21 @@ void Vehicle::suspend(btScalar h) {
     const int n = getNumWheels();
     const btScalar mass = btScalar(1) / chassis.getInvMass();
     const btScalar share = mass * kGravity / static_cast<btScalar>(n);
-    const btVector3 com = chassis.getCenterOfMassPosition();
     for (int i = 0; i < n; ++i) {
         btWheelInfo& w = m_wheelInfo[i];
         const WheelInput& in = inputs[static_cast<size_t>(i)];
         WheelOutput& out = outputs[static_cast<size_t>(i)];
+        const Contact& c = contacts_[static_cast<size_t>(i)];
         out.load = 0;
         w.m_wheelsSuspensionForce = 0;
         if (!w.m_raycastInfo.m_isInContact) continue;
         const btScalar compression = in.travel - w.m_raycastInfo.m_suspensionLength;
-        const btVector3 at = w.m_raycastInfo.m_contactPointWS - com;
-        const btVector3& normal = w.m_raycastInfo.m_contactNormalWS;
-        const btScalar closing = -normal.dot(chassis.getVelocityInLocalPoint(at));
+        const btScalar closing = -c.normal.dot(chassis.getVelocityInLocalPoint(c.at));
         btScalar force = share + in.spring * (compression - in.target * in.travel) + in.damper * closing;
         force = btClamped(force, btScalar(0), share * kMaxLoadFactor);
         out.load = force;
         w.m_wheelsSuspensionForce = force;
-        chassis.applyImpulse(normal * (force * h), at);
+        chassis.applyImpulse(c.normal * (force * h), c.at);
     }
 }
 
@@ -147,48 +183,36 @@ void Vehicle::grip(btScalar h) {
     // or locked tyre also loses side grip. Brake and drive on the same wheel net out: a brake
     // stronger than the drive holds the car, a weaker one only slows it.
     btRigidBody& chassis = *getRigidBody();
-    const btVector3 com = chassis.getCenterOfMassPosition();
-    const btVector3 up = column(getChassisWorldTransform().getBasis(), 1);
+    // The solve works on copies of the chassis velocities and writes them back once.
+    btVector3 v = chassis.getLinearVelocity();
+    btVector3 w = chassis.getAngularVelocity();
     patches_.clear();
     for (int i = 0; i < getNumWheels(); ++i) {
-        const btWheelInfo& w = m_wheelInfo[i];
+        const Contact& c = contacts_[static_cast<size_t>(i)];
         const WheelInput& in = inputs[static_cast<size_t>(i)];
         const btScalar load = outputs[static_cast<size_t>(i)].load;
-        if (!w.m_raycastInfo.m_isInContact || load <= 0) continue;
-        const btVector3& normal = w.m_raycastInfo.m_contactNormalWS;
-        btVector3 forward = tyreForward(i);
-        forward -= normal * normal.dot(forward);
-        if (forward.fuzzyZero()) continue;
-        forward.normalize();
-        const btVector3 side = normal.cross(forward).normalized(); // toward the tyre's right
+        if (!c.grips || load <= 0) continue;
         Patch p;
-        p.wheel = i;
-        p.forward = forward;
-        p.side = side;
-        p.atForward = w.m_raycastInfo.m_contactPointWS - com;
-        // Side forces act nearer the centre of mass: a car leans less than its tyres' grip would make it.
-        p.atSide = p.atForward - up * (up.dot(p.atForward) * (1 - kRollInfluence));
-        p.kForward = chassis.computeImpulseDenominator(com + p.atForward, forward);
-        p.kSide = chassis.computeImpulseDenominator(com + p.atSide, side);
+        p.contact = &c;
         p.gripForward = kForwardGrip * in.forwardStiffness * load * h;
         p.gripSide = kSideGrip * in.sideStiffness * load * h;
         p.drive = in.motorTorque / in.radius * h;
         p.brake = (in.brakeTorque / in.radius + kRollingResistance * load) * h;
-        if (p.kForward <= 0 || p.kSide <= 0) continue;
         patches_.push_back(p);
     }
     for (Patch& p : patches_) { // the drive first; the solve below takes back what the tyre cannot hold
         p.accForward = p.drive;
-        chassis.applyImpulse(p.forward * p.drive, p.atForward);
+        p.contact->forward.push(v, w, p.drive);
     }
     for (int iteration = 0; iteration < kGripIterations; ++iteration) {
         for (Patch& p : patches_) {
-            const btScalar vForward = p.forward.dot(chassis.getVelocityInLocalPoint(p.atForward));
-            const btScalar vSide = p.side.dot(chassis.getVelocityInLocalPoint(p.atSide));
+            const Contact& c = *p.contact;
+            const btScalar vForward = c.forward.speed(v, w);
+            const btScalar vSide = c.side.speed(v, w);
             const btScalar brakeBefore = p.accForward - p.drive;
-            const btScalar brake = btClamped(brakeBefore - vForward / p.kForward, -p.brake, p.brake);
+            const btScalar brake = btClamped(brakeBefore - vForward / c.kForward, -p.brake, p.brake);
             btScalar along = p.drive + brake;
-            btScalar across = p.accSide - vSide / p.kSide;
+            btScalar across = p.accSide - vSide / c.kSide;
             const btScalar fa = p.gripForward > 0 ? along / p.gripForward : (along != 0 ? BT_LARGE_FLOAT : 0);
             const btScalar fs = p.gripSide > 0 ? across / p.gripSide : (across != 0 ? BT_LARGE_FLOAT : 0);
             const btScalar e = fa * fa + fs * fs;
@@ -197,25 +221,27 @@ void Vehicle::grip(btScalar h) {
                 along *= scale;
                 across *= scale;
             }
-            chassis.applyImpulse(p.forward * (along - p.accForward), p.atForward);
-            chassis.applyImpulse(p.side * (across - p.accSide), p.atSide);
+            c.forward.push(v, w, along - p.accForward);
+            c.side.push(v, w, across - p.accSide);
             p.accForward = along;
             p.accSide = across;
         }
     }
+    chassis.setLinearVelocity(v);
+    chassis.setAngularVelocity(w);
 }
 
 void Vehicle::roll(btScalar h) {
     // The wheel turns with the ground under it (no slip is modelled in the spin); off the ground
     // it keeps turning and slows down slowly.
     btRigidBody& chassis = *getRigidBody();
-    const btVector3 com = chassis.getCenterOfMassPosition();
     for (int i = 0; i < getNumWheels(); ++i) {
         btWheelInfo& w = m_wheelInfo[i];
         WheelOutput& out = outputs[static_cast<size_t>(i)];
+        const Contact& c = contacts_[static_cast<size_t>(i)];
         if (w.m_raycastInfo.m_isInContact) {
-            const btVector3 v = chassis.getVelocityInLocalPoint(w.m_raycastInfo.m_contactPointWS - com);
-            out.spinRate = tyreForward(i).dot(v) / inputs[static_cast<size_t>(i)].radius;
+            const btVector3 v = chassis.getVelocityInLocalPoint(c.at);
+            out.spinRate = c.rolling.dot(v) / inputs[static_cast<size_t>(i)].radius;
         } else {
             out.spinRate *= std::pow(0.99, static_cast<double>(h) * 50.0);
         }

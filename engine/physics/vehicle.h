@@ -69,20 +69,38 @@ public:
     WheelRaycaster& raycaster() { return *raycaster_; }
 
 private:
+    /// A direction at a point of the chassis, and what a unit impulse along it does.
+    struct Axis {
+        btVector3 dir, arm;      // the direction; the contact arm crossed with it
+        btVector3 linear, angular; // change of linear and angular velocity per unit impulse
+        btScalar speed(const btVector3& v, const btVector3& w) const { return dir.dot(v) + arm.dot(w); }
+        void push(btVector3& v, btVector3& w, btScalar impulse) const {
+            v += linear * impulse;
+            w += angular * impulse;
+        }
+    };
+    /// One wheel's ground contact for a step (the chassis does not move between sub-steps).
+    struct Contact {
+        btVector3 rolling{0, 0, 1}; // the steered tyre direction, world space
+        btVector3 normal{0, 1, 0}, at{0, 0, 0}; // ground normal; contact point relative to the centre of mass
+        bool grips = false;         // on the ground with a usable tyre direction
+        Axis forward{}, side{};     // along and across the tyre (side forces act at a lower point)
+        btScalar kForward = 0, kSide = 0; // inverse effective masses
+    };
     struct Patch { // one tyre on the ground during a sub-step
-        int wheel;
-        btVector3 forward, side, atForward, atSide; // directions; application points relative to the centre of mass
-        btScalar kForward, kSide;                   // inverse effective masses
+        const Contact* contact;
         btScalar gripForward, gripSide;             // impulse limits
         btScalar drive, brake;                      // impulses
         btScalar accForward = 0, accSide = 0;       // accumulated impulses
     };
+    void touch(); // contacts for this step
     void suspend(btScalar h);
     void grip(btScalar h);
     void roll(btScalar h);
     btVector3 tyreForward(int wheel) const; // steered, world space
 
     std::unique_ptr<WheelRaycaster> raycaster_;
+    std::vector<Contact> contacts_;
     std::vector<Patch> patches_;
 };
 

@@ -191,7 +191,8 @@ TEST_F(TrafficFixture, WheelMeshesSitAtTheirWheelsPoseAsTheLastPassFoundIt) {
                     continue;
                 }
                 EXPECT_LT(engine::math::distance(mesh->position(), pos), 1e-4f) << name << " wheel " << w << " frame " << f;
-                EXPECT_LT(off, 0.05f) << name << " wheel " << w << " frame " << f;
+                // degrees; the angle of two equal float rotations reads 0.04 or 0.06 now and then
+                EXPECT_LT(off, 0.1f) << name << " wheel " << w << " frame " << f;
             }
         }
         steered = std::max(steered, std::abs(driver("Car").angle));

@@ -89,4 +89,80 @@ TEST_F(PhysicsTest, RayStartingInsideAColliderIgnoresIt) {
     EXPECT_EQ(hit.collider->gameObject().name(), "Ahead");
 }
 
+TEST_F(PhysicsTest, RaysMeetEveryKindOfShapeOnItsSurface) {
+    // A box turned 45 degrees, an offset sphere, an upright capsule and a slab 2 km long; each
+    // ray's hit point and normal are where the surface is, to the millimetre.
+    GameObject& turned = box("Turned", Vec3(0, 1, 20), Vec3(2), 0);
+    turned.transform().setRotation(glm::angleAxis(glm::radians(45.0f), Vec3(0, 1, 0)));
+    GameObject& ball = w.createObject("Ball");
+    ball.transform().setPosition(Vec3(20, 1, 0));
+    auto* sphere = ball.AddComponent<SphereCollider>();
+    sphere->setRadius(1.5f);
+    sphere->setCenter(Vec3(0, 0.5f, 0));
+    GameObject& post = w.createObject("Post");
+    post.transform().setPosition(Vec3(-20, 2, 0));
+    auto* capsule = post.AddComponent<CapsuleCollider>();
+    capsule->setRadius(0.5f);
+    capsule->setHeight(4);
+    box("Slab", Vec3(0, -30, 0), Vec3(2000, 10, 2000), 0);
+    struct Case {
+        const char* what;
+        Vec3 from, dir;
+        const char* hits; // nullptr: nothing
+        Vec3 point, normal; // a zero normal: not checked (an edge)
+    };
+    const float corner = std::sqrt(2.0f); // the turned box's corner, from its centre
+    const Case cases[] = {
+        {"turned box, onto its edge", {0, 1, 0}, {0, 0, 1}, "Turned", {0, 1, 20 - corner}, {}},
+        {"turned box, onto a face", {-10, 1, 20 - 10}, {1, 0, 1}, "Turned", {-0.7071f, 1, 19.2929f}, {-0.7071f, 0, -0.7071f}},
+        {"sphere from the side", {10, 1.5f, 0}, {1, 0, 0}, "Ball", {18.5f, 1.5f, 0}, {-1, 0, 0}},
+        {"sphere from above", {20, 10, 0}, {0, -1, 0}, "Ball", {20, 3, 0}, {0, 1, 0}},
+        {"sphere, grazed and missed", {10, 3.1f, 0}, {1, 0, 0}, nullptr, {}, {}},
+        {"sphere from inside: what is below", {20, 1.5f, 0}, {0, -1, 0}, "Floor", {20, 0, 0}, {0, 1, 0}},
+        {"capsule's side", {-10, 1, 0}, {-1, 0, 0}, "Post", {-19.5f, 1, 0}, {1, 0, 0}},
+        {"capsule's cap", {-20, 10, 0}, {0, -1, 0}, "Post", {-20, 4, 0}, {0, 1, 0}},
+        {"far end of the long slab", {990, -5, -990}, {0, -1, 0}, "Slab", {990, -25, -990}, {0, 1, 0}},
+        {"long slab, slanting", {-900, -15, 900}, {0, -1, 1}, "Slab", {-900, -25, 910}, {0, 1, 0}},
+        {"under the floor, inside the slab", {0, -30, 0}, {0, 1, 0}, "Floor", {0, -1, 0}, {0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        const bool got = physics().Raycast(c.from, c.dir, hit, 100);
+        ASSERT_EQ(got, c.hits != nullptr) << c.what;
+        if (!got) continue;
+        EXPECT_EQ(hit.collider->gameObject().name(), c.hits) << c.what;
+        EXPECT_LT(glm::distance(hit.point, c.point), 2e-3f) << c.what << " at " << hit.point.x << ", " << hit.point.y
+                                                              << ", " << hit.point.z;
+        if (c.normal != Vec3(0)) {
+            EXPECT_LT(glm::distance(hit.normal, c.normal), 2e-3f) << c.what;
+        }
+        EXPECT_NEAR(hit.distance, glm::distance(c.from, hit.point), 2e-3f) << c.what;
+    }
+}
+
+TEST_F(PhysicsTest, RayOnABodyOfManyCollidersTellsWhichOneItHit) {
+    // A train of twelve cars on one body: enough children that only those the ray crosses are tried.
+    GameObject& train = box("Loco", Vec3(0, 1, 0), Vec3(2, 2, 3), 5000);
+    for (int i = 1; i < 12; ++i) {
+        GameObject& wagon = w.createObject("Wagon" + std::to_string(i));
+        wagon.transform().SetParent(&train.transform(), false);
+        wagon.transform().setLocalPosition(Vec3(0, 0.25f * static_cast<float>(i % 3), 4.0f * static_cast<float>(i)));
+        wagon.AddComponent<BoxCollider>()->setSize(Vec3(2, 2, 3));
+    }
+    w.step(0.0f);
+    for (int i = 0; i < 12; ++i) {
+        RaycastHit hit;
+        const float z = 4.0f * static_cast<float>(i);
+        ASSERT_TRUE(physics().Raycast(Vec3(0.3f, 20, z), Vec3(0, -1, 0), hit)) << i;
+        EXPECT_EQ(hit.collider->gameObject().name(), i == 0 ? std::string("Loco") : "Wagon" + std::to_string(i));
+        EXPECT_EQ(hit.rigidbody, &body(train));
+        EXPECT_NEAR(hit.point.y, 2 + 0.25f * static_cast<float>(i == 0 ? 0 : i % 3), 1e-3f) << i;
+    }
+    // Along the train the nearest car is the one found.
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast(Vec3(0, 1, 100), Vec3(0, 0, -1), hit));
+    EXPECT_EQ(hit.collider->gameObject().name(), "Wagon11");
+    EXPECT_NEAR(hit.point.z, 45.5f, 1e-3f);
+}
+
 } // namespace physicstest
