@@ -1,6 +1,7 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -20,6 +21,11 @@ void ensureCoreTypes() {
 
 World* World::current() { return g_current; }
 void World::makeCurrent() { g_current = this; }
+
+size_t World::nextServiceSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 
 World::World() {
     ensureCoreTypes();

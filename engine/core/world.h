@@ -19,7 +19,6 @@
 #include <queue>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -120,15 +119,19 @@ public:
     bool sceneLoadPending() const { return pendingLoad_.has_value(); }
 
     // --- services -------------------------------------------------------------------------------
+    // Looked up on hot paths (every ray cast asks for the physics world): a slot per service
+    // type, no hashing.
     template <class S>
     S* service() const {
-        auto it = services_.find(std::type_index(typeid(S)));
-        return it == services_.end() ? nullptr : static_cast<S*>(it->second);
+        const size_t slot = serviceSlot<S>();
+        return slot < services_.size() ? static_cast<S*>(services_[slot]) : nullptr;
     }
     template <class S>
     S& addService(std::unique_ptr<S> s) {
         S& ref = *s;
-        services_[std::type_index(typeid(S))] = s.get();
+        const size_t slot = serviceSlot<S>();
+        if (services_.size() <= slot) services_.resize(slot + 1, nullptr);
+        services_[slot] = s.get();
         serviceOrder_.push_back(s.get());
         ownedServices_.push_back(std::move(s));
         return ref;
@@ -253,7 +256,13 @@ private:
     int sceneIndex_ = -1;
     std::string sceneName_;
 
-    std::unordered_map<std::type_index, WorldService*> services_;
+    static size_t nextServiceSlot();
+    template <class S>
+    static size_t serviceSlot() {
+        static const size_t slot = nextServiceSlot();
+        return slot;
+    }
+    std::vector<WorldService*> services_; // by serviceSlot<S>()
     std::vector<std::unique_ptr<WorldService>> ownedServices_;
     std::vector<WorldService*> serviceOrder_;
     Store* store_ = nullptr;
