@@ -50,17 +50,11 @@ void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
 
-// Bullet allocates through its own hooks (btAlignedAlloc), not operator new: count those too.
-#include <LinearMath/btAlignedAllocator.h>
-namespace {
-std::atomic<uint64_t> g_bullet{0};
-void* bulletAlloc(size_t n) {
-    g_bullet.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void bulletFree(void* p) { std::free(p); }
-} // namespace
+// Bullet allocates through its own hooks (btAlignedAlloc), not operator new: the engine routes
+// them through its pool, which counts them.
+#include "engine/physics/bullet_memory.h"
 namespace bench {
-uint64_t bulletAllocationCount() { return g_bullet.load(std::memory_order_relaxed); }
-void installBulletCounter() { btAlignedAllocSetCustom(bulletAlloc, bulletFree); }
+uint64_t bulletAllocationCount() { return engine::detail::bulletMemoryCounts().allocations; }
+uint64_t bulletHeapCount() { return engine::detail::bulletMemoryCounts().heapBlocks; }
+void installBulletCounter() { engine::detail::installBulletMemory(); }
 } // namespace bench

@@ -89,13 +89,13 @@ nlohmann::json bareBullet(int cars, const FrameRun& run) {
     for (int f = 0; f < run.warmupFrames; ++f) oneFrame();
     std::vector<double> times;
     times.reserve(static_cast<size_t>(run.frames));
-    uint64_t a0 = allocationCount(), b0 = bulletAllocationCount();
+    uint64_t a0 = allocationCount(), b0 = bulletAllocationCount(), h0 = bulletHeapCount();
     for (int f = 0; f < run.frames; ++f) {
         auto t0 = Clock::now();
         oneFrame();
         times.push_back(micros(t0, Clock::now()));
     }
-    uint64_t a1 = allocationCount(), b1 = bulletAllocationCount();
+    uint64_t a1 = allocationCount(), b1 = bulletAllocationCount(), h1 = bulletHeapCount();
     double sum = 0;
     for (double t : times) sum += t;
 
@@ -109,7 +109,8 @@ nlohmann::json bareBullet(int cars, const FrameRun& run) {
             {"p99", percentile(times, 0.99)},
             {"mean", sum / static_cast<double>(times.size())},
             {"allocsPerFrame", static_cast<double>(a1 - a0) / run.frames},
-            {"bulletAllocsPerFrame", static_cast<double>(b1 - b0) / run.frames}};
+            {"bulletAllocsPerFrame", static_cast<double>(b1 - b0) / run.frames},
+            {"bulletHeapPerFrame", static_cast<double>(h1 - h0) / run.frames}};
 }
 
 } // namespace bench

@@ -29,8 +29,10 @@ inline double percentile(std::vector<double> v, double p) {
 /// Heap allocations (operator new, every form) since the process started.
 uint64_t allocationCount();
 uint64_t allocatedBytes();
-/// Allocations Bullet made through its own allocator hooks (installed first thing in main).
+/// Bullet's allocation requests, and the heap blocks its memory pool took for them (the pool
+/// is installed first thing in main, so the bare and the game worlds use the same memory).
 uint64_t bulletAllocationCount();
+uint64_t bulletHeapCount();
 void installBulletCounter();
 
 // --- benchmarks -------------------------------------------------------------------------------

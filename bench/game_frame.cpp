@@ -176,7 +176,7 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
     for (int f = 0; f < run.warmupFrames; ++f) world.step(dt);
     std::vector<double> total, physics, logic, rest;
     for (auto* v : {&total, &physics, &logic, &rest}) v->reserve(static_cast<size_t>(run.frames));
-    uint64_t a0 = allocationCount(), b0 = bulletAllocationCount();
+    uint64_t a0 = allocationCount(), b0 = bulletAllocationCount(), h0 = bulletHeapCount();
     for (int f = 0; f < run.frames; ++f) {
         g_physics = 0;
         auto t0 = Clock::now();
@@ -189,7 +189,7 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
         logic.push_back(mid - g_physics);
         rest.push_back(all - mid);
     }
-    uint64_t a1 = allocationCount(), b1 = bulletAllocationCount();
+    uint64_t a1 = allocationCount(), b1 = bulletAllocationCount(), h1 = bulletHeapCount();
     world.renderHook = nullptr;
     int bodies = 0, vehicles = 0;
     if (auto* p = engine::PhysicsWorld::of(world)) {
@@ -215,6 +215,7 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
             {"restP99", percentile(rest, 0.99)},
             {"allocsPerFrame", static_cast<double>(a1 - a0) / run.frames},
             {"bulletAllocsPerFrame", static_cast<double>(b1 - b0) / run.frames},
+            {"bulletHeapPerFrame", static_cast<double>(h1 - h0) / run.frames},
             {"bodies", bodies},
             {"vehicles", vehicles},
             {"objects", world.objectCount()},

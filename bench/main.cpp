@@ -86,9 +86,9 @@ int main(int argc, char** argv) {
     results["frames"] = run.frames;
     results["warmupFrames"] = run.warmupFrames;
     std::printf("Frame cost, 1/60 s frames, 0.02 s physics steps, %d measured frames (microseconds)\n", run.frames);
-    std::printf("%5s | %8s %8s | %8s %8s | %8s %8s %8s %8s | %6s %6s | %8s %8s | %7s %7s\n", "cars", "bare50", "bare99",
+    std::printf("%5s | %8s %8s | %8s %8s | %8s %8s %8s %8s | %6s %6s | %8s %8s | %7s %7s %8s\n", "cars", "bare50", "bare99",
                 "game50", "game99", "phys50", "logic50", "rest50", "phys99", "ratio", "r/100", "eng50", "eng99",
-                "alloc/f", "bt/f");
+                "alloc/f", "bt/f", "btheap/f");
     nlohmann::json rows = nlohmann::json::array();
     double at100 = 0;
     for (int n : cars) {
@@ -98,12 +98,12 @@ int main(int argc, char** argv) {
         double ratio = bare["p50"].get<double>() > 0 ? game["p50"].get<double>() / bare["p50"].get<double>() : 0;
         if (n == 100) at100 = game["p50"].get<double>();
         rows.push_back({{"cars", n}, {"bare", bare}, {"engineCars", eng}, {"game", game}, {"gameOverBare", ratio}});
-        std::printf("%5d | %8.0f %8.0f | %8.0f %8.0f | %8.0f %8.0f %8.0f %8.0f | %6.2f %6s | %8.0f %8.0f | %7.1f %7.1f\n", n,
+        std::printf("%5d | %8.0f %8.0f | %8.0f %8.0f | %8.0f %8.0f %8.0f %8.0f | %6.2f %6s | %8.0f %8.0f | %7.1f %7.1f %8.2f\n", n,
                     bare["p50"].get<double>(), bare["p99"].get<double>(), game["p50"].get<double>(),
                     game["p99"].get<double>(), game["physicsP50"].get<double>(), game["logicP50"].get<double>(),
                     game["restP50"].get<double>(), game["physicsP99"].get<double>(), ratio, "", eng["p50"].get<double>(),
                     eng["p99"].get<double>(), game["allocsPerFrame"].get<double>(),
-                    game["bulletAllocsPerFrame"].get<double>());
+                    game["bulletAllocsPerFrame"].get<double>(), game["bulletHeapPerFrame"].get<double>());
         std::fflush(stdout);
         if (game["errorLines"].get<int>() > 0)
             std::printf("      (%d error lines logged by the %d-car game run)\n", game["errorLines"].get<int>(), n);
@@ -121,10 +121,11 @@ int main(int argc, char** argv) {
         auto l1 = bench::gameFrame(0, bench::GameMode::Level1, run);
         results["level1"] = l1;
         std::printf("level 1 (scene1, its own %d vehicles, bus on the gas): p50 %.0f  p99 %.0f  physics %.0f  logic %.0f  "
-                    "rest %.0f  alloc/frame %.1f  bullet alloc/frame %.1f  (%d error lines)\n",
+                    "rest %.0f  alloc/frame %.1f  bullet alloc/frame %.1f (from the heap %.2f)  (%d error lines)\n",
                     l1["vehicles"].get<int>(), l1["p50"].get<double>(), l1["p99"].get<double>(),
                     l1["physicsP50"].get<double>(), l1["logicP50"].get<double>(), l1["restP50"].get<double>(),
                     l1["allocsPerFrame"].get<double>(), l1["bulletAllocsPerFrame"].get<double>(),
+                    l1["bulletHeapPerFrame"].get<double>(),
                     l1["errorLines"].get<int>());
     }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/physics/bullet_memory.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/rigidbody.h"
@@ -77,6 +78,7 @@ bool PhysicsWorld::Impl::PairFilter::needBroadphaseCollision(btBroadphaseProxy* 
 
 PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique<Impl>()) {
     for (auto& row : layerMatrix_) row = kAllLayers;
+    detail::installBulletMemory();
     Impl& m = *impl_;
     m.filter = std::make_unique<Impl::PairFilter>(*this);
     m.config = std::make_unique<btDefaultCollisionConfiguration>();
