@@ -30,6 +30,7 @@ bool toDouble(const std::string& s, double& out) {
 const char* usage() {
     return "usage: skybus [--flow primary|alternate] [--data-dir DIR] [--fullscreen] [--size WxH]\n"
            "              [--scene NAME|INDEX|FILE.json] [--screenshot FILE.png [--seconds S]]\n"
+           "              [--frame-stats N]\n"
            "       skybus --headless [--flow F] [--data-dir D] [--frames N | --seconds S]\n"
            "              [--frame-time DT] [--scene NAME|INDEX]\n"
            "       skybus --headless --scenario FILE.json [--data-dir D]\n"
@@ -88,7 +89,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.car = static_cast<int>(n);
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
-        } else if (a == "--frames" || a == "--level" || a == "--screenshot-frame") {
+        } else if (a == "--frames" || a == "--level" || a == "--screenshot-frame" || a == "--frame-stats") {
             long n = 0;
             if (!value(v)) return std::nullopt;
             if (!toLong(v, n) || n < 0) {
@@ -97,6 +98,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             }
             if (a == "--frames") o.frames = n;
             else if (a == "--level") o.level = static_cast<int>(n);
+            else if (a == "--frame-stats") o.frameStats = std::max(1L, n);
             else o.screenshotFrame = n;
         } else if (a == "--seconds" || a == "--frame-time") {
             double d = 0;

@@ -199,10 +199,11 @@ bool endsWith(const std::string& s, const char* tail) {
 } // namespace
 
 int runWindowed(const Options& o) {
-    const bool shot = !o.screenshot.empty();
+    // Fixed steps, no sound, no vsync: a screenshot, or frame statistics (every frame drawn).
+    const bool fixedSteps = !o.screenshot.empty() || o.frameStats;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // fingers come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (shot ? 0 : SDL_INIT_GAMECONTROLLER);
+    Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (fixedSteps ? 0 : SDL_INIT_GAMECONTROLLER);
     if (SDL_Init(systems) != 0) {
         std::fprintf(stderr, "skybus: no video (%s)\n", SDL_GetError());
         return 3;
@@ -213,7 +214,7 @@ int runWindowed(const Options& o) {
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (o.fullscreen && !shot) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (o.fullscreen && !fixedSteps) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_Window* window = SDL_CreateWindow("Skybus Rescue", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
                                           o.height, flags);
     SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
@@ -223,7 +224,7 @@ int runWindowed(const Options& o) {
         SDL_Quit();
         return 3;
     }
-    SDL_GL_SetSwapInterval(shot ? 0 : 1);
+    SDL_GL_SetSwapInterval(fixedSteps ? 0 : 1);
 
     int code = 0;
     {
@@ -265,18 +266,22 @@ int runWindowed(const Options& o) {
             SdlInput input(std::move(keys));
             input.openControllers();
             SdlAudio audio;
-            if (!shot)
+            if (!fixedSteps)
                 if (auto* a = world.service<engine::AudioSystem>()) audio.open(*a);
 
-            bool showStats = false, showInspector = false, focused = true, fullscreen = o.fullscreen && !shot;
+            bool showStats = false, showInspector = false, focused = true, fullscreen = o.fullscreen && !fixedSteps;
             FrameTimes times;
             int pw = o.width, ph = o.height, ww = o.width, wh = o.height;
             const double shotSeconds = o.seconds ? *o.seconds : 2.0;
             long frame = 0;
             bool wantShot = false;
 
+            std::vector<float> statTimes;
+            statTimes.reserve(static_cast<size_t>(o.frameStats.value_or(0)));
+            constexpr long kStatsWarmup = 60; // frames run before the timed ones (first uploads, caches)
+
             world.renderHook = [&](engine::World& w) {
-                if (shot && !wantShot) return; // only the frame that is kept is drawn
+                if (!o.screenshot.empty() && !wantShot) return; // only the frame that is kept is drawn
                 engine::render::Target target{0, pw, ph};
                 renderer.render(w, target);
                 ImGui_ImplOpenGL3_NewFrame();
@@ -312,7 +317,7 @@ int runWindowed(const Options& o) {
                 while (SDL_PollEvent(&e)) {
                     ImGui_ImplSDL2_ProcessEvent(&e);
                     if (e.type == SDL_QUIT) running = false;
-                    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !shot) {
+                    else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !fixedSteps) {
                         focused = false;
                         input.releaseAll(world);
                         // A level pauses through its own pause button; elsewhere the clock stops.
@@ -342,7 +347,29 @@ int runWindowed(const Options& o) {
                 float dt = static_cast<float>(static_cast<double>(now - last) / freq);
                 last = now;
                 times.add(dt);
-                if (shot) {
+                if (o.frameStats) {
+                    // One frame as the player gets it: the step, the drawing, and the GL work done.
+                    const Uint64 t0 = SDL_GetPerformanceCounter();
+                    world.step(o.frameTime);
+                    SDL_GL_SwapWindow(window);
+                    glFinish();
+                    if (++frame > kStatsWarmup)
+                        statTimes.push_back(static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - t0) / freq));
+                    if (statTimes.size() >= static_cast<size_t>(*o.frameStats)) {
+                        std::sort(statTimes.begin(), statTimes.end());
+                        double sum = 0;
+                        for (float t : statTimes) sum += t;
+                        auto at = [&](double p) {
+                            return statTimes[std::min(statTimes.size() - 1, static_cast<size_t>(p * static_cast<double>(statTimes.size())))] * 1000;
+                        };
+                        std::printf("frame-stats: %zu frames at %d x %d, scene \"%s\": p50 %.3f ms, p99 %.3f ms, mean %.3f ms\n",
+                                    statTimes.size(), pw, ph, world.activeSceneName().c_str(), at(0.5), at(0.99),
+                                    sum / static_cast<double>(statTimes.size()) * 1000);
+                        running = false;
+                    }
+                    continue;
+                }
+                if (fixedSteps) {
                     // Fixed steps, so the picture is the same on a slow software renderer.
                     wantShot = world.time().time + o.frameTime * 1.5 > shotSeconds;
                     world.step(o.frameTime);

@@ -143,11 +143,17 @@ int main(int argc, char** argv) {
     results["peakRssKiB100Cars"] = rss;
 
     if (windowed) {
-        std::printf("\nWindowed frame time, offscreen driver, software GL, 1280 x 720\n");
+        std::printf("\nWindowed frame time, offscreen driver, software GL, 1280 x 720, all cores (ms)\n%-24s %8s %8s %8s\n",
+                    "scene", "p50", "p99", "mean");
         auto w = bench::windowed(windowedScenes);
-        for (auto& r : w)
-            std::printf("%-24s %8.2f ms %s\n", r["scene"].get<std::string>().c_str(), r["frameMs"].get<double>(),
-                        r.contains("error") ? r["error"].get<std::string>().c_str() : "");
+        for (auto& r : w) {
+            if (r.contains("error")) {
+                std::printf("%-24s %s\n", r["scene"].get<std::string>().c_str(), r["error"].get<std::string>().c_str());
+                continue;
+            }
+            std::printf("%-24s %8.2f %8.2f %8.2f\n", r["scene"].get<std::string>().c_str(), r["p50Ms"].get<double>(),
+                        r["p99Ms"].get<double>(), r["meanMs"].get<double>());
+        }
         results["windowed"] = w;
     }
 

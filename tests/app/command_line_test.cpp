@@ -59,6 +59,7 @@ TEST_F(CommandLine, BadOptionsAreOneMessageAndExitTwo) {
         {"--headless --frames abc", "--frames"},
         {"--headless --frames -3", "--frames"},
         {"--headless --frame-time 0", "--frame-time"},
+        {"--frame-stats many", "--frame-stats"},
         {"--headless --flow sideways", "--flow"},
         {"--headless --scene 99 --frames 1", "99"},
         {"--headless --scene Nowhere --frames 1", "Nowhere"},

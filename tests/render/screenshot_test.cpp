@@ -176,4 +176,26 @@ TEST_F(Screenshot, BadSceneFileIsOneClearErrorNotACrash) {
     EXPECT_FALSE(fs::exists(dir_ / "x.png"));
 }
 
+TEST_F(Screenshot, FrameStatsTimeEveryDrawnFrameAndQuit) {
+    REQUIRE_GL();
+    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(SKYBUS_BINARY) + "' --scene '" +
+                      kStreet + "' --size 160x90 --frame-stats 5 --data-dir '" + (dir_ / "data").string() + "' > '" +
+                      (dir_ / "log.txt").string() + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream log(dir_ / "log.txt");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    const size_t at = text.find("frame-stats: 5 frames at 160 x 90");
+    ASSERT_NE(at, std::string::npos) << text;
+    double p50 = 0, p99 = 0, mean = 0;
+    const size_t tail = text.find("\": p50 ", at);
+    ASSERT_NE(tail, std::string::npos) << text;
+    ASSERT_EQ(std::sscanf(text.c_str() + tail, "\": p50 %lf ms, p99 %lf ms, mean %lf ms", &p50, &p99, &mean), 3) << text;
+    // Drawn frames take time; the order of the figures holds.
+    EXPECT_GT(p50, 0.0);
+    EXPECT_LE(p50, p99);
+    EXPECT_GT(mean, 0.0);
+}
+
 } // namespace
