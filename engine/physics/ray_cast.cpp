@@ -174,7 +174,7 @@ private:
         result_.addSingleResult(hit, true);
     }
 
-    static constexpr int kLinearChildren = 8; // fewer children than this are tried one by one
+    static constexpr int kLinearChildren = 8; // up to this many children are tried one by one
 
     btVector3 from_, to_;
     btCollisionWorld::RayResultCallback& result_;
@@ -184,6 +184,7 @@ private:
 
 void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
              btCollisionWorld::RayResultCallback& result) {
+    if ((to - from).fuzzyZero()) return; // no direction: nothing to meet
     Caster caster(from, to, result);
     world.getBroadphase()->rayTest(from, to, caster);
 }
