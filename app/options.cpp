@@ -89,7 +89,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.car = static_cast<int>(n);
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
-        } else if (a == "--frames" || a == "--level" || a == "--screenshot-frame" || a == "--frame-stats") {
+        } else if (a == "--frames" || a == "--level" || a == "--frame-stats") {
             long n = 0;
             if (!value(v)) return std::nullopt;
             if (!toLong(v, n) || n < 0) {
@@ -98,8 +98,7 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             }
             if (a == "--frames") o.frames = n;
             else if (a == "--level") o.level = static_cast<int>(n);
-            else if (a == "--frame-stats") o.frameStats = std::max(1L, n);
-            else o.screenshotFrame = n;
+            else o.frameStats = std::max(1L, n);
         } else if (a == "--seconds" || a == "--frame-time") {
             double d = 0;
             if (!value(v)) return std::nullopt;

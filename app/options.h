@@ -25,7 +25,6 @@ struct Options {
     bool fullscreen = false;
     int width = 1280, height = 720;
     std::string screenshot;          ///< windowed: write a PNG of a frame and quit
-    long screenshotFrame = 120;
     std::optional<long> frameStats; ///< windowed: draw this many fixed-step frames, print their times, quit
     bool help = false;
 };

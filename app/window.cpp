@@ -362,9 +362,12 @@ int runWindowed(const Options& o) {
                         auto at = [&](double p) {
                             return statTimes[std::min(statTimes.size() - 1, static_cast<size_t>(p * static_cast<double>(statTimes.size())))] * 1000;
                         };
-                        std::printf("frame-stats: %zu frames at %d x %d, scene \"%s\": p50 %.3f ms, p99 %.3f ms, mean %.3f ms\n",
+                        const auto& drawn = renderer.stats();
+                        std::printf("frame-stats: %zu frames at %d x %d, scene \"%s\": p50 %.3f ms, p99 %.3f ms, mean %.3f ms; "
+                                    "last frame %d draws, %d shadow draws, %d culled\n",
                                     statTimes.size(), pw, ph, world.activeSceneName().c_str(), at(0.5), at(0.99),
-                                    sum / static_cast<double>(statTimes.size()) * 1000);
+                                    sum / static_cast<double>(statTimes.size()) * 1000, drawn.draws, drawn.shadowDraws,
+                                    drawn.culled);
                         running = false;
                     }
                     continue;

@@ -1,6 +1,7 @@
 #include "engine/render/gl_util.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 namespace engine::render {
@@ -113,6 +114,14 @@ const GpuMesh& GpuCache::mesh(const Mesh& m) {
     return meshes_.emplace(m.id(), g).first->second;
 }
 
+bool isSoftwareRasteriser(const char* name) {
+    if (!name) return false;
+    const std::string_view n(name);
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "SwiftShader", "Software Rasterizer"})
+        if (n.find(cpu) != std::string_view::npos) return true;
+    return false;
+}
+
 GLuint GpuCache::texture(const TextureImage& t, bool clamp) {
     auto& table = clamp ? clampedTextures_ : textures_;
     auto it = table.find(t.id());
@@ -122,7 +131,7 @@ GLuint GpuCache::texture(const TextureImage& t, bool clamp) {
         if (epoxy_has_gl_extension("GL_EXT_texture_filter_anisotropic")) {
             GLfloat maxA = 0;
             glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &maxA);
-            anisotropy_ = std::min(maxA, 8.0f);
+            anisotropy_ = std::min(maxA, anisotropyLimit_);
         }
     }
     GLuint id = 0;

@@ -53,6 +53,8 @@ public:
     GLuint texture(const TextureImage& t, bool clamp = false);
     /// A 1 x 1 white texture, bound where a material has none.
     GLuint white();
+    /// Caps the anisotropic filtering of textures uploaded from now on (1: none).
+    void limitAnisotropy(float most) { anisotropyLimit_ = most; }
     void release();
 
 private:
@@ -61,6 +63,10 @@ private:
     std::unordered_map<uint64_t, GLuint> clampedTextures_;
     GLuint white_ = 0;
     float anisotropy_ = -1; // -1: not asked yet
+    float anisotropyLimit_ = 8;
 };
+
+/// Whether the GL renderer named `name` (GL_RENDERER) rasterises on the CPU.
+bool isSoftwareRasteriser(const char* name);
 
 } // namespace engine::render

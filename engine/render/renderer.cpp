@@ -127,6 +127,10 @@ bool Renderer::init(std::string& error) {
     spriteFog_ = sprite_.loc("uFog");
     lineViewProj_ = line_.loc("uViewProj");
 
+    // Anisotropic filtering is nearly free on a GPU and sharpens the roads at a glancing angle;
+    // a CPU rasteriser pays several texture taps a pixel for it (40 % of a main-menu frame).
+    if (isSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) cache_.limitAnisotropy(1);
+
     glGenTextures(1, &shadowTex_);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
