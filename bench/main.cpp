@@ -2,6 +2,11 @@
 //   skybus_bench [--out FILE.json] [--frames N] [--cars 0,25,50,100,200] [--quick]
 //                [--no-windowed] [--windowed-scenes Mainmenu,...] [--ground-layer L]
 //   skybus_bench --peak-rss N     (child mode: AI traffic with N cars, prints its peak RSS)
+//   skybus_bench --measure bare|engine|game|level1 N [--frames F] [--warmup W] [--ground-layer L]
+//                                 (child mode: one frame-cost measurement, printed as JSON)
+// Every frame-cost measurement runs in a child process of its own, so none pays for the heap
+// and caches the ones before it left behind (a 200-car run measured after the smaller ones in
+// one process came out 6 % slower than the same run in a fresh process).
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -39,6 +45,35 @@ long peakRssChild(const std::string& self, int cars) {
     return kib;
 }
 
+nlohmann::json measure(const std::string& kind, int cars, const FrameRun& run) {
+    if (kind == "bare") return bareBullet(cars, run);
+    if (kind == "engine") return gameFrame(cars, GameMode::EngineCars, run);
+    if (kind == "game") return gameFrame(cars, GameMode::AiTraffic, run);
+    if (kind == "level1") return gameFrame(0, GameMode::Level1, run);
+    throw std::runtime_error("unknown measurement '" + kind + "'");
+}
+
+nlohmann::json measureInChild(const std::string& self, const std::string& kind, int cars, const FrameRun& run,
+                              const std::string& passOn) {
+    std::string cmd = "'" + self + "' --measure " + kind + " " + std::to_string(cars) + " --frames " +
+                      std::to_string(run.frames) + " --warmup " + std::to_string(run.warmupFrames) + passOn;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) throw std::runtime_error("cannot start " + cmd);
+    std::string line, result;
+    char buf[4096];
+    while (std::fgets(buf, sizeof buf, p)) {
+        line += buf;
+        if (line.empty() || line.back() != '\n') continue;
+        if (line.rfind("result ", 0) == 0) result = line.substr(7);
+        line.clear();
+    }
+    const int rc = pclose(p);
+    if (rc != 0 || result.empty())
+        throw std::runtime_error("the " + kind + " measurement with " + std::to_string(cars) + " cars failed (status " +
+                                 std::to_string(rc) + ")");
+    return nlohmann::json::parse(result);
+}
+
 } // namespace bench
 
 namespace {
@@ -58,29 +93,46 @@ std::vector<std::string> parseNames(const std::string& s) {
 }
 } // namespace
 
-int main(int argc, char** argv) {
+int benchMain(int argc, char** argv) {
     bench::installBulletCounter(); // before Bullet allocates anything
     std::string outFile = "bench/results.json";
     std::vector<int> cars{0, 25, 50, 100, 200};
     std::vector<std::string> windowedScenes{"Mainmenu", "scene1"};
     bench::FrameRun run;
     bool windowed = true;
+    std::string measureKind, passOn;
+    int measureCars = 0;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto next = [&]() -> std::string { return i + 1 < argc ? argv[++i] : ""; };
         if (a == "--peak-rss") return bench::runPeakRss(std::stoi(next()));
-        else if (a == "--out") outFile = next();
+        else if (a == "--measure") {
+            measureKind = next();
+            measureCars = std::stoi(next());
+        } else if (a == "--out") outFile = next();
         else if (a == "--frames") run.frames = std::stoi(next());
+        else if (a == "--warmup") run.warmupFrames = std::stoi(next());
         else if (a == "--cars") cars = parseList(next());
         else if (a == "--quick") { run.frames = 120; run.warmupFrames = 60; windowed = false; }
         else if (a == "--no-windowed") windowed = false;
-        else if (a == "--ground-layer") bench::setGroundLayer(std::stoi(next()));
+        else if (a == "--ground-layer") {
+            const std::string layer = next();
+            bench::setGroundLayer(std::stoi(layer));
+            passOn += " --ground-layer " + layer;
+        }
         else if (a == "--windowed-scenes") windowedScenes = parseNames(next());
         else {
             std::fprintf(stderr, "skybus_bench: unknown argument '%s'\n", a.c_str());
             return 2;
         }
     }
+
+    if (!measureKind.empty()) {
+        std::printf("result %s\n", bench::measure(measureKind, measureCars, run).dump().c_str());
+        return 0;
+    }
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    auto inChild = [&](const std::string& kind, int n) { return bench::measureInChild(self, kind, n, run, passOn); };
 
     nlohmann::json results;
     results["frames"] = run.frames;
@@ -92,9 +144,9 @@ int main(int argc, char** argv) {
     nlohmann::json rows = nlohmann::json::array();
     double at100 = 0;
     for (int n : cars) {
-        auto bare = bench::bareBullet(n, run);
-        auto eng = bench::gameFrame(n, bench::GameMode::EngineCars, run);
-        auto game = bench::gameFrame(n, bench::GameMode::AiTraffic, run);
+        auto bare = inChild("bare", n);
+        auto eng = inChild("engine", n);
+        auto game = inChild("game", n);
         double ratio = bare["p50"].get<double>() > 0 ? game["p50"].get<double>() / bare["p50"].get<double>() : 0;
         if (n == 100) at100 = game["p50"].get<double>();
         rows.push_back({{"cars", n}, {"bare", bare}, {"engineCars", eng}, {"game", game}, {"gameOverBare", ratio}});
@@ -118,7 +170,7 @@ int main(int argc, char** argv) {
     }
 
     {
-        auto l1 = bench::gameFrame(0, bench::GameMode::Level1, run);
+        auto l1 = inChild("level1", 0);
         results["level1"] = l1;
         std::printf("level 1 (scene1, its own %d vehicles, bus on the gas): p50 %.0f  p99 %.0f  physics %.0f  logic %.0f  "
                     "rest %.0f  alloc/frame %.1f  bullet alloc/frame %.1f (from the heap %.2f)  (%d error lines)\n",
@@ -138,7 +190,7 @@ int main(int argc, char** argv) {
                     l["objects"].get<int>(), l.contains("error") ? l["error"].get<std::string>().c_str() : "");
     results["sceneLoads"] = loads;
 
-    long rss = bench::peakRssChild(std::filesystem::read_symlink("/proc/self/exe").string(), 100);
+    long rss = bench::peakRssChild(self, 100);
     std::printf("\nPeak resident memory, headless traffic with 100 cars: %.1f MiB\n", static_cast<double>(rss) / 1024);
     results["peakRssKiB100Cars"] = rss;
 
@@ -161,4 +213,13 @@ int main(int argc, char** argv) {
     out << results.dump(2) << "\n";
     std::printf("\nwrote %s\n", outFile.c_str());
     return 0;
+}
+
+int main(int argc, char** argv) {
+    try {
+        return benchMain(argc, argv);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "skybus_bench: %s\n", e.what());
+        return 1;
+    }
 }
