@@ -419,6 +419,16 @@ private:
         lastTap_ = world.time().unscaledTime;
         return hands.tap(*b);
     }
+    /// Taps a level's button once it can be tapped; one still locked 2 s into the scene ends the
+    /// run, naming the store key that unlocks levels in this flow.
+    void chooseLevel(engine::World& world, PlayerHands& hands, engine::Button& b, int want, std::string_view key) {
+        if (tappable(&b)) {
+            tap(world, hands, &b);
+        } else if (world.time().unscaledTime - sceneStart_ > 2 && b.gameObject().activeInHierarchy()) {
+            fail("level " + std::to_string(want) + " is locked in this store (" + std::string(key) + "=" +
+                 std::to_string(engine::Prefs::GetInt(key)) + ")");
+        }
+    }
 
     // --- menus ---------------------------------------------------------------------------------
     void menus(engine::World& world, PlayerHands& hands) {
@@ -434,12 +444,7 @@ private:
         }
         // Level selection: the wanted level's button, once it is unlocked.
         if (engine::Button* b = buttonFor("OnLevelClicked", want)) {
-            if (tappable(b)) {
-                tap(world, hands, b);
-            } else if (world.time().unscaledTime - sceneStart_ > 2 && b->gameObject().activeInHierarchy()) {
-                fail("level " + std::to_string(want) + " is locked in this store (unlockBoxSelect=" +
-                     std::to_string(engine::Prefs::GetInt(keys::unlockBoxSelect)) + ")");
-            }
+            chooseLevel(world, hands, *b, want, keys::unlockBoxSelect);
             return;
         }
         // Vehicle selection: the vehicle shown (the first one is always owned).
@@ -459,12 +464,7 @@ private:
     void alternateMenus(engine::World& world, PlayerHands& hands, int want) {
         // Level selection: the wanted level's career button (MyLevels takes the level - 1).
         if (engine::Button* b = buttonFor("MyLevels", want - 1)) {
-            if (tappable(b)) {
-                tap(world, hands, b);
-            } else if (world.time().unscaledTime - sceneStart_ > 2 && b->gameObject().activeInHierarchy()) {
-                fail("level " + std::to_string(want) + " is locked in this store (level=" +
-                     std::to_string(engine::Prefs::GetInt(keys::level)) + ")");
-            }
+            chooseLevel(world, hands, *b, want, keys::level);
             return;
         }
         // Garage: browse to the car, buy it when it is not owned, drive it.

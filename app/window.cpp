@@ -372,7 +372,7 @@ int runWindowed(const Options& o) {
                     }
                     continue;
                 }
-                if (fixedSteps) {
+                if (!o.screenshot.empty()) {
                     // Fixed steps, so the picture is the same on a slow software renderer.
                     wantShot = world.time().time + o.frameTime * 1.5 > shotSeconds;
                     world.step(o.frameTime);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -61,6 +62,14 @@ nlohmann::json sceneLoads();
 
 /// Windowed frame time of the given scenes with the offscreen driver and software GL.
 nlohmann::json windowed(const std::vector<std::string>& scenes);
+
+/// What a child process printed after `marker` at the start of its last line that has it.
+struct ChildOutput {
+    bool found = false;
+    std::string line;
+    int status = -1; ///< as pclose returns it
+};
+ChildOutput runChild(const std::string& command, std::string_view marker);
 
 /// Peak resident set of a fresh process running the AI traffic with `cars` cars (KiB).
 long peakRssChild(const std::string& self, int cars);

@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,15 +34,8 @@ int runPeakRss(int cars) {
 }
 
 long peakRssChild(const std::string& self, int cars) {
-    std::string cmd = "'" + self + "' --peak-rss " + std::to_string(cars);
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return -1;
-    long kib = -1;
-    char line[256];
-    while (std::fgets(line, sizeof line, p))
-        if (std::sscanf(line, "peak_rss_kib %ld", &kib) == 1) break;
-    pclose(p);
-    return kib;
+    const ChildOutput out = runChild("'" + self + "' --peak-rss " + std::to_string(cars), "peak_rss_kib ");
+    return out.found ? std::atol(out.line.c_str()) : -1;
 }
 
 nlohmann::json measure(const std::string& kind, int cars, const FrameRun& run) {
@@ -57,21 +50,11 @@ nlohmann::json measureInChild(const std::string& self, const std::string& kind, 
                               const std::string& passOn) {
     std::string cmd = "'" + self + "' --measure " + kind + " " + std::to_string(cars) + " --frames " +
                       std::to_string(run.frames) + " --warmup " + std::to_string(run.warmupFrames) + passOn;
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) throw std::runtime_error("cannot start " + cmd);
-    std::string line, result;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p)) {
-        line += buf;
-        if (line.empty() || line.back() != '\n') continue;
-        if (line.rfind("result ", 0) == 0) result = line.substr(7);
-        line.clear();
-    }
-    const int rc = pclose(p);
-    if (rc != 0 || result.empty())
+    const ChildOutput out = runChild(cmd, "result ");
+    if (out.status != 0 || !out.found)
         throw std::runtime_error("the " + kind + " measurement with " + std::to_string(cars) + " cars failed (status " +
-                                 std::to_string(rc) + ")");
-    return nlohmann::json::parse(result);
+                                 std::to_string(out.status) + ")");
+    return nlohmann::json::parse(out.line);
 }
 
 } // namespace bench

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <thread>
 
@@ -23,25 +22,19 @@ nlohmann::json windowed(const std::vector<std::string>& scenes) {
             cmd += "taskset -c 0-" + std::to_string(cores - 1) + " ";
         cmd += "'" SKYBUS_BINARY "' --size 1280x720 --level 1 --scene '" + s + "' --frame-stats 300 2>/dev/null";
         nlohmann::json row = {{"scene", s}};
-        FILE* p = popen(cmd.c_str(), "r");
-        bool got = false;
-        if (p) {
-            char line[512];
-            while (std::fgets(line, sizeof line, p)) {
-                const char* at = std::strstr(line, "frame-stats:");
-                const char* tail = at ? std::strstr(at, "\": p50 ") : nullptr;
-                double p50 = 0, p99 = 0, mean = 0;
-                if (tail && std::sscanf(tail, "\": p50 %lf ms, p99 %lf ms, mean %lf ms", &p50, &p99, &mean) == 3) {
-                    row["p50Ms"] = p50;
-                    row["p99Ms"] = p99;
-                    row["meanMs"] = mean;
-                    got = true;
-                }
-            }
-            const int rc = pclose(p);
-            if (rc != 0) row["error"] = "the game exited with status " + std::to_string(rc);
+        const ChildOutput shown = runChild(cmd, "frame-stats: ");
+        const size_t tail = shown.line.find("\": p50 ");
+        double p50 = 0, p99 = 0, mean = 0;
+        if (shown.status != 0) {
+            row["error"] = "the game exited with status " + std::to_string(shown.status);
+        } else if (tail == std::string::npos ||
+                   std::sscanf(shown.line.c_str() + tail, "\": p50 %lf ms, p99 %lf ms, mean %lf ms", &p50, &p99, &mean) != 3) {
+            row["error"] = "the game printed no frame statistics";
+        } else {
+            row["p50Ms"] = p50;
+            row["p99Ms"] = p99;
+            row["meanMs"] = mean;
         }
-        if (!got && !row.contains("error")) row["error"] = "the game printed no frame statistics";
         out.push_back(row);
     }
     return out;

@@ -325,26 +325,10 @@ def traffic():
 
 # ----------------------------------------------------------------------------- level scene
 
-def touch(name, r, control, caption, color=(1, 1, 1, 0.35), kind="Button", size=30):
-    return P.touch(name, r, control, caption, color, kind, size)
-
 def controls_canvas():
     """The on-screen controls (GameManagers.PlayerControl, shown 0.1 s after start) with the
     PlayerControls that switches driving and flying."""
-    car = obj("CarButtons", comps=[fill()], children=[
-        touch("Left", at(0, 0, 40, 40, 150, 150), "Left", "<", size=60),
-        touch("Right", at(0, 0, 210, 40, 150, 150), "Right", ">", size=60),
-        touch("Gas", at(1, 0, -40, 40, 150, 170), "Gas", "GAS", (0.2, 0.8, 0.3, 0.6)),
-        touch("Brake", at(1, 0, -210, 40, 130, 130), "Brake", "BRAKE", (0.9, 0.25, 0.2, 0.6), size=24),
-        touch("Reverse", at(1, 0, -360, 40, 110, 110), "Reverse", "R", (0.5, 0.5, 0.6, 0.6)),
-    ])
-    stick = obj("JoyStick", active=False, comps=[fill()], children=[
-        touch("Stick", at(0, 0, 50, 40, 240, 240), "Roll", "", (1, 1, 1, 0.3), kind="Axis"),
-        touch("Climb", at(1, 0, -40, 200, 130, 130), "Gas", "UP", (0.2, 0.8, 0.3, 0.6)),
-        touch("Dive", at(1, 0, -40, 40, 130, 130), "Brake", "DOWN", (0.9, 0.25, 0.2, 0.6), size=24),
-        touch("YawLeft", at(1, 0, -330, 40, 120, 120), "Left", "<", size=50),
-        touch("YawRight", at(1, 0, -190, 40, 120, 120), "Right", ">", size=50),
-    ])
+    car, stick = P.drive_and_fly_buttons()
     pc = "Controls"
     fly = button("FlyButton", at(1, 0.5, -40, 60, 150, 90), "FLY", [bind(pc, "PlayerControls", "FlyButton")], color=BLUE)
     drive = button("CarButton", at(1, 0.5, -40, 60, 150, 90), "DRIVE", [bind(pc, "PlayerControls", "CarCuttonFn")], color=ORANGE, active=False)

@@ -659,16 +659,8 @@ def touch(name, r, control, caption, color=(1, 1, 1, 0.35), kind="Button", size=
     c = [r, image(color, "circle"), {"type": "TouchControl", "control": control, "kind": kind}]
     return obj(name, comps=c, children=[label("Label", fill(), caption, size)] if caption else None)
 
-def hud():
-    gm = "GameManager"
-    def cc(arg): return [bind(gm, "GameManager", "clickCall", arg)]
-    top = obj("TopBar", comps=[rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 76)), image((0.05, 0.1, 0.2, 0.65))], children=[
-        label("TimeLabel", at(0.5, 0.5, -70, 0, 120, 60), "TIME", 24, (0.8, 0.9, 1, 1)),
-        label("Timer", at(0.5, 0.5, 50, 0, 140, 60), "0:0", 40, YELLOW),
-        obj("CoinIcon", comps=[at(0, 0.5, 40, 0, 44, 44), image(YELLOW, "circle")]),
-        label("Coins", at(0, 0.5, 150, 0, 170, 60), "COINS +10", 26, WHITE, "MiddleLeft"),
-        button("PauseButton", at(1, 0.5, -20, 0, 64, 56), "II", cc("pause"), color=(0.95, 0.6, 0.1, 1)),
-    ])
+def drive_and_fly_buttons():
+    """The touch controls of both flows: the driving buttons, and the flying stick (hidden)."""
     car = obj("CarButtons", comps=[fill()], children=[
         touch("Left", at(0, 0, 40, 40, 150, 150), "Left", "<", size=60),
         touch("Right", at(0, 0, 210, 40, 150, 150), "Right", ">", size=60),
@@ -683,6 +675,19 @@ def hud():
         touch("YawLeft", at(1, 0, -330, 40, 120, 120), "Left", "<", size=50),
         touch("YawRight", at(1, 0, -190, 40, 120, 120), "Right", ">", size=50),
     ])
+    return car, stick
+
+def hud():
+    gm = "GameManager"
+    def cc(arg): return [bind(gm, "GameManager", "clickCall", arg)]
+    top = obj("TopBar", comps=[rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 76)), image((0.05, 0.1, 0.2, 0.65))], children=[
+        label("TimeLabel", at(0.5, 0.5, -70, 0, 120, 60), "TIME", 24, (0.8, 0.9, 1, 1)),
+        label("Timer", at(0.5, 0.5, 50, 0, 140, 60), "0:0", 40, YELLOW),
+        obj("CoinIcon", comps=[at(0, 0.5, 40, 0, 44, 44), image(YELLOW, "circle")]),
+        label("Coins", at(0, 0.5, 150, 0, 170, 60), "COINS +10", 26, WHITE, "MiddleLeft"),
+        button("PauseButton", at(1, 0.5, -20, 0, 64, 56), "II", cc("pause"), color=(0.95, 0.6, 0.1, 1)),
+    ])
+    car, stick = drive_and_fly_buttons()
     controls = obj("Controls", comps=[fill()], children=[
         car, stick,
         button("FlyButton", at(1, 0.5, -40, 60, 150, 90), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],

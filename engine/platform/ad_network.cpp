@@ -24,6 +24,16 @@ bool AdFill::draw() {
 AdNetwork::AdNetwork(World& world, PlatformOverlays& overlays, const char* source)
     : world_(world), overlays_(overlays), source_(source) {}
 
+PlatformOverlay AdNetwork::adOverlay(OverlayKind kind, std::string_view unit, bool closable) const {
+    PlatformOverlay o;
+    o.kind = kind;
+    o.source = source_;
+    o.title = std::string(unit);
+    o.detail = "Test ad";
+    o.closable = closable;
+    return o;
+}
+
 void AdNetwork::request(AdLoad& ad, std::string_view unitId) {
     ad.unitId = std::string(unitId);
     ad.state = AdLoad::State::Loading;

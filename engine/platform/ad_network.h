@@ -94,6 +94,8 @@ protected:
     /// Queues an event for this network's next frame step.
     void post(std::function<void()> event);
     double now() const { return overlays_.now(); }
+    /// An overlay of this network showing `unit` as a test ad.
+    PlatformOverlay adOverlay(OverlayKind kind, std::string_view unit, bool closable) const;
 
     /// Appends every load the network holds to `out` (the frame step and setReady walk them).
     virtual void collectLoads(std::vector<AdLoad*>& out) = 0;

@@ -158,11 +158,7 @@ void AudienceNetwork::showBanner(detail::AudienceAd& ad, const OverlayPlacement&
         return;
     }
     if (!ad.load.ready()) return; // a view shows nothing before it has loaded
-    PlatformOverlay o;
-    o.kind = OverlayKind::Banner;
-    o.source = source();
-    o.title = ad.placementId;
-    o.detail = "Test ad";
+    PlatformOverlay o = adOverlay(OverlayKind::Banner, ad.placementId, false);
     o.placement = placement;
     ad.overlay = overlays_.add(std::move(o), *this);
     ad.position = position;
@@ -175,13 +171,7 @@ void AudienceNetwork::showBanner(detail::AudienceAd& ad, const OverlayPlacement&
 bool AudienceNetwork::showInterstitial(detail::AudienceAd& ad) {
     if (ad.released || !ad.interstitial || !ad.load.ready()) return false;
     ad.load.state = AdLoad::State::Idle; // shown once per load
-    PlatformOverlay o;
-    o.kind = OverlayKind::Interstitial;
-    o.source = source();
-    o.title = ad.placementId;
-    o.detail = "Test ad";
-    o.closable = true;
-    ad.overlay = overlays_.add(std::move(o), *this);
+    ad.overlay = overlays_.add(adOverlay(OverlayKind::Interstitial, ad.placementId, true), *this);
     notify(ad, &AudienceInterstitialCallbacks::willLogImpression);
     return true;
 }

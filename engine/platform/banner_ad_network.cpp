@@ -26,13 +26,7 @@ void BannerAdNetwork::loadInterstitial(std::string_view unitId) { request(inters
 void BannerAdNetwork::showInterstitial() {
     if (!interstitial_.ready()) return;
     interstitial_.state = AdLoad::State::Idle; // used up; the game loads the next one
-    PlatformOverlay o;
-    o.kind = OverlayKind::Interstitial;
-    o.source = source();
-    o.title = interstitial_.unitId;
-    o.detail = "Test ad";
-    o.closable = true;
-    interstitialOverlay_ = overlays_.add(std::move(o), *this);
+    interstitialOverlay_ = overlays_.add(adOverlay(OverlayKind::Interstitial, interstitial_.unitId, true), *this);
 }
 
 void BannerAdNetwork::loadRewardedVideo(std::string_view unitId) { request(rewarded_, unitId); }
@@ -45,12 +39,7 @@ void BannerAdNetwork::showRewardedVideo() {
         return;
     }
     rewardedOutcome_ = rewardResult();
-    PlatformOverlay o;
-    o.kind = OverlayKind::RewardedVideo;
-    o.source = source();
-    o.title = rewarded_.unitId;
-    o.detail = "Test ad";
-    o.closable = true;
+    PlatformOverlay o = adOverlay(OverlayKind::RewardedVideo, rewarded_.unitId, true);
     o.endsAt = now() + showSeconds();
     rewardedOverlay_ = overlays_.add(std::move(o), *this);
     emit(rewardedHandlers_, kRewardedStarted, rewarded_.unitId);
@@ -163,11 +152,7 @@ void BannerAdNetwork::loadFinished(AdLoad& ad) {
         if (ad.ready()) {
             // The load is spent on the overlay; a banner on screen is no longer a ready ad.
             ad.state = AdLoad::State::Idle;
-            PlatformOverlay o;
-            o.kind = b->native ? OverlayKind::NativeBanner : OverlayKind::Banner;
-            o.source = source();
-            o.title = ad.unitId;
-            o.detail = "Test ad";
+            PlatformOverlay o = adOverlay(b->native ? OverlayKind::NativeBanner : OverlayKind::Banner, ad.unitId, false);
             o.placement = placementOf(*b);
             b->overlay = overlays_.add(std::move(o), *this);
             if (!b->native) emit(bannerHandlers_, kAdLoaded, b->instanceName);

@@ -58,12 +58,9 @@ void VideoAdNetwork::show(std::string_view placementId, ResultCallback onResult)
         return;
     }
     p->load.state = AdLoad::State::Idle; // loads again when the video ends
-    PlatformOverlay o;
-    o.kind = placementId == defaultPlacement_ ? OverlayKind::VideoAd : OverlayKind::RewardedVideo;
-    o.source = source();
-    o.title = std::string(placementId);
-    o.detail = testMode_ ? "Test ad" : "";
-    o.closable = true;
+    PlatformOverlay o =
+        adOverlay(placementId == defaultPlacement_ ? OverlayKind::VideoAd : OverlayKind::RewardedVideo, placementId, true);
+    if (!testMode_) o.detail.clear();
     o.endsAt = now() + showSeconds();
     showing_.overlay = overlays_.add(std::move(o), *this);
     showing_.placement = std::string(placementId);
