@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "app/replay.h"
+#include "engine/anim/animation.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -17,13 +18,12 @@
 #include "engine/physics/wheel_collider.h"
 #include "engine/ui/button.h"
 #include "game/session.h"
-#include "engine/anim/animation.h"
+#include "level/AltLevelCrash.h"
 #include "level/CompAndfail.h"
 #include "level/FirstBusCollider.h"
 #include "level/GameManager.h"
 #include "level/GameManagers.h"
 #include "level/SecondBusCollider.h"
-#include "level/AltLevelCrash.h"
 #include "level/WayPoints.h"
 #include "menus/Garage.h"
 #include "menus/LevelSelection.h"
@@ -179,9 +179,9 @@ void Watcher::primaryFrame(engine::World& world, engine::Store& store) {
     if (done && done->activeInHierarchy()) {
         ended_ = wonNow_ = true;
         outcomes_.push_back({level_, true, used, countdown_});
-        line("won level " + std::to_string(level_) + " in " + fmt1(used) + " s, coin=" +
-             std::to_string(store.GetInt(keys::coin)) + ", unlockBoxSelect=" +
-             std::to_string(store.GetInt(keys::unlockBoxSelect)));
+        line("won level " + std::to_string(level_) + " in " + fmt1(used) +
+             " s, coin=" + std::to_string(store.GetInt(keys::coin)) +
+             ", unlockBoxSelect=" + std::to_string(store.GetInt(keys::unlockBoxSelect)));
     } else if (failed && failed->activeInHierarchy()) {
         ended_ = true;
         wonNow_ = false;
@@ -190,7 +190,6 @@ void Watcher::primaryFrame(engine::World& world, engine::Store& store) {
              fmt1(std::max(0.0f, gm->timer)) + " s)");
     }
 }
-
 
 // --- Watcher, alternate flow ---------------------------------------------------------------------
 
@@ -355,14 +354,14 @@ public:
     }
 
 private:
-    static constexpr double kSceneTimeout = 60;   ///< s in one menu scene before the bot gives up
-    static constexpr double kSettle = 0.6;        ///< s a screen is shown before the first tap
-    static constexpr double kTapGap = 0.5;        ///< s between two taps
-    static constexpr float kGoAccel = 1.25f;      ///< m/s² the bus gains when pulling away
-    static constexpr float kBrakeDecel = 3.5f;    ///< m/s² the bus is assumed to lose on the brake
-    static constexpr float kSideMargin = 0.5f;    ///< m kept clear beside the bus
-    static constexpr float kEndMargin = 1.5f;     ///< m kept clear before and behind it
-    static constexpr float kHorizon = 7.0f;       ///< s looked ahead
+    static constexpr double kSceneTimeout = 60; ///< s in one menu scene before the bot gives up
+    static constexpr double kSettle = 0.6;      ///< s a screen is shown before the first tap
+    static constexpr double kTapGap = 0.5;      ///< s between two taps
+    static constexpr float kGoAccel = 1.25f;    ///< m/s² the bus gains when pulling away
+    static constexpr float kBrakeDecel = 3.5f;  ///< m/s² the bus is assumed to lose on the brake
+    static constexpr float kSideMargin = 0.5f;  ///< m kept clear beside the bus
+    static constexpr float kEndMargin = 1.5f;   ///< m kept clear before and behind it
+    static constexpr float kHorizon = 7.0f;     ///< s looked ahead
     static constexpr bool kGateRule = false;
 
     void fail(const std::string& why) {
@@ -459,7 +458,6 @@ private:
         // Loading screens and anything else: wait.
     }
 
-
     // --- the alternate flow's menus --------------------------------------------------------------
     void alternateMenus(engine::World& world, PlayerHands& hands, int want) {
         // Level selection: the wanted level's career button (MyLevels takes the level - 1).
@@ -490,8 +488,8 @@ private:
                 return;
             }
             if (world.time().unscaledTime - sceneStart_ > 4)
-                fail("car " + std::to_string(car_) + " cannot be bought or driven (SCORE=" +
-                     std::to_string(engine::Prefs::GetInt(keys::SCORE)) + ")");
+                fail("car " + std::to_string(car_) +
+                     " cannot be bought or driven (SCORE=" + std::to_string(engine::Prefs::GetInt(keys::SCORE)) + ")");
             return;
         }
         if (engine::Button* b = buttonFor("PlayButton"); tappable(b)) {
@@ -553,7 +551,8 @@ private:
         if (!controls || !controls->activeInHierarchy()) return false;
         GameObject* car = world.findWithTag("Player");
         if (!car) {
-            fail("no car in level " + std::to_string(levelNumber) + " (garage car " + std::to_string(Garage::CarStatus) + ")");
+            fail("no car in level " + std::to_string(levelNumber) + " (garage car " +
+                 std::to_string(Garage::CarStatus) + ")");
             return false;
         }
         bus_ = car;
@@ -582,7 +581,8 @@ private:
         if (mistake_ == Mistake::Hazard) {
             // Drive straight at the level's first hazard.
             std::vector<engine::Component*> crashes;
-            if (const engine::TypeInfo* t = engine::Registry::typeOf<AltLevelCrash>()) world.findComponentsOfType(*t, crashes);
+            if (const engine::TypeInfo* t = engine::Registry::typeOf<AltLevelCrash>())
+                world.findComponentsOfType(*t, crashes);
             for (engine::Component* c : crashes)
                 if (c->gameObject().activeInHierarchy() && c->gameObject().GetComponent<engine::Rigidbody>()) {
                     drive_.assign(1, c->transform().position());
@@ -831,8 +831,8 @@ private:
             if (!o || !o->activeInHierarchy() || !m.seen) continue;
             const Vec3 d = m.last - pos;
             const float along = glm::dot(d, fwd);
-            if (along < 0 && along > -15 - busHalfLength_ && std::abs(glm::dot(d, right)) < busHalfWidth_ + m.halfWidth + 1 &&
-                std::abs(d.y) < 5)
+            if (along < 0 && along > -15 - busHalfLength_ &&
+                std::abs(glm::dot(d, right)) < busHalfWidth_ + m.halfWidth + 1 && std::abs(d.y) < 5)
                 return false;
         }
         return true;
@@ -848,7 +848,8 @@ private:
             if (!o || !o->activeInHierarchy() || !m.seen) continue;
             const Vec3 d0 = m.last - pos;
             const float along = glm::dot(d0, fwd);
-            if (glm::dot(m.vel, fwd) < -0.5f && along > 0 && std::abs(glm::dot(d0, right)) < busHalfWidth_ + m.halfWidth + 0.5f &&
+            if (glm::dot(m.vel, fwd) < -0.5f && along > 0 &&
+                std::abs(glm::dot(d0, right)) < busHalfWidth_ + m.halfWidth + 0.5f &&
                 along - busHalfLength_ - m.halfWidth < 9.0f && std::abs(d0.y) < 5)
                 backOff_ = true;
         }
@@ -1017,8 +1018,8 @@ private:
         hands.axis("Roll", "Vertical", stick);
         if (trace_ && (traceFrame_++ % 30) == 0)
             std::cerr << "fly t=" << fmt1(engine::Time::time()) << " pos=" << fmt1(pos.x) << "," << fmt1(pos.y) << ","
-                      << fmt1(pos.z) << " yawErr=" << fmt1(yawErr) << " pitch=" << fmt1(pitch) << " climb=" << fmt1(climb)
-                      << " point=" << flightIndex_ << '\n';
+                      << fmt1(pos.z) << " yawErr=" << fmt1(yawErr) << " pitch=" << fmt1(pitch)
+                      << " climb=" << fmt1(climb) << " point=" << flightIndex_ << '\n';
     }
 
     std::vector<int> levels_;
@@ -1026,10 +1027,10 @@ private:
     Mistake mistake_;
     std::ostream& out_;
     bool alternate_ = false;
-    int car_ = 1;                 ///< alternate flow: the garage car to drive (1 to 6)
-    float busHalfLength_ = 4.6f;  ///< m
-    float busHalfWidth_ = 1.35f;  ///< m
-    float cruise_ = 13;           ///< m/s on the streets
+    int car_ = 1;                ///< alternate flow: the garage car to drive (1 to 6)
+    float busHalfLength_ = 4.6f; ///< m
+    float busHalfWidth_ = 1.35f; ///< m
+    float cruise_ = 13;          ///< m/s on the streets
     /// m before a corner of the route at which the bot steers into the next leg (0: at the
     /// corner, as the bus's routes of the primary flow are laid out for).
     float turnIn_ = 0;
@@ -1063,7 +1064,6 @@ private:
 int levelCount(const std::string& flow) {
     return flow == "alternate" ? LevelSelections::kLevelCount : LevelSelection::kLevelCount;
 }
-
 
 /// Info lines (the game's own chatter, many a frame) stay quiet; errors still reach stderr.
 class QuietLog {
@@ -1159,8 +1159,9 @@ int runAutoplay(const Options& o) {
         const bool allWon = won == static_cast<int>(levels.size()) && bot.failure().empty();
         std::cout << "state hash: " << hexHash(hash) << '\n';
         std::cout << "autoplay " << (allWon ? "passed" : "FAILED") << ": won " << won << " of " << levels.size()
-                  << " levels, " << frame << " frames, " << fmt1(w.time().time) << " s of game time, most of a countdown used "
-                  << static_cast<int>(std::lround(worst * 100)) << "%, " << progressText(o.flow, session.store()) << '\n';
+                  << " levels, " << frame << " frames, " << fmt1(w.time().time)
+                  << " s of game time, most of a countdown used " << static_cast<int>(std::lround(worst * 100)) << "%, "
+                  << progressText(o.flow, session.store()) << '\n';
         if (frame >= maxFrames && !bot.finished()) std::cout << "autoplay: ran out of frames\n";
         return allWon ? 0 : 1;
     } catch (const engine::LoadError& e) {

@@ -74,12 +74,12 @@ private:
     double countdown_ = 0;
     std::vector<Outcome> outcomes_;
     // Alternate flow.
-    double startTime_ = 0;           ///< game time of the level's first frame
-    double endTime_ = -1;            ///< game time the finish (or a crash) was touched
+    double startTime_ = 0;              ///< game time of the level's first frame
+    double endTime_ = -1;               ///< game time the finish (or a crash) was touched
     std::vector<engine::Vec3> corners_; ///< the route's corners, P1..Pn-1
     size_t cornersPassed_ = 0;
     bool inGarage_ = false;
-    int owned_[7] = {};              ///< garage cars' owned flags as last seen
+    int owned_[7] = {}; ///< garage cars' owned flags as last seen
 };
 
 /// `skybus --headless --autoplay ...`: returns the exit code (0 when every asked level was won).

@@ -1,7 +1,7 @@
 #include "app/headless.h"
 
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 
 #include "engine/core/log.h"

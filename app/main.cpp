@@ -5,8 +5,8 @@
 
 #include "app/autoplay.h"
 #include "app/headless.h"
-#include "app/replay.h"
 #include "app/options.h"
+#include "app/replay.h"
 #include "app/scenario_runner.h"
 #include "app/window.h"
 

@@ -10,7 +10,7 @@ struct Options {
     bool headless = false;
     std::string flow = "primary";
     std::string dataDir;
-    std::string scene;               ///< start scene: name or build index (default 0)
+    std::string scene; ///< start scene: name or build index (default 0)
     std::optional<long> frames;
     std::optional<double> seconds;
     float frameTime = 1.0f / 60.0f;
@@ -20,11 +20,11 @@ struct Options {
     bool allLevels = false;
     std::string record;
     std::string replay;
-    std::string botMistake;          ///< autoplay: "hazard" or "timeout" plays a losing run (tests)
-    int car = 1;                     ///< autoplay, alternate flow: garage car 1 to 6 to buy and drive
+    std::string botMistake; ///< autoplay: "hazard" or "timeout" plays a losing run (tests)
+    int car = 1;            ///< autoplay, alternate flow: garage car 1 to 6 to buy and drive
     bool fullscreen = false;
     int width = 1280, height = 720;
-    std::string screenshot;          ///< windowed: write a PNG of a frame and quit
+    std::string screenshot;         ///< windowed: write a PNG of a frame and quit
     std::optional<long> frameStats; ///< windowed: draw this many fixed-step frames, print their times, quit
     bool help = false;
 };

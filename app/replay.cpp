@@ -161,11 +161,25 @@ std::optional<Recording> readRecording(const std::string& file, std::string& err
 }
 
 const std::vector<std::string_view>& progressKeys() {
-    static const std::vector<std::string_view> all{
-        keys::coin,  keys::vehicles, keys::vehicle1, keys::unlockBoxSelect, keys::unlockCheckSelect,
-        keys::level, keys::Level,    keys::SCORE,    keys::Car,             keys::Car2,
-        keys::Car3,  keys::Car4,     keys::Car5,     keys::Car6,            keys::ModeCheck,
-        keys::MusicOn, keys::MusicOf, keys::FirstTime, keys::ScoreToPost};
+    static const std::vector<std::string_view> all{keys::coin,
+                                                   keys::vehicles,
+                                                   keys::vehicle1,
+                                                   keys::unlockBoxSelect,
+                                                   keys::unlockCheckSelect,
+                                                   keys::level,
+                                                   keys::Level,
+                                                   keys::SCORE,
+                                                   keys::Car,
+                                                   keys::Car2,
+                                                   keys::Car3,
+                                                   keys::Car4,
+                                                   keys::Car5,
+                                                   keys::Car6,
+                                                   keys::ModeCheck,
+                                                   keys::MusicOn,
+                                                   keys::MusicOf,
+                                                   keys::FirstTime,
+                                                   keys::ScoreToPost};
     return all;
 }
 
@@ -178,7 +192,8 @@ std::vector<std::pair<std::string, int>> progressSnapshot(const engine::Store& s
 
 std::string progressText(const std::string& flow, const engine::Store& store) {
     if (flow == "alternate")
-        return "SCORE=" + std::to_string(store.GetInt(keys::SCORE)) + ", level=" + std::to_string(store.GetInt(keys::level));
+        return "SCORE=" + std::to_string(store.GetInt(keys::SCORE)) +
+               ", level=" + std::to_string(store.GetInt(keys::level));
     return "coin=" + std::to_string(store.GetInt(keys::coin)) +
            ", unlockBoxSelect=" + std::to_string(store.GetInt(keys::unlockBoxSelect));
 }
@@ -211,7 +226,8 @@ uint64_t stateHash(engine::World& world, const engine::Store& store) {
     Fnv f;
     f.i64(world.activeSceneIndex());
     std::vector<engine::Component*> bodies;
-    if (const engine::TypeInfo* t = engine::Registry::typeOf<engine::Rigidbody>()) world.findComponentsOfType(*t, bodies);
+    if (const engine::TypeInfo* t = engine::Registry::typeOf<engine::Rigidbody>())
+        world.findComponentsOfType(*t, bodies);
     f.i64(static_cast<int64_t>(bodies.size()));
     for (engine::Component* c : bodies) {
         const engine::Vec3 p = c->transform().position();
@@ -246,7 +262,8 @@ void PlayerHands::hold(std::string_view control, bool held) {
     if (slot->on == held) return;
     slot->on = held;
     if (engine::Input* in = engine::Input::get()) in->setButton(control, held);
-    if (record_) events_.push_back({frame_, held ? InputEvent::Kind::Press : InputEvent::Kind::Release, slot->name, {}, 0});
+    if (record_)
+        events_.push_back({frame_, held ? InputEvent::Kind::Press : InputEvent::Kind::Release, slot->name, {}, 0});
 }
 
 void PlayerHands::axis(std::string_view control, std::string_view axisName, float value) {
@@ -263,7 +280,8 @@ void PlayerHands::axis(std::string_view control, std::string_view axisName, floa
     if (slot->value == value) return;
     slot->value = value;
     if (engine::Input* in = engine::Input::get()) in->setAxis(control, axisName, value);
-    if (record_) events_.push_back({frame_, InputEvent::Kind::Axis, std::string(control), std::string(axisName), value});
+    if (record_)
+        events_.push_back({frame_, InputEvent::Kind::Axis, std::string(control), std::string(axisName), value});
 }
 
 void PlayerHands::releaseAll() {

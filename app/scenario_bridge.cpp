@@ -42,10 +42,8 @@ std::optional<std::string> deliverTrigger(engine::GameObject& trigger, engine::G
     if (!t) return "object '" + trigger.path() + "' has no collider";
     engine::Collider* o = colliderOf(other, false);
     if (!o) return "object '" + other.path() + "' has no collider";
-    if (enter)
-        engine::Physics::SendTriggerEnter(*t, *o);
-    else
-        engine::Physics::SendTriggerExit(*t, *o);
+    if (enter) engine::Physics::SendTriggerEnter(*t, *o);
+    else engine::Physics::SendTriggerExit(*t, *o);
     return std::nullopt;
 }
 

@@ -257,7 +257,8 @@ private:
             else if (a.is_number()) arg = a.get<float>();
             else if (!a.is_null()) bad("call: \"arg\" must be a string, number or bool");
         }
-        if (!engine::Registry::call(c, method, arg)) bad("call: the argument does not fit " + c.typeName() + "." + method);
+        if (!engine::Registry::call(c, method, arg))
+            bad("call: the argument does not fit " + c.typeName() + "." + method);
     }
 
     void set(const Json& v) {
@@ -381,8 +382,8 @@ private:
         Json lines = Json::array();
         const auto& all = capture_.lines();
         for (size_t i = logMark_; i < all.size(); ++i)
-            lines.push_back({{"level", all[i].level == engine::LogLevel::Error ? "error" : "info"},
-                             {"text", all[i].text}});
+            lines.push_back(
+                {{"level", all[i].level == engine::LogLevel::Error ? "error" : "info"}, {"text", all[i].text}});
         if (advanceMark) logMark_ = all.size();
         return lines;
     }
@@ -421,7 +422,8 @@ private:
                 }
             } else if (k == "store") {
                 for (auto& n : names(val, k))
-                    answer["store"][n] = session_->store().HasKey(n) ? Json(session_->store().GetInt(n)) : Json(nullptr);
+                    answer["store"][n] =
+                        session_->store().HasKey(n) ? Json(session_->store().GetInt(n)) : Json(nullptr);
             } else if (k == "statics") {
                 for (auto& n : names(val, k)) answer["statics"][n] = staticValue(n);
             } else if (k == "log") {
@@ -539,8 +541,8 @@ private:
 
 } // namespace
 
-ScenarioResult runScenario(const std::string& file, const std::string& dataDir, std::ostream& out,
-                           std::ostream& err, long frameBudget) {
+ScenarioResult runScenario(const std::string& file, const std::string& dataDir, std::ostream& out, std::ostream& err,
+                           long frameBudget) {
     Runner runner(file, out, frameBudget);
     ScenarioResult r;
     try {

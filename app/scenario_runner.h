@@ -19,7 +19,7 @@ inline constexpr long kDefaultFrameBudget = 60L * 60 * 60 * 10;
 
 /// Runs the scenario in `file`, writing one JSON line per dump/expect and a summary line to `out`,
 /// and a malformed-scenario message to `err`.
-ScenarioResult runScenario(const std::string& file, const std::string& dataDir, std::ostream& out,
-                           std::ostream& err, long frameBudget = kDefaultFrameBudget);
+ScenarioResult runScenario(const std::string& file, const std::string& dataDir, std::ostream& out, std::ostream& err,
+                           long frameBudget = kDefaultFrameBudget);
 
 } // namespace app

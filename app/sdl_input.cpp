@@ -123,9 +123,10 @@ void SdlInput::handle(const SDL_Event& e, engine::World& world, int windowW, int
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
         if (e.button.which == SDL_TOUCH_MOUSEID) break;
-        int b = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1
-                : e.button.button == SDL_BUTTON_MIDDLE                                     ? 2
-                                                                                           : -1;
+        int b = e.button.button == SDL_BUTTON_LEFT     ? 0
+                : e.button.button == SDL_BUTTON_RIGHT  ? 1
+                : e.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                       : -1;
         if (b < 0) break;
         in->setPointer(toPixels(e.button.x, e.button.y));
         in->setPointerButton(b, e.type == SDL_MOUSEBUTTONDOWN);
@@ -163,9 +164,7 @@ void SdlInput::handle(const SDL_Event& e, engine::World& world, int windowW, int
         break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP:
-        controllerButton(world, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
-        break;
+    case SDL_CONTROLLERBUTTONUP: controllerButton(world, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN); break;
     default: break;
     }
 }

@@ -51,7 +51,6 @@ void preselectLevel(const std::string& flow, int level) {
     }
 }
 
-
 /// Frame times of the last few seconds, for the F3 readout.
 class FrameTimes {
 public:
@@ -65,7 +64,8 @@ public:
         if (count_ == 0) return 0;
         std::copy_n(times_.begin(), count_, scratch_.begin());
         size_t k = std::min(count_ - 1, static_cast<size_t>(p * static_cast<float>(count_ - 1) + 0.5f));
-        std::nth_element(scratch_.begin(), scratch_.begin() + static_cast<long>(k), scratch_.begin() + static_cast<long>(count_));
+        std::nth_element(scratch_.begin(), scratch_.begin() + static_cast<long>(k),
+                         scratch_.begin() + static_cast<long>(count_));
         return scratch_[k] * 1000;
     }
 
@@ -86,7 +86,9 @@ void drawOverlays(engine::World& world, ImDrawList& dl, float screenH) {
         ImVec2 a(o.rect.x, screenH - o.rect.y - o.rect.h), b(o.rect.x + o.rect.w, screenH - o.rect.y);
         using K = engine::OverlayKind;
         bool full = o.fullScreen();
-        ImU32 bg = o.kind == K::Leaderboard ? rgba(18, 28, 48, 240) : full ? rgba(12, 12, 16, 235) : rgba(250, 250, 245, 235);
+        ImU32 bg = o.kind == K::Leaderboard ? rgba(18, 28, 48, 240)
+                   : full                   ? rgba(12, 12, 16, 235)
+                                            : rgba(250, 250, 245, 235);
         ImU32 fg = full ? rgba(240, 240, 240) : rgba(30, 30, 30);
         dl.AddRectFilled(a, b, bg, full ? 0 : 4);
         if (!full) dl.AddRect(a, b, rgba(60, 120, 200), 4, 0, 2);
@@ -133,8 +135,10 @@ void drawOverlays(engine::World& world, ImDrawList& dl, float screenH) {
             ImVec2 m((ca.x + cb.x) * 0.5f, (ca.y + cb.y) * 0.5f);
             float r = std::min(c.w, c.h) * 0.32f;
             dl.AddCircleFilled(m, r * 1.3f, rgba(255, 255, 255, 60), 24);
-            dl.AddLine(ImVec2(m.x - r * 0.6f, m.y - r * 0.6f), ImVec2(m.x + r * 0.6f, m.y + r * 0.6f), rgba(255, 255, 255), 3);
-            dl.AddLine(ImVec2(m.x - r * 0.6f, m.y + r * 0.6f), ImVec2(m.x + r * 0.6f, m.y - r * 0.6f), rgba(255, 255, 255), 3);
+            dl.AddLine(ImVec2(m.x - r * 0.6f, m.y - r * 0.6f), ImVec2(m.x + r * 0.6f, m.y + r * 0.6f),
+                       rgba(255, 255, 255), 3);
+            dl.AddLine(ImVec2(m.x - r * 0.6f, m.y + r * 0.6f), ImVec2(m.x + r * 0.6f, m.y - r * 0.6f),
+                       rgba(255, 255, 255), 3);
         }
     }
 }
@@ -215,8 +219,8 @@ int runWindowed(const Options& o) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.fullscreen && !fixedSteps) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    SDL_Window* window = SDL_CreateWindow("Skybus Rescue", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                          o.height, flags);
+    SDL_Window* window =
+        SDL_CreateWindow("Skybus Rescue", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
     SDL_GLContext gl = window ? SDL_GL_CreateContext(window) : nullptr;
     if (!gl) {
         std::fprintf(stderr, "skybus: no OpenGL 3.3 window (%s)\n", SDL_GetError());
@@ -261,7 +265,7 @@ int runWindowed(const Options& o) {
 
             engine::KeyBindings keys = engine::KeyBindings::defaults();
             std::filesystem::path folder = o.dataDir.empty() ? std::filesystem::path(engine::Store::defaultFolder())
-                                                              : std::filesystem::path(o.dataDir);
+                                                             : std::filesystem::path(o.dataDir);
             if (!keys.loadFile(folder / "input_bindings.json", error)) engine::Debug::LogError(error);
             SdlInput input(std::move(keys));
             input.openControllers();
@@ -293,7 +297,8 @@ int runWindowed(const Options& o) {
                 if (showStats) {
                     char buf[160];
                     const auto& s = renderer.stats();
-                    std::snprintf(buf, sizeof buf, "%.0f fps  p50 %.1f ms  p99 %.1f ms\n%d draws, %d shadow, %d culled, %d sprites",
+                    std::snprintf(buf, sizeof buf,
+                                  "%.0f fps  p50 %.1f ms  p99 %.1f ms\n%d draws, %d shadow, %d culled, %d sprites",
                                   1000.0f / std::max(times.percentile(0.5f), 0.01f), times.percentile(0.5f),
                                   times.percentile(0.99f), s.draws, s.shadowDraws, s.culled, s.billboards);
                     ImDrawList& fg = *ImGui::GetForegroundDrawList();
@@ -339,7 +344,8 @@ int runWindowed(const Options& o) {
                         fullscreen = !fullscreen;
                         SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
                     } else {
-                        bool imguiWants = showInspector && (ImGui::GetIO().WantCaptureMouse || ImGui::GetIO().WantCaptureKeyboard);
+                        bool imguiWants =
+                            showInspector && (ImGui::GetIO().WantCaptureMouse || ImGui::GetIO().WantCaptureKeyboard);
                         if (!imguiWants) input.handle(e, world, ww, wh, pw, ph);
                     }
                 }
@@ -354,20 +360,24 @@ int runWindowed(const Options& o) {
                     SDL_GL_SwapWindow(window);
                     glFinish();
                     if (++frame > kStatsWarmup)
-                        statTimes.push_back(static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - t0) / freq));
+                        statTimes.push_back(
+                            static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - t0) / freq));
                     if (statTimes.size() >= static_cast<size_t>(*o.frameStats)) {
                         std::sort(statTimes.begin(), statTimes.end());
                         double sum = 0;
                         for (float t : statTimes) sum += t;
                         auto at = [&](double p) {
-                            return statTimes[std::min(statTimes.size() - 1, static_cast<size_t>(p * static_cast<double>(statTimes.size())))] * 1000;
+                            return statTimes[std::min(statTimes.size() - 1,
+                                                      static_cast<size_t>(p * static_cast<double>(statTimes.size())))] *
+                                   1000;
                         };
                         const auto& drawn = renderer.stats();
-                        std::printf("frame-stats: %zu frames at %d x %d, scene \"%s\": p50 %.3f ms, p99 %.3f ms, mean %.3f ms; "
-                                    "last frame %d draws, %d shadow draws, %d culled\n",
-                                    statTimes.size(), pw, ph, world.activeSceneName().c_str(), at(0.5), at(0.99),
-                                    sum / static_cast<double>(statTimes.size()) * 1000, drawn.draws, drawn.shadowDraws,
-                                    drawn.culled);
+                        std::printf(
+                            "frame-stats: %zu frames at %d x %d, scene \"%s\": p50 %.3f ms, p99 %.3f ms, mean %.3f ms; "
+                            "last frame %d draws, %d shadow draws, %d culled\n",
+                            statTimes.size(), pw, ph, world.activeSceneName().c_str(), at(0.5), at(0.99),
+                            sum / static_cast<double>(statTimes.size()) * 1000, drawn.draws, drawn.shadowDraws,
+                            drawn.culled);
                         running = false;
                     }
                     continue;

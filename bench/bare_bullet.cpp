@@ -49,7 +49,8 @@ nlohmann::json bareBullet(int cars, const FrameRun& run) {
     for (int i = 0; i < cars; ++i) {
         Car& c = list[static_cast<size_t>(i)];
         float th = 6.2831853f * static_cast<float>(i) / static_cast<float>(std::max(cars, 1));
-        btTransform t(btQuaternion(btVector3(0, 1, 0), -th), btVector3(radius * std::cos(th), 0.3f, radius * std::sin(th)));
+        btTransform t(btQuaternion(btVector3(0, 1, 0), -th),
+                      btVector3(radius * std::cos(th), 0.3f, radius * std::sin(th)));
         c.motion = std::make_unique<btDefaultMotionState>(t);
         c.body = std::make_unique<btRigidBody>(
             btRigidBody::btRigidBodyConstructionInfo(1200, c.motion.get(), &chassisShape, inertia));

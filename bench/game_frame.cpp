@@ -20,8 +20,8 @@
 #include "engine/physics/physics.h"
 #include "engine/physics/wheel_collider.h"
 #include "game/register_game.h"
-#include "menus/LevelSelection.h"
 #include "game/session.h"
+#include "menus/LevelSelection.h"
 
 namespace bench {
 namespace {
@@ -49,7 +49,8 @@ namespace fs = std::filesystem;
 fs::path benchAssets() {
     fs::path root = SKYBUS_BENCH_WORK;
     fs::create_directories(root / "resources");
-    for (const fs::path& dir : {fs::path(SKYBUS_ASSETS_DIR) / "resources", fs::path(SKYBUS_TESTS_DIR) / "vehicle/resources"}) {
+    for (const fs::path& dir :
+         {fs::path(SKYBUS_ASSETS_DIR) / "resources", fs::path(SKYBUS_TESTS_DIR) / "vehicle/resources"}) {
         if (!fs::exists(dir)) continue;
         for (const auto& e : fs::directory_iterator(dir)) {
             fs::path link = root / "resources" / e.path().filename();
@@ -115,8 +116,7 @@ engine::Json sceneJson(int cars, GameMode mode) {
             // The experiment of --ground-layer: obstacle rays that never test the ground.
             if (g_groundLayer >= 0)
                 car["overrides"] = {{".", {{"ISMART", {{"HitLayer", static_cast<int>(~(1u << g_groundLayer))}}}}}};
-        }
-        else car = plainCar;
+        } else car = plainCar;
         car["name"] = "Car" + std::to_string(i);
         car["position"] = pos;
         car["euler"] = euler;
@@ -133,7 +133,8 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
     game::registerAllTypes();
     if (!engine::Registry::get().find("BenchProbe")) engine::Registry::get().add<BenchProbe>("BenchProbe");
     int errors = 0;
-    int sink = engine::Debug::addSink([&](engine::LogLevel l, std::string_view) { errors += l == engine::LogLevel::Error; });
+    int sink =
+        engine::Debug::addSink([&](engine::LogLevel l, std::string_view) { errors += l == engine::LogLevel::Error; });
     engine::Debug::setStderr(false);
 
     game::SessionOptions so;

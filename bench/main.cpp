@@ -96,14 +96,16 @@ int benchMain(int argc, char** argv) {
         else if (a == "--frames") run.frames = std::stoi(next());
         else if (a == "--warmup") run.warmupFrames = std::stoi(next());
         else if (a == "--cars") cars = parseList(next());
-        else if (a == "--quick") { run.frames = 120; run.warmupFrames = 60; windowed = false; }
-        else if (a == "--no-windowed") windowed = false;
+        else if (a == "--quick") {
+            run.frames = 120;
+            run.warmupFrames = 60;
+            windowed = false;
+        } else if (a == "--no-windowed") windowed = false;
         else if (a == "--ground-layer") {
             const std::string layer = next();
             bench::setGroundLayer(std::stoi(layer));
             passOn += " --ground-layer " + layer;
-        }
-        else if (a == "--windowed-scenes") windowedScenes = parseNames(next());
+        } else if (a == "--windowed-scenes") windowedScenes = parseNames(next());
         else {
             std::fprintf(stderr, "skybus_bench: unknown argument '%s'\n", a.c_str());
             return 2;
@@ -121,9 +123,9 @@ int benchMain(int argc, char** argv) {
     results["frames"] = run.frames;
     results["warmupFrames"] = run.warmupFrames;
     std::printf("Frame cost, 1/60 s frames, 0.02 s physics steps, %d measured frames (microseconds)\n", run.frames);
-    std::printf("%5s | %8s %8s | %8s %8s | %8s %8s %8s %8s | %6s %6s | %8s %8s | %7s %7s %8s\n", "cars", "bare50", "bare99",
-                "game50", "game99", "phys50", "logic50", "rest50", "phys99", "ratio", "r/100", "eng50", "eng99",
-                "alloc/f", "bt/f", "btheap/f");
+    std::printf("%5s | %8s %8s | %8s %8s | %8s %8s %8s %8s | %6s %6s | %8s %8s | %7s %7s %8s\n", "cars", "bare50",
+                "bare99", "game50", "game99", "phys50", "logic50", "rest50", "phys99", "ratio", "r/100", "eng50",
+                "eng99", "alloc/f", "bt/f", "btheap/f");
     nlohmann::json rows = nlohmann::json::array();
     double at100 = 0;
     for (int n : cars) {
@@ -133,12 +135,13 @@ int benchMain(int argc, char** argv) {
         double ratio = bare["p50"].get<double>() > 0 ? game["p50"].get<double>() / bare["p50"].get<double>() : 0;
         if (n == 100) at100 = game["p50"].get<double>();
         rows.push_back({{"cars", n}, {"bare", bare}, {"engineCars", eng}, {"game", game}, {"gameOverBare", ratio}});
-        std::printf("%5d | %8.0f %8.0f | %8.0f %8.0f | %8.0f %8.0f %8.0f %8.0f | %6.2f %6s | %8.0f %8.0f | %7.1f %7.1f %8.2f\n", n,
-                    bare["p50"].get<double>(), bare["p99"].get<double>(), game["p50"].get<double>(),
-                    game["p99"].get<double>(), game["physicsP50"].get<double>(), game["logicP50"].get<double>(),
-                    game["restP50"].get<double>(), game["physicsP99"].get<double>(), ratio, "", eng["p50"].get<double>(),
-                    eng["p99"].get<double>(), game["allocsPerFrame"].get<double>(),
-                    game["bulletAllocsPerFrame"].get<double>(), game["bulletHeapPerFrame"].get<double>());
+        std::printf(
+            "%5d | %8.0f %8.0f | %8.0f %8.0f | %8.0f %8.0f %8.0f %8.0f | %6.2f %6s | %8.0f %8.0f | %7.1f %7.1f %8.2f\n",
+            n, bare["p50"].get<double>(), bare["p99"].get<double>(), game["p50"].get<double>(),
+            game["p99"].get<double>(), game["physicsP50"].get<double>(), game["logicP50"].get<double>(),
+            game["restP50"].get<double>(), game["physicsP99"].get<double>(), ratio, "", eng["p50"].get<double>(),
+            eng["p99"].get<double>(), game["allocsPerFrame"].get<double>(), game["bulletAllocsPerFrame"].get<double>(),
+            game["bulletHeapPerFrame"].get<double>());
         std::fflush(stdout);
         if (game["errorLines"].get<int>() > 0)
             std::printf("      (%d error lines logged by the %d-car game run)\n", game["errorLines"].get<int>(), n);
@@ -155,22 +158,23 @@ int benchMain(int argc, char** argv) {
     {
         auto l1 = inChild("level1", 0);
         results["level1"] = l1;
-        std::printf("level 1 (scene1, its own %d vehicles, bus on the gas): p50 %.0f  p99 %.0f  physics %.0f  logic %.0f  "
-                    "rest %.0f  alloc/frame %.1f  bullet alloc/frame %.1f (from the heap %.2f)  (%d error lines)\n",
-                    l1["vehicles"].get<int>(), l1["p50"].get<double>(), l1["p99"].get<double>(),
-                    l1["physicsP50"].get<double>(), l1["logicP50"].get<double>(), l1["restP50"].get<double>(),
-                    l1["allocsPerFrame"].get<double>(), l1["bulletAllocsPerFrame"].get<double>(),
-                    l1["bulletHeapPerFrame"].get<double>(),
-                    l1["errorLines"].get<int>());
+        std::printf(
+            "level 1 (scene1, its own %d vehicles, bus on the gas): p50 %.0f  p99 %.0f  physics %.0f  logic %.0f  "
+            "rest %.0f  alloc/frame %.1f  bullet alloc/frame %.1f (from the heap %.2f)  (%d error lines)\n",
+            l1["vehicles"].get<int>(), l1["p50"].get<double>(), l1["p99"].get<double>(), l1["physicsP50"].get<double>(),
+            l1["logicP50"].get<double>(), l1["restP50"].get<double>(), l1["allocsPerFrame"].get<double>(),
+            l1["bulletAllocsPerFrame"].get<double>(), l1["bulletHeapPerFrame"].get<double>(),
+            l1["errorLines"].get<int>());
     }
 
     std::printf("\nScene loads (ms, median of 5)\n%-10s %3s %-24s %8s %11s %8s\n", "flow", "#", "scene", "load",
                 "firstFrame", "objects");
     auto loads = bench::sceneLoads();
     for (auto& l : loads)
-        std::printf("%-10s %3d %-24s %8.2f %11.2f %8d %s\n", l["flow"].get<std::string>().c_str(), l["index"].get<int>(),
-                    l["scene"].get<std::string>().c_str(), l["loadMs"].get<double>(), l["firstFrameMs"].get<double>(),
-                    l["objects"].get<int>(), l.contains("error") ? l["error"].get<std::string>().c_str() : "");
+        std::printf("%-10s %3d %-24s %8.2f %11.2f %8d %s\n", l["flow"].get<std::string>().c_str(),
+                    l["index"].get<int>(), l["scene"].get<std::string>().c_str(), l["loadMs"].get<double>(),
+                    l["firstFrameMs"].get<double>(), l["objects"].get<int>(),
+                    l.contains("error") ? l["error"].get<std::string>().c_str() : "");
     results["sceneLoads"] = loads;
 
     long rss = bench::peakRssChild(self, 100);
@@ -178,8 +182,9 @@ int benchMain(int argc, char** argv) {
     results["peakRssKiB100Cars"] = rss;
 
     if (windowed) {
-        std::printf("\nWindowed frame time, offscreen driver, software GL, 1280 x 720, all cores (ms)\n%-24s %8s %8s %8s\n",
-                    "scene", "p50", "p99", "mean");
+        std::printf(
+            "\nWindowed frame time, offscreen driver, software GL, 1280 x 720, all cores (ms)\n%-24s %8s %8s %8s\n",
+            "scene", "p50", "p99", "mean");
         auto w = bench::windowed(windowedScenes);
         for (auto& r : w) {
             if (r.contains("error")) {

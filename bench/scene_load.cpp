@@ -44,8 +44,11 @@ nlohmann::json sceneLoads() {
                     error = ex.what();
                 }
             }
-            nlohmann::json row = {{"flow", flow}, {"index", i}, {"scene", scenes[i].name},
-                                  {"loadMs", percentile(loads, 0.5)}, {"firstFrameMs", percentile(firstFrames, 0.5)},
+            nlohmann::json row = {{"flow", flow},
+                                  {"index", i},
+                                  {"scene", scenes[i].name},
+                                  {"loadMs", percentile(loads, 0.5)},
+                                  {"firstFrameMs", percentile(firstFrames, 0.5)},
                                   {"objects", w.objectCount()}};
             if (!error.empty()) row["error"] = error;
             out.push_back(row);

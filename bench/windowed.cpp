@@ -28,7 +28,8 @@ nlohmann::json windowed(const std::vector<std::string>& scenes) {
         if (shown.status != 0) {
             row["error"] = "the game exited with status " + std::to_string(shown.status);
         } else if (tail == std::string::npos ||
-                   std::sscanf(shown.line.c_str() + tail, "\": p50 %lf ms, p99 %lf ms, mean %lf ms", &p50, &p99, &mean) != 3) {
+                   std::sscanf(shown.line.c_str() + tail, "\": p50 %lf ms, p99 %lf ms, mean %lf ms", &p50, &p99,
+                               &mean) != 3) {
             row["error"] = "the game printed no frame statistics";
         } else {
             row["p50Ms"] = p50;

@@ -13,11 +13,11 @@
 namespace game {
 
 struct SessionOptions {
-    std::string flow = "primary";          ///< "primary" or "alternate"
-    std::filesystem::path assets;          ///< assets folder; empty: the built-in default
-    std::string dataDir;                   ///< save folder; empty: Store::defaultFolder()
-    bool memoryStore = false;              ///< no file at all (tests)
-    bool resetStatics = true;              ///< start from a fresh process state
+    std::string flow = "primary"; ///< "primary" or "alternate"
+    std::filesystem::path assets; ///< assets folder; empty: the built-in default
+    std::string dataDir;          ///< save folder; empty: Store::defaultFolder()
+    bool memoryStore = false;     ///< no file at all (tests)
+    bool resetStatics = true;     ///< start from a fresh process state
 };
 
 class Session {

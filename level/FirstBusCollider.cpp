@@ -22,8 +22,7 @@ void FirstBusCollider::OnTriggerEnter(engine::Collider& other) {
     mission::setActive(FirstRing, false);
     mission::setActive(AnimCam, true);
     mission::setActive(Mycam, false);
-    for (const auto& civilian : Civilion)
-        mission::setActive(civilian, true);
+    for (const auto& civilian : Civilion) mission::setActive(civilian, true);
     Invoke("CameraActive", kShotSeconds);
 }
 

@@ -132,16 +132,15 @@ void GameManager::activateChosenVehicle() {
 void GameManager::placeVehicle(int level) {
     engine::GameObject* vehicle = element(vehicles, items);
     if (!vehicle) {
-        engine::Debug::LogError("GameManager: the stored vehicle " + std::to_string(items) +
-                                " is not in 'vehicles' (" + std::to_string(vehicles.size()) +
-                                " entries); no vehicle is placed");
+        engine::Debug::LogError("GameManager: the stored vehicle " + std::to_string(items) + " is not in 'vehicles' (" +
+                                std::to_string(vehicles.size()) + " entries); no vehicle is placed");
         return;
     }
     engine::GameObject* start = element(busTransforms, level - 1);
     if (!start) {
         engine::Debug::LogError("GameManager: level " + std::to_string(level) +
-                                " has no start point in 'busTransforms' (" +
-                                std::to_string(busTransforms.size()) + " entries); no vehicle is placed");
+                                " has no start point in 'busTransforms' (" + std::to_string(busTransforms.size()) +
+                                " entries); no vehicle is placed");
         return;
     }
     vehicle->transform().setPosition(start->transform().position());

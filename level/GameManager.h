@@ -25,21 +25,21 @@
 class GameManager : public engine::Component {
 public:
     engine::Ref<engine::GameObject> playerController; ///< activated 0.03 s after load
-    engine::Ref<engine::GameObject> cam; ///< boarding camera: found by tag "cam1" at 0.03 s, off at 0.05 s
+    engine::Ref<engine::GameObject> cam;              ///< boarding camera: found by tag "cam1" at 0.03 s, off at 0.05 s
     engine::Ref<engine::GameObject> p_Paused;
     engine::Ref<engine::GameObject> p_Completed;
     engine::Ref<engine::GameObject> p_Failed;
     std::vector<engine::Ref<engine::GameObject>> vehicles; ///< index = stored vehicle choice (0 or 1)
-    int items = 0;      ///< the chosen vehicle, read from the store on load
-    int sceneIndex = 0; ///< build index of this scene: what "restart" loads
-    float timer = 100;  ///< s left on the countdown
-    bool tOnce = false; ///< the time-out "fail" has not been sent yet
+    int items = 0;                                         ///< the chosen vehicle, read from the store on load
+    int sceneIndex = 0;                                    ///< build index of this scene: what "restart" loads
+    float timer = 100;                                     ///< s left on the countdown
+    bool tOnce = false;                                    ///< the time-out "fail" has not been sent yet
     engine::Ref<engine::Text> timerText;
     std::vector<engine::Ref<engine::GameObject>> busTransforms; ///< element L-1: start of level L
-    engine::Ref<engine::GameObject> Levels;   ///< level content root: child L-1 holds level L
-    engine::Ref<engine::GameObject> startIns; ///< start instruction, level 1
-    engine::Ref<engine::GameObject> flyIns;   ///< take-off instruction, level 1 (shown by the pick-up)
-    engine::Ref<engine::GameObject> busIns;   ///< back-to-driving instruction, level 1
+    engine::Ref<engine::GameObject> Levels;                     ///< level content root: child L-1 holds level L
+    engine::Ref<engine::GameObject> startIns;                   ///< start instruction, level 1
+    engine::Ref<engine::GameObject> flyIns; ///< take-off instruction, level 1 (shown by the pick-up)
+    engine::Ref<engine::GameObject> busIns; ///< back-to-driving instruction, level 1
 
     /// The manager of the running gameplay scene, set on start. Between the load and the start
     /// of a new gameplay scene it still names the previous one (which is then gone: empty).

@@ -27,15 +27,12 @@ void setActive(const engine::Ref<engine::GameObject>& obj, bool on) {
 
 /// Entry `index` of a scene list, or null (with one error line naming the list) when the scene
 /// left it out or its object is gone.
-engine::GameObject* entry(const std::vector<engine::Ref<engine::GameObject>>& list, int index,
-                          const char* field) {
-    engine::GameObject* obj = index >= 0 && index < static_cast<int>(list.size())
-                                  ? list[static_cast<size_t>(index)].get()
-                                  : nullptr;
+engine::GameObject* entry(const std::vector<engine::Ref<engine::GameObject>>& list, int index, const char* field) {
+    engine::GameObject* obj =
+        index >= 0 && index < static_cast<int>(list.size()) ? list[static_cast<size_t>(index)].get() : nullptr;
     if (!obj)
-        engine::Debug::LogError("GameManagers: '" + std::string(field) + "' has no entry " +
-                                std::to_string(index) + " (" + std::to_string(list.size()) +
-                                " entries); it is skipped");
+        engine::Debug::LogError("GameManagers: '" + std::string(field) + "' has no entry " + std::to_string(index) +
+                                " (" + std::to_string(list.size()) + " entries); it is skipped");
     return obj;
 }
 

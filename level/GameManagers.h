@@ -29,7 +29,7 @@ public:
     std::vector<engine::Ref<engine::GameObject>> Levels;        ///< entry n-1: content of level n
     std::vector<engine::Ref<engine::GameObject>> LevelPosition; ///< entry n-1: start of level n
     engine::Ref<engine::GameObject> PlayerBus;                  ///< moved to the start point (rotation kept)
-    engine::Ref<engine::GameObject> PlayerControl; ///< on-screen controls, shown 0.1 s after start
+    engine::Ref<engine::GameObject> PlayerControl;              ///< on-screen controls, shown 0.1 s after start
     bool ispause = false;
     bool Compandfail = false;                ///< an outcome panel has been scheduled
     std::vector<std::string> otherGamesUrls; ///< store pages of other games, by button index

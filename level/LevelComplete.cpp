@@ -12,8 +12,7 @@ void LevelComplete::OnTriggerEnter(engine::Collider& other) {
     if (engine::Animator* a = animator.get()) a->SetTrigger("fadeOut");
     GameManager::startTimer = false;
     if (ModeSelection::boxSelect) progress::unlockNextLevel(keys::unlockBoxSelect, LevelSelection::Levels);
-    if (ModeSelection::checkSelect)
-        progress::unlockNextLevel(keys::unlockCheckSelect, LevelSelection::Levels);
+    if (ModeSelection::checkSelect) progress::unlockNextLevel(keys::unlockCheckSelect, LevelSelection::Levels);
     progress::awardCoins(kCoins);
 }
 

@@ -19,8 +19,7 @@ void SecondBusCollider::OnTriggerEnter(engine::Collider& other) {
     mission::setActive(SecondRing, false);
     mission::setActive(AnimCam, true);
     mission::setActive(Mycam, false);
-    for (const auto& civilian : Civilion)
-        mission::setActive(civilian, true);
+    for (const auto& civilian : Civilion) mission::setActive(civilian, true);
     // The shot ends as the first ring's does; without this the vehicle would hang in the air
     // under the animated camera for the rest of the level.
     Invoke("CameraActive", kShotSeconds);

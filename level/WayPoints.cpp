@@ -15,8 +15,7 @@ void WayPoints::Update() {
     if (currentIndex < 0 || currentIndex >= count) {
         if (!reportedIndex_)
             engine::Debug::LogError("WayPoints on '" + gameObject().path() + "': currentIndex " +
-                                    std::to_string(currentIndex) + " is outside its " +
-                                    std::to_string(count) +
+                                    std::to_string(currentIndex) + " is outside its " + std::to_string(count) +
                                     " waypoints; the route starts again at waypoint 0");
         reportedIndex_ = true;
         currentIndex = 0;

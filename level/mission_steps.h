@@ -19,9 +19,7 @@ void setActive(const engine::Ref<engine::GameObject>& obj, bool on);
 void setKinematic(const engine::Ref<engine::GameObject>& vehicle, bool on);
 
 /// The collider's object carries `tag`.
-inline bool tagged(const engine::Collider& other, std::string_view tag) {
-    return other.gameObject().CompareTag(tag);
-}
+inline bool tagged(const engine::Collider& other, std::string_view tag) { return other.gameObject().CompareTag(tag); }
 inline bool isPlayer(const engine::Collider& other) { return tagged(other, "Player"); }
 
 /// The other side's object of a collision carries `tag`.

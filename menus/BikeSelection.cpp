@@ -20,16 +20,14 @@ void setActive(const engine::Ref<engine::GameObject>& ref, bool on) {
 void BikeSelection::Start() {
     if (AdsIntegration* ads = AdsIntegration::Instance()) ads->RemoveAdmobNative();
     bikeInstance = this;
-    for (const auto& v : vehicles)
-        setActive(v, false);
+    for (const auto& v : vehicles) setActive(v, false);
     items = engine::Prefs::GetInt(keys::vehicles, 0);
     const int count = static_cast<int>(vehicles.size());
     if (items < 0 || items >= count) {
         // A stored choice this screen has no model for (or no models at all): show the vehicle
         // that is always owned rather than nothing.
-        engine::Debug::LogError("BikeSelection: stored vehicle " + std::to_string(items) +
-                                " is not one of the " + std::to_string(count) +
-                                " vehicles; showing vehicle 0");
+        engine::Debug::LogError("BikeSelection: stored vehicle " + std::to_string(items) + " is not one of the " +
+                                std::to_string(count) + " vehicles; showing vehicle 0");
         items = 0;
     }
     showVehicle();
@@ -37,8 +35,7 @@ void BikeSelection::Start() {
 }
 
 void BikeSelection::Update() {
-    if (engine::Text* text = coinText.get())
-        text->text = std::to_string(engine::Prefs::GetInt(keys::coin, 0));
+    if (engine::Text* text = coinText.get()) text->text = std::to_string(engine::Prefs::GetInt(keys::coin, 0));
     if (items == 0) {
         setActive(selection, true);
         setActive(buy1, false);
@@ -52,10 +49,8 @@ void BikeSelection::Update() {
 }
 
 void BikeSelection::showVehicle() {
-    for (const auto& v : vehicles)
-        setActive(v, false);
-    if (items >= 0 && items < static_cast<int>(vehicles.size()))
-        setActive(vehicles[static_cast<size_t>(items)], true);
+    for (const auto& v : vehicles) setActive(v, false);
+    if (items >= 0 && items < static_cast<int>(vehicles.size())) setActive(vehicles[static_cast<size_t>(items)], true);
 }
 
 void BikeSelection::Next() {

@@ -28,14 +28,12 @@ void setActive(engine::GameObject* obj, bool on) {
 
 void Garage::Start() {
     if (Cars.size() != kCarCount || Carbuy.size() != kCarCount - 1)
-        engine::Debug::LogError("Garage: needs 6 Cars and 5 Carbuy entries, has " +
-                                std::to_string(Cars.size()) + " and " + std::to_string(Carbuy.size()) +
-                                "; missing entries are skipped");
+        engine::Debug::LogError("Garage: needs 6 Cars and 5 Carbuy entries, has " + std::to_string(Cars.size()) +
+                                " and " + std::to_string(Carbuy.size()) + "; missing entries are skipped");
     engine::Time::setTimeScale(1);
     showBalance(engine::Prefs::GetInt(keys::SCORE, 0));
     engine::Prefs::SetInt(keys::SCORE, kVisitBalance);
-    for (const auto& button : Carbuy)
-        setActive(button.get(), false);
+    for (const auto& button : Carbuy) setActive(button.get(), false);
     CarStatus = 0;
 }
 
@@ -43,14 +41,12 @@ void Garage::Update() {
     const int i = Carcounter;
     if (i < 0 || i >= kCarCount) return;
     const int car = i + 1;
-    for (int c = 0; c < static_cast<int>(Cars.size()); ++c)
-        setActive(entry(Cars, c), c == i);
+    for (int c = 0; c < static_cast<int>(Cars.size()); ++c) setActive(entry(Cars, c), c == i);
     engine::Prefs::SetInt(keys::Car, car);
     const bool owned = car == 1 || engine::Prefs::GetInt(keys::carOwned(car), 0) == 1;
     // Only the shown car's buy button, and only while that car is not owned. Each button is set
     // once to its final state rather than hidden and shown again every frame.
-    for (int b = 0; b < static_cast<int>(Carbuy.size()); ++b)
-        setActive(entry(Carbuy, b), b == i - 1 && !owned);
+    for (int b = 0; b < static_cast<int>(Carbuy.size()); ++b) setActive(entry(Carbuy, b), b == i - 1 && !owned);
     if (engine::Button* next = Next1.get()) next->interactable = owned;
     CarStatus = car;
 }

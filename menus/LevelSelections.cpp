@@ -44,9 +44,7 @@ void LevelSelections::LevelsBAckBtnFn() {
 }
 
 void LevelSelections::openGamePage() { menus::openPage(gamePageUrl); }
-void LevelSelections::openOtherGame(int index) {
-    menus::openListedPage(otherGamesUrls, index, "LevelSelections");
-}
+void LevelSelections::openOtherGame(int index) { menus::openListedPage(otherGamesUrls, index, "LevelSelections"); }
 
 void LevelSelections::reflect(engine::TypeBuilder<LevelSelections>& t) {
     t.field("CareerModeButtons", &LevelSelections::CareerModeButtons);

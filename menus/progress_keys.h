@@ -56,18 +56,12 @@ inline constexpr std::string_view ScoreToPost = "ScoreToPost";
 /// The owned flag of garage car `car` (2 to 6); empty for car 1 and for numbers outside 1..6.
 constexpr std::string_view carOwned(int car) {
     switch (car) {
-    case 2:
-        return Car2;
-    case 3:
-        return Car3;
-    case 4:
-        return Car4;
-    case 5:
-        return Car5;
-    case 6:
-        return Car6;
-    default:
-        return {};
+    case 2: return Car2;
+    case 3: return Car3;
+    case 4: return Car4;
+    case 5: return Car5;
+    case 6: return Car6;
+    default: return {};
     }
 }
 
@@ -105,7 +99,8 @@ private:
 /// True when the balance `balanceKey` (default 0) is at least `price` (an equal balance is
 /// enough): then `complete(Sale&)` runs and does the writes in its screen's order. Otherwise
 /// nothing happens at all: nothing written, nothing shown. `price` is not negative.
-template <class Complete> bool purchase(std::string_view balanceKey, int price, Complete&& complete) {
+template <class Complete>
+bool purchase(std::string_view balanceKey, int price, Complete&& complete) {
     if (engine::Prefs::GetInt(balanceKey, 0) < price) return false;
     Sale sale(balanceKey, price);
     complete(sale);

@@ -8,15 +8,15 @@
 
 namespace menus {
 
-void unlockButtons(const std::vector<engine::Ref<engine::GameObject>>& buttons, int count,
-                   std::string_view screen, std::string_view field) {
+void unlockButtons(const std::vector<engine::Ref<engine::GameObject>>& buttons, int count, std::string_view screen,
+                   std::string_view field) {
     for (size_t i = 0; i < buttons.size() && static_cast<int64_t>(i) < count; ++i) {
         engine::GameObject* obj = buttons[i].get();
         engine::Button* button = obj ? obj->GetComponent<engine::Button>() : nullptr;
         if (!button) {
-            engine::Debug::LogError(
-                std::string(screen) + ": " + std::string(field) + "[" + std::to_string(i) + "] is " +
-                (obj ? "'" + obj->path() + "', which has no Button" : "empty") + "; that level stays locked");
+            engine::Debug::LogError(std::string(screen) + ": " + std::string(field) + "[" + std::to_string(i) +
+                                    "] is " + (obj ? "'" + obj->path() + "', which has no Button" : "empty") +
+                                    "; that level stays locked");
             continue;
         }
         button->interactable = true;

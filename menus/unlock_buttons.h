@@ -15,7 +15,7 @@ namespace menus {
 /// Makes the Button on each of the first `count` entries interactable (at most all of them,
 /// none for a count below 1); never makes one not interactable. An empty entry or one without a
 /// Button writes one error line naming `screen`, `field` and the entry, and is skipped.
-void unlockButtons(const std::vector<engine::Ref<engine::GameObject>>& buttons, int count,
-                   std::string_view screen, std::string_view field);
+void unlockButtons(const std::vector<engine::Ref<engine::GameObject>>& buttons, int count, std::string_view screen,
+                   std::string_view field);
 
 } // namespace menus

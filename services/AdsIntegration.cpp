@@ -241,9 +241,7 @@ void AdsIntegration::HandleShowResult(engine::ShowResult result) {
             screen->showNoVideoPanel();
         }
         break;
-    case engine::ShowResult::Skipped:
-        Debug::Log("The ad was skipped before reaching the end.");
-        break;
+    case engine::ShowResult::Skipped: Debug::Log("The ad was skipped before reaching the end."); break;
     case engine::ShowResult::Finished:
         Debug::Log("The ad was successfully shown.");
         engine::Prefs::SetInt(keys::coin, engine::Prefs::GetInt(keys::coin, 0) + kRewardCoins);

@@ -323,8 +323,7 @@ void ISMART::Update() {
     if (!Slow) MotorRPM = power.Evaluate(torque) * Speed * 10;
     // 7.
     castRays();
-    for (size_t w = 0; w < m_Wheels.size(); ++w)
-        wheelPass(w);
+    for (size_t w = 0; w < m_Wheels.size(); ++w) wheelPass(w);
     setBrakeLights(lightsOn_);
 }
 

@@ -43,11 +43,11 @@ public:
 
     /// Police chase settings and state; every car carries one.
     struct PoliceAddons {
-        int ChaseRange = 25; ///< m; compared as a float with EnemyRange
-        engine::Ref<engine::GameObject> PoliceLights; ///< light bar object, shown while chasing
-        engine::Ref<engine::GameObject> Target;       ///< nearest "Enemy"
-        engine::Ref<engine::GameObject> Target2;      ///< last point the chase-time search chose
-        float EnemyRange = 0;                         ///< m from the car to Target
+        int ChaseRange = 25;                                  ///< m; compared as a float with EnemyRange
+        engine::Ref<engine::GameObject> PoliceLights;         ///< light bar object, shown while chasing
+        engine::Ref<engine::GameObject> Target;               ///< nearest "Enemy"
+        engine::Ref<engine::GameObject> Target2;              ///< last point the chase-time search chose
+        float EnemyRange = 0;                                 ///< m from the car to Target
         std::vector<engine::Ref<engine::GameObject>> Enemys;  ///< last "Enemy" search
         std::vector<engine::Ref<engine::GameObject>> Enemys2; ///< last "Way" search (every car)
         bool Chase = false;

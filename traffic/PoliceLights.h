@@ -20,9 +20,9 @@ public:
 
     std::vector<engine::Ref<engine::Light>> RedLights;
     std::vector<engine::Ref<engine::Light>> BlueLights;
-    float time = 20; ///< phases per second: the phase timer runs down by this per second
+    float time = 20;                              ///< phases per second: the phase timer runs down by this per second
     engine::Ref<engine::AudioSource> audiosource; ///< the siren; found or added on start
-    bool active = false; ///< kept for the scene; nothing reads it
+    bool active = false;                          ///< kept for the scene; nothing reads it
 
     void Start() override;
     void FixedUpdate() override;

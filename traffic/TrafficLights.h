@@ -10,9 +10,9 @@
 class TrafficLights : public engine::Component {
 public:
     engine::Ref<engine::GameObject> Red, Yellow, Green;
-    float RedTime = 10;  ///< s red shows
+    float RedTime = 10;   ///< s red shows
     float GreenTime = 10; ///< s steady green shows
-    float DelayTime = 1; ///< s of yellow and of each blink phase
+    float DelayTime = 1;  ///< s of yellow and of each blink phase
 
     void Start() override;
 

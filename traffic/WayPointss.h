@@ -10,9 +10,9 @@
 
 class WayPointss : public engine::Component {
 public:
-    static constexpr float kArrival = 1;   ///< m
-    static constexpr float kSpeed = 2.5f;  ///< m/s
-    static constexpr float kTurn = 100;    ///< interpolation factor; clamped to 1, so it faces at once
+    static constexpr float kArrival = 1;  ///< m
+    static constexpr float kSpeed = 2.5f; ///< m/s
+    static constexpr float kTurn = 100;   ///< interpolation factor; clamped to 1, so it faces at once
 
     std::vector<engine::Ref<engine::GameObject>> points;
 

@@ -9,18 +9,15 @@ void wireCube(const engine::Vec3& c, const engine::Color& color) {
     using engine::Vec3;
     const float h = 0.5f; // 1 x 1 x 1
     Vec3 p[8];
-    for (int i = 0; i < 8; ++i)
-        p[i] = c + Vec3(i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h);
+    for (int i = 0; i < 8; ++i) p[i] = c + Vec3(i & 1 ? h : -h, i & 2 ? h : -h, i & 4 ? h : -h);
     static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
                                           {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-    for (const auto& e : kEdges)
-        engine::DebugDraw::line(p[e[0]], p[e[1]], color);
+    for (const auto& e : kEdges) engine::DebugDraw::line(p[e[0]], p[e[1]], color);
 }
 
 void collectDepthFirst(engine::Transform& t, std::vector<engine::Transform*>& out) {
     out.push_back(&t);
-    for (engine::Transform* child : t.children())
-        collectDepthFirst(*child, out);
+    for (engine::Transform* child : t.children()) collectDepthFirst(*child, out);
 }
 
 } // namespace
@@ -35,8 +32,7 @@ void WayRoad::Start() {
 }
 
 void WayRoad::Next() {
-    for (engine::Transform* child : transform().children())
-        child->gameObject().setTag("Way");
+    for (engine::Transform* child : transform().children()) child->gameObject().setTag("Way");
 }
 
 void WayRoad::LateUpdate() {

@@ -17,9 +17,9 @@ public:
     /// The road that started most recently. Nothing in the game reads it; kept for the scene.
     static inline engine::Ref<WayRoad> InstanceWayPoint;
 
-    engine::Color colorRoad{0, 1, 0, 0.5f}; ///< debug drawing colour
-    bool ShowLabels = false;                ///< kept for the scene; no labels are drawn
-    bool ShowLines = false;                 ///< debug drawing also joins consecutive points
+    engine::Color colorRoad{0, 1, 0, 0.5f};                ///< debug drawing colour
+    bool ShowLabels = false;                               ///< kept for the scene; no labels are drawn
+    bool ShowLines = false;                                ///< debug drawing also joins consecutive points
     std::vector<engine::Ref<engine::Transform>> waypoints; ///< element i: child i at start
 
     void Start() override;

@@ -7,8 +7,7 @@
 void CameraFollow::LateUpdate() {
     engine::Transform* t = target.get();
     if (!t) return;
-    vehicle::smoothFollow(transform(), *t, distance, height, rotationDamping, heightDamping,
-                          engine::Time::deltaTime());
+    vehicle::smoothFollow(transform(), *t, distance, height, rotationDamping, heightDamping, engine::Time::deltaTime());
 }
 
 void CameraFollow::reflect(engine::TypeBuilder<CameraFollow>& t) {

@@ -36,14 +36,10 @@ void CameraOrbit::Update() {
     const float h = static_cast<float>(Input::screenHeight());
     const float edge = static_cast<float>(edge_threshold);
     Vec3 local(0);
-    if (pointer.x >= w - edge && p.x <= scroll_limit_x)
-        local = Vec3(1, 0, 0);
-    else if (pointer.x < edge && p.x >= -scroll_limit_x)
-        local = Vec3(-1, 0, 0);
-    else if (pointer.y >= h - edge && p.z <= scroll_limit_z)
-        local = Vec3(0, 0, 1);
-    else if (pointer.y < edge && p.z >= -scroll_limit_z)
-        local = Vec3(0, 0, -1);
+    if (pointer.x >= w - edge && p.x <= scroll_limit_x) local = Vec3(1, 0, 0);
+    else if (pointer.x < edge && p.x >= -scroll_limit_x) local = Vec3(-1, 0, 0);
+    else if (pointer.y >= h - edge && p.z <= scroll_limit_z) local = Vec3(0, 0, 1);
+    else if (pointer.y < edge && p.z >= -scroll_limit_z) local = Vec3(0, 0, -1);
     if (local != Vec3(0)) t.Translate(t.TransformDirection(local) * (speed * dt));
 }
 

@@ -25,8 +25,7 @@ void FlightController::UpdateFunction() {
     // to point the bus at it gets one line, and the speed stays where it is.
     if (engine::Slider* slider = throttle.get())
         AmbientSpeed = math::moveTowards(AmbientSpeed, slider->value(), kThrottleStep);
-    else
-        report("throttle");
+    else report("throttle");
 
     // 2. Stick: both axes feed the pitch, with opposite signs.
     const float v = Input::axis("Roll", "Vertical");

@@ -10,13 +10,11 @@ void FollowController::FixedUpdate() {
     engine::Transform* t = target.get();
     if (!t) {
         // Required in the scene; it can still go at run time (its object destroyed).
-        if (!reported_)
-            engine::Debug::LogError("FollowController on '" + gameObject().path() + "' has no target");
+        if (!reported_) engine::Debug::LogError("FollowController on '" + gameObject().path() + "' has no target");
         reported_ = true;
         return;
     }
-    vehicle::smoothFollow(transform(), *t, distance, height, rotationDamping, heightDamping,
-                          engine::Time::deltaTime());
+    vehicle::smoothFollow(transform(), *t, distance, height, rotationDamping, heightDamping, engine::Time::deltaTime());
 }
 
 void FollowController::reflect(engine::TypeBuilder<FollowController>& t) {

@@ -9,8 +9,7 @@ void Movetowards::Update() {
     engine::Transform* goal = target.get();
     if (!goal) return; // a target that is gone leaves the object where it is
     engine::Transform& self = transform();
-    self.setPosition(
-        engine::math::moveTowards(self.position(), goal->position(), speed * engine::Time::deltaTime()));
+    self.setPosition(engine::math::moveTowards(self.position(), goal->position(), speed * engine::Time::deltaTime()));
 }
 
 void Movetowards::OnTriggerEnter(engine::Collider& other) {

@@ -19,10 +19,8 @@ void NewCarController::Start() {
     }
     body->setKinematic(false);
     rb = body;
-    if (engine::Transform* com = centreofmass.get())
-        body->setCenterOfMass(com->localPosition());
-    else
-        reportMissing("centreofmass");
+    if (engine::Transform* com = centreofmass.get()) body->setCenterOfMass(com->localPosition());
+    else reportMissing("centreofmass");
 }
 
 void NewCarController::FixedUpdate() {
@@ -33,8 +31,7 @@ void NewCarController::FixedUpdate() {
 
     // 1. Brake release: the hand brake set by the frame stays until a step sees it let go.
     if (!braked)
-        for (engine::WheelCollider* wheel : w)
-            wheel->brakeTorque = 0;
+        for (engine::WheelCollider* wheel : w) wheel->brakeTorque = 0;
 
     // 2. Drive, rear wheels only; "Gas" wins over "Reverse".
     if (Input::button("Gas")) {
@@ -66,10 +63,10 @@ void NewCarController::FixedUpdate() {
 
     // 4. The steering wheel acts after the buttons, so it has the last word in this step.
     if (thisController == ControllerType::steering) {
-        fl->steerAngle = moveTowards(fl->steerAngle, Input::axis("SteeringWheel", "Horizontal") * kWheelScale,
-                                     kWheelRate * step);
-        fr->steerAngle = moveTowards(fr->steerAngle, Input::axis("SteeringWheel", "Horizontal") * kWheelScale,
-                                     kWheelRate * step);
+        fl->steerAngle =
+            moveTowards(fl->steerAngle, Input::axis("SteeringWheel", "Horizontal") * kWheelScale, kWheelRate * step);
+        fr->steerAngle =
+            moveTowards(fr->steerAngle, Input::axis("SteeringWheel", "Horizontal") * kWheelScale, kWheelRate * step);
     }
 }
 
@@ -82,8 +79,7 @@ void NewCarController::Update() {
 
     // Spin each mesh with its own wheel's rate (degrees this frame = rpm / 60 x 360 x dt).
     const float dt = engine::Time::deltaTime();
-    for (size_t i = 0; i < 4; ++i)
-        m[i]->Rotate(w[i]->rpm() / 60.0f * 360.0f * dt, 0, 0);
+    for (size_t i = 0; i < 4; ++i) m[i]->Rotate(w[i]->rpm() / 60.0f * 360.0f * dt, 0, 0);
 
     // Turn the front meshes: yaw = steer angle minus the mesh's current roll. Reading the euler
     // angles back after the spin may fold the pitch past 90 into (180 - x, y + 180, 180); the
@@ -103,8 +99,7 @@ void NewCarController::HandBrake() {
     engine::Debug::Log("Brake lagi");
     std::array<engine::WheelCollider*, 4> w{};
     if (!wheels(w)) return;
-    for (engine::WheelCollider* wheel : w)
-        wheel->brakeTorque = kHandBrakeTorque;
+    for (engine::WheelCollider* wheel : w) wheel->brakeTorque = kHandBrakeTorque;
     w[2]->motorTorque = 0;
     w[3]->motorTorque = 0;
 }

@@ -57,6 +57,7 @@ private:
     bool reported_ = false;
 };
 
-template <> struct engine::EnumNames<NewCarController::ControllerType> {
+template <>
+struct engine::EnumNames<NewCarController::ControllerType> {
     static constexpr std::array<const char*, 2> names{"buttons", "steering"};
 };

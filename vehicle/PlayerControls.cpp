@@ -11,7 +11,8 @@ void setActive(const engine::Ref<engine::GameObject>& obj, bool on) {
     if (engine::GameObject* o = obj.get()) o->SetActive(on);
 }
 
-template <class T> void setObjectActive(const engine::Ref<T>& component, bool on) {
+template <class T>
+void setObjectActive(const engine::Ref<T>& component, bool on) {
     if (T* c = component.get()) c->gameObject().SetActive(on);
 }
 
@@ -24,7 +25,8 @@ engine::Animation* animationWithTag(engine::World& world, std::string_view tag) 
 /// The vehicle's component of type T: the first enabled one in the scene, else the one on the
 /// object tagged "Player" (a controller that is disabled in the scene, as the flight controller
 /// is at load, is not seen by the find by type).
-template <class T> T* vehicleComponent(engine::World& world) {
+template <class T>
+T* vehicleComponent(engine::World& world) {
     if (T* t = world.findObjectOfType<T>()) return t;
     engine::GameObject* player = world.findWithTag("Player");
     return player ? player->GetComponent<T>() : nullptr;
@@ -39,14 +41,10 @@ void PlayerControls::Start() {
     if (!thisCar) report("no NewCarController in the scene");
     if (!thisFlight) report("no FlightController in the scene");
 
-    if (engine::Animation* a = animationWithTag(w, "LeftWings"))
-        leftWing = a;
-    else
-        report("no active object tagged \"LeftWings\" with an Animation");
-    if (engine::Animation* a = animationWithTag(w, "RightWings"))
-        rightWing = a;
-    else
-        report("no active object tagged \"RightWings\" with an Animation");
+    if (engine::Animation* a = animationWithTag(w, "LeftWings")) leftWing = a;
+    else report("no active object tagged \"LeftWings\" with an Animation");
+    if (engine::Animation* a = animationWithTag(w, "RightWings")) rightWing = a;
+    else report("no active object tagged \"RightWings\" with an Animation");
 
     setObjectActive(flightThrottle, false);
     if (NewCarController* car = thisCar.get()) car->setEnabled(true);
@@ -57,8 +55,7 @@ void PlayerControls::Start() {
 void PlayerControls::FlyButton() {
     // 1. Freeze rotations. The flight controller may never have started (it starts disabled),
     //    so its _rigidBody can still be empty: take the vehicle's body then.
-    if (engine::Rigidbody* body = flightBody())
-        body->setConstraints(engine::RigidbodyConstraints::FreezeRotation);
+    if (engine::Rigidbody* body = flightBody()) body->setConstraints(engine::RigidbodyConstraints::FreezeRotation);
 
     // 2. Swap controllers.
     if (NewCarController* car = thisCar.get()) car->setEnabled(false);

@@ -19,8 +19,8 @@ void RCCCarCamera1::Update() {
     if (!body) return;
 
     const float side = car->InverseTransformDirection(body->velocity()).x;
-    tiltAngle = math::lerp(tiltAngle, math::clamp(-side, -kMaxTiltInput, kMaxTiltInput),
-                           kTiltRate * engine::Time::deltaTime());
+    tiltAngle =
+        math::lerp(tiltAngle, math::clamp(-side, -kMaxTiltInput, kMaxTiltInput), kTiltRate * engine::Time::deltaTime());
 }
 
 void RCCCarCamera1::FixedUpdate() {
@@ -47,8 +47,7 @@ void RCCCarCamera1::FixedUpdate() {
     const float dip = math::lerp(-1, 0, speed * 3 / 20);
     currentHeight = math::lerp(currentHeight, wantedHeight + dip, heightDamping * dt);
 
-    vehicle::placeBehind(cam, carPosition, yaw, distance, currentHeight,
-                         carPosition + Vec3(0, heightOffset, 0));
+    vehicle::placeBehind(cam, carPosition, yaw, distance, currentHeight, carPosition + Vec3(0, heightOffset, 0));
 
     const Vec3 e = cam.eulerAngles();
     cam.setEulerAngles(Vec3(e.x, e.y, math::clamp(tiltAngle, -kMaxRoll, kMaxRoll)));

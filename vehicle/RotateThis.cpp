@@ -5,8 +5,7 @@
 
 void RotateThis::Update() {
     // One rotation from the three angles, in the object's own axes.
-    transform().Rotate(engine::Vec3(rotationSpeedX, rotationSpeedY, rotationSpeedZ) *
-                       engine::Time::deltaTime());
+    transform().Rotate(engine::Vec3(rotationSpeedX, rotationSpeedY, rotationSpeedZ) * engine::Time::deltaTime());
 }
 
 void RotateThis::reflect(engine::TypeBuilder<RotateThis>& t) {

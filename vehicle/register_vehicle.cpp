@@ -10,13 +10,13 @@
 #include "vehicle/RCCCarCamera1.h"
 #include "vehicle/tyreRotationScript.h"
 // combat effects and ambient props
-#include "vehicle/fire.h"
-#include "vehicle/shootiing.h"
 #include "vehicle/Enemyfire.h"
 #include "vehicle/Materialmove.h"
-#include "vehicle/RotateThis.h"
-#include "vehicle/rotationScript.h"
 #include "vehicle/Movetowards.h"
+#include "vehicle/RotateThis.h"
+#include "vehicle/fire.h"
+#include "vehicle/rotationScript.h"
+#include "vehicle/shootiing.h"
 
 namespace game {
 

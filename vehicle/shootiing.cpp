@@ -14,8 +14,7 @@ void shootiing::OnParticleCollision(engine::GameObject& other) {
     if (!other.CompareTag("Box")) return;
     if (auto* body = other.GetComponent<engine::Rigidbody>()) {
         engine::Debug::Log(other.name() + " (" + body->typeName() + ")");
-        const engine::Vec3 away =
-            engine::math::normalized(other.transform().position() - transform().position());
+        const engine::Vec3 away = engine::math::normalized(other.transform().position() - transform().position());
         body->AddForce(away * kPush, engine::ForceMode::Force);
         if (engine::GameObject* effect = fire_.get()) {
             engine::GameObject* copy =

@@ -7,8 +7,8 @@ using engine::Vec3;
 
 namespace vehicle {
 
-void placeBehind(engine::Transform& camera, const Vec3& targetPosition, float yaw, float distance,
-                 float height, const Vec3& lookAt) {
+void placeBehind(engine::Transform& camera, const Vec3& targetPosition, float yaw, float distance, float height,
+                 const Vec3& lookAt) {
     Vec3 p = targetPosition - (math::euler(0, yaw, 0) * math::kForward) * distance;
     p.y = height;
     camera.setPosition(p);

@@ -15,8 +15,8 @@ namespace vehicle {
 
 /// Core steps 5 to 7: places `camera` `distance` behind `targetPosition` along `yaw` (degrees),
 /// at world height `height`, and turns it to look at `lookAt` with world up.
-void placeBehind(engine::Transform& camera, const engine::Vec3& targetPosition, float yaw, float distance,
-                 float height, const engine::Vec3& lookAt);
+void placeBehind(engine::Transform& camera, const engine::Vec3& targetPosition, float yaw, float distance, float height,
+                 const engine::Vec3& lookAt);
 
 /// The whole rule for a plain follower: wanted yaw and height from `target`, eased by the
 /// damping rates over `dt`, then placeBehind looking at the target's position.

@@ -198,7 +198,8 @@ void readTrack(const Json& j, AnimationTrack& track, LoadContext& ctx) {
         readVectorTrack(j, "scale", track, ctx);
     } else if (j.contains("active")) {
         track.kind = TrackKind::Active;
-        if (j.contains("interpolation")) ctx.fail("an active track steps from key to key; it takes no \"interpolation\"");
+        if (j.contains("interpolation"))
+            ctx.fail("an active track steps from key to key; it takes no \"interpolation\"");
         const Json& keys = j.at("active");
         if (!keys.is_array() || keys.empty()) ctx.fail("\"active\" is a non-empty array of [time, true|false]");
         for (size_t i = 0; i < keys.size(); ++i) {
@@ -245,7 +246,8 @@ Json writeCurves(const AnimationTrack& t) {
 } // namespace
 
 void readAnimationClip(const Json& j, AnimationClip& clip, LoadContext& ctx, bool requireName) {
-    if (!j.is_object()) ctx.fail(std::string("a clip is an object with \"tracks\" and \"events\", got ") + jsonTypeName(j));
+    if (!j.is_object())
+        ctx.fail(std::string("a clip is an object with \"tracks\" and \"events\", got ") + jsonTypeName(j));
     onlyKeys(j, {"name", "length", "wrap", "tracks", "events"}, "a clip", ctx);
     clip = AnimationClip{};
     if (j.contains("name")) clip.name = readAt<std::string>(j, "name", ctx);
@@ -321,7 +323,9 @@ Json writeAnimationClip(const AnimationClip& clip) {
             e.arg);
         events.push_back(std::move(o));
     }
-    Json out{{"length", clip.length}, {"wrap", Codec<WrapMode>::write(clip.wrap)}, {"tracks", std::move(tracks)},
+    Json out{{"length", clip.length},
+             {"wrap", Codec<WrapMode>::write(clip.wrap)},
+             {"tracks", std::move(tracks)},
              {"events", std::move(events)}};
     if (!clip.name.empty()) out["name"] = clip.name;
     return out;

@@ -97,10 +97,10 @@ struct AnimationTrack {
     std::array<AnimationCurve, 3> curves; ///< x, y, z (Position/Rotation/Scale); [0] for Field
     std::vector<ActiveKey> activeKeys;    ///< Active
     // Field tracks:
-    std::string component;    ///< registered type name
-    std::string field;        ///< as written: "color.a" or "fillAmount"
-    std::string fieldName;    ///< the registered field: "color"
-    int channel = -1;         ///< index into AnimatedFields::Entry::channels, or -1
+    std::string component; ///< registered type name
+    std::string field;     ///< as written: "color.a" or "fillAmount"
+    std::string fieldName; ///< the registered field: "color"
+    int channel = -1;      ///< index into AnimatedFields::Entry::channels, or -1
     const AnimatedFields::Entry* animated = nullptr;
 
     float endTime() const;

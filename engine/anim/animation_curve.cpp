@@ -8,11 +8,10 @@
 namespace engine {
 
 AnimationCurve::AnimationCurve(std::vector<Keyframe> keys) : keys_(std::move(keys)) {
-    std::stable_sort(keys_.begin(), keys_.end(),
-                     [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
-    keys_.erase(std::unique(keys_.begin(), keys_.end(),
-                            [](const Keyframe& a, const Keyframe& b) { return a.time == b.time; }),
-                keys_.end());
+    std::stable_sort(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time < b.time; });
+    keys_.erase(
+        std::unique(keys_.begin(), keys_.end(), [](const Keyframe& a, const Keyframe& b) { return a.time == b.time; }),
+        keys_.end());
 }
 
 AnimationCurve AnimationCurve::Linear(float t0, float v0, float t1, float v1) {
@@ -27,8 +26,7 @@ float AnimationCurve::Evaluate(float t) const {
     if (t <= keys_.front().time) return keys_.front().value;
     if (t >= keys_.back().time) return keys_.back().value;
     // The first key after t; the one before it starts the segment (never the same time).
-    auto it = std::upper_bound(keys_.begin(), keys_.end(), t,
-                               [](float x, const Keyframe& k) { return x < k.time; });
+    auto it = std::upper_bound(keys_.begin(), keys_.end(), t, [](float x, const Keyframe& k) { return x < k.time; });
     const Keyframe& b = *it;
     const Keyframe& a = *(it - 1);
     if (!std::isfinite(a.outTangent) || !std::isfinite(b.inTangent)) return a.value;
@@ -73,8 +71,7 @@ void Codec<AnimationCurve>::read(const Json& j, AnimationCurve& v, LoadContext& 
     for (auto& [key, value] : j.items())
         if (key != "keys" && key != "linear" && key != "comment")
             ctx.fail("a curve has \"keys\" or \"linear\", not '" + key + "'");
-    if (j.contains("keys") == j.contains("linear"))
-        ctx.fail("a curve has exactly one of \"keys\" and \"linear\"");
+    if (j.contains("keys") == j.contains("linear")) ctx.fail("a curve has exactly one of \"keys\" and \"linear\"");
 
     if (j.contains("linear")) {
         float p[4];

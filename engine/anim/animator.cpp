@@ -54,8 +54,7 @@ int stateIndex(const AnimatorController& c, const std::string& name, LoadContext
 }
 
 void readParameters(const Json& j, AnimatorController& c, LoadContext& ctx) {
-    if (!j.is_object())
-        ctx.fail("\"parameters\" maps names to \"trigger\", true/false (a bool) or a number (a float)");
+    if (!j.is_object()) ctx.fail("\"parameters\" maps names to \"trigger\", true/false (a bool) or a number (a float)");
     for (auto& [name, value] : j.items()) {
         AnimatorParameter p;
         p.name = name;
@@ -79,7 +78,8 @@ void readCondition(const Json& j, AnimatorController& c, AnimatorCondition& out,
     onlyKeys(j, {"param", "equals", "greater", "less"}, "a condition", ctx);
     std::string name = readName(j, "param", ctx);
     out.parameter = c.findParameter(name);
-    if (out.parameter < 0) ctx.fail("a condition names parameter '" + name + "', which \"parameters\" does not declare");
+    if (out.parameter < 0)
+        ctx.fail("a condition names parameter '" + name + "', which \"parameters\" does not declare");
     const AnimatorParameter& p = c.parameters[out.parameter];
     int ops = int(j.contains("equals")) + int(j.contains("greater")) + int(j.contains("less"));
     if (ops != 1) ctx.fail("a condition has exactly one of \"equals\", \"greater\" and \"less\"");
@@ -238,8 +238,8 @@ void Animator::reflect(TypeBuilder<Animator>& t) {
 int Animator::param(std::string_view name, AnimatorParameterKind kind, const char* what) const {
     int i = controller.findParameter(name);
     if (i < 0) {
-        Debug::LogError("Animator on '" + gameObject().path() + "': no parameter '" + std::string(name) + "' (" +
-                        what + ")");
+        Debug::LogError("Animator on '" + gameObject().path() + "': no parameter '" + std::string(name) + "' (" + what +
+                        ")");
         return -1;
     }
     if (controller.parameters[i].kind != kind) {

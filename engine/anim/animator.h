@@ -39,11 +39,11 @@ struct AnimatorCondition {
 };
 
 struct AnimatorTransition {
-    int from = -1;        ///< state index; -1 for any state
+    int from = -1; ///< state index; -1 for any state
     int to = 0;
-    int trigger = -1;     ///< parameter index of the trigger it needs, or -1
+    int trigger = -1; ///< parameter index of the trigger it needs, or -1
     std::vector<AnimatorCondition> conditions;
-    float exitTime = -1;  ///< normalised play time of `from` it waits for (1 = the clip's end); < 0: none
+    float exitTime = -1; ///< normalised play time of `from` it waits for (1 = the clip's end); < 0: none
 };
 
 struct AnimatorState {
@@ -108,7 +108,7 @@ private:
     std::vector<float> values_; // one per parameter; triggers and bools as 0/1
     int state_ = -1;
     double playTime_ = 0;
-    bool fresh_ = true;         // the state has not advanced yet: events at 0 still fire
+    bool fresh_ = true; // the state has not advanced yet: events at 0 still fire
     bool sampled_ = false;
     ClipBinding binding_;
 };

@@ -25,7 +25,7 @@ private:
     struct Bound {
         bool ok = false;
         Ref<GameObject> object;
-        Ref<Component> component;       // Field tracks
+        Ref<Component> component;         // Field tracks
         const FieldInfo* field = nullptr; // Field tracks without an AnimatedFields entry
     };
     std::vector<Bound> bound_; // one per track of the bound clip

@@ -34,8 +34,8 @@ bool isResourceName(std::string_view name) {
     if (name.empty() || name.size() > 128 || name.front() == '.' || name.front() == ' ') return false;
     if (name.find("..") != std::string_view::npos) return false;
     for (char c : name) {
-        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                        c == '_' || c == '-' || c == '.' || c == ' ';
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+                        c == '-' || c == '.' || c == ' ';
         if (!ok) return false;
     }
     return true;
@@ -43,8 +43,8 @@ bool isResourceName(std::string_view name) {
 
 uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t le32(const unsigned char* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 void putLe16(std::string& out, uint16_t v) {
@@ -52,8 +52,7 @@ void putLe16(std::string& out, uint16_t v) {
     out.push_back(static_cast<char>(v >> 8));
 }
 void putLe32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xff));
 }
 
 enum class SampleFormat { Pcm, Float };
@@ -71,18 +70,14 @@ float decode(const unsigned char* p, SampleFormat fmt, int bits) {
         return std::isfinite(d) ? static_cast<float>(d) : 0.0f;
     }
     switch (bits) {
-    case 8:
-        return (static_cast<int>(p[0]) - 128) / 128.0f; // 8-bit WAV is unsigned
-    case 16:
-        return static_cast<int16_t>(le16(p)) / 32768.0f;
+    case 8: return (static_cast<int>(p[0]) - 128) / 128.0f; // 8-bit WAV is unsigned
+    case 16: return static_cast<int16_t>(le16(p)) / 32768.0f;
     case 24: {
-        int32_t v =
-            static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 8) | (static_cast<uint32_t>(p[1]) << 16) |
-                                 (static_cast<uint32_t>(p[2]) << 24));
+        int32_t v = static_cast<int32_t>((static_cast<uint32_t>(p[0]) << 8) | (static_cast<uint32_t>(p[1]) << 16) |
+                                         (static_cast<uint32_t>(p[2]) << 24));
         return static_cast<float>(v >> 8) / 8388608.0f;
     }
-    default:
-        return static_cast<float>(static_cast<int32_t>(le32(p))) / 2147483648.0f;
+    default: return static_cast<float>(static_cast<int32_t>(le32(p))) / 2147483648.0f;
     }
 }
 
@@ -104,14 +99,12 @@ std::shared_ptr<AudioClip> AudioClip::create(std::string name, std::vector<float
                                              int sampleRate) {
     channels = std::clamp(channels, 1, kMaxChannels);
     sampleRate = std::clamp(sampleRate, 1, kMaxRate);
-    if (interleaved.size() / static_cast<size_t>(channels) > static_cast<size_t>(INT32_MAX))
-        interleaved.clear();
-    return std::make_shared<AudioClip>(Private{}, std::move(name), std::move(interleaved), channels,
-                                       sampleRate);
+    if (interleaved.size() / static_cast<size_t>(channels) > static_cast<size_t>(INT32_MAX)) interleaved.clear();
+    return std::make_shared<AudioClip>(Private{}, std::move(name), std::move(interleaved), channels, sampleRate);
 }
 
-std::shared_ptr<AudioClip> AudioClip::generate(std::string name, float seconds,
-                                               const std::function<float(float)>& fn, int sampleRate) {
+std::shared_ptr<AudioClip> AudioClip::generate(std::string name, float seconds, const std::function<float(float)>& fn,
+                                               int sampleRate) {
     sampleRate = std::clamp(sampleRate, 1, kMaxRate);
     const double frames = std::isfinite(seconds) ? std::clamp<double>(seconds, 0, 600) * sampleRate : 0;
     std::vector<float> data(static_cast<size_t>(frames));
@@ -124,8 +117,7 @@ std::shared_ptr<AudioClip> AudioClip::generate(std::string name, float seconds,
     return clip;
 }
 
-std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file, std::string name,
-                                              std::string* error) {
+std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file, std::string name, std::string* error) {
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec) return fail(error, "cannot read " + file.string());
@@ -135,8 +127,7 @@ std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file,
     if (!in || !in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
         return fail(error, "cannot read " + file.string());
     const std::string what = file.string() + " is not a usable WAV file: ";
-    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
-        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
         return fail(error, what + "no RIFF/WAVE header");
 
     bool haveFmt = false;
@@ -149,8 +140,7 @@ std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file,
         const unsigned char* chunk = bytes.data() + pos;
         const size_t chunkSize = le32(chunk + 4);
         const size_t body = pos + 8;
-        const size_t avail =
-            std::min(chunkSize, bytes.size() - body); // a cut-off last chunk is used as far as it goes
+        const size_t avail = std::min(chunkSize, bytes.size() - body); // a cut-off last chunk is used as far as it goes
         if (std::memcmp(chunk, "fmt ", 4) == 0) {
             if (avail < 16) return fail(error, what + "short format chunk");
             const unsigned char* f = bytes.data() + body;
@@ -163,12 +153,9 @@ std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file,
                 if (avail < 26) return fail(error, what + "short extensible format chunk");
                 tag = le16(f + 24);
             }
-            if (tag == 1)
-                fmt = SampleFormat::Pcm;
-            else if (tag == 3)
-                fmt = SampleFormat::Float;
-            else
-                return fail(error, what + "sample format " + std::to_string(tag) + " is not PCM or float");
+            if (tag == 1) fmt = SampleFormat::Pcm;
+            else if (tag == 3) fmt = SampleFormat::Float;
+            else return fail(error, what + "sample format " + std::to_string(tag) + " is not PCM or float");
             haveFmt = true;
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             data = bytes.data() + body;
@@ -179,15 +166,13 @@ std::shared_ptr<AudioClip> AudioClip::loadWav(const std::filesystem::path& file,
     }
     if (!haveFmt) return fail(error, what + "no format chunk");
     if (!data) return fail(error, what + "no data chunk");
-    if (channels < 1 || channels > kMaxChannels)
-        return fail(error, what + std::to_string(channels) + " channels");
+    if (channels < 1 || channels > kMaxChannels) return fail(error, what + std::to_string(channels) + " channels");
     if (rate < 1 || rate > kMaxRate) return fail(error, what + "sample rate " + std::to_string(rate));
-    const bool bitsOk = fmt == SampleFormat::Float ? (bits == 32 || bits == 64)
-                                                   : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
+    const bool bitsOk =
+        fmt == SampleFormat::Float ? (bits == 32 || bits == 64) : (bits == 8 || bits == 16 || bits == 24 || bits == 32);
     if (!bitsOk) return fail(error, what + std::to_string(bits) + "-bit samples");
     const int bytesPerSample = bits / 8;
-    if (blockAlign != bytesPerSample * channels)
-        return fail(error, what + "block size does not match the format");
+    if (blockAlign != bytesPerSample * channels) return fail(error, what + "block size does not match the format");
 
     const size_t frames = dataBytes / static_cast<size_t>(blockAlign);
     std::vector<float> samples(frames * static_cast<size_t>(channels));

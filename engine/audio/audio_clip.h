@@ -32,8 +32,7 @@ public:
     /// One sample; 0 outside the clip.
     float sample(int frame, int channel) const {
         if (frame < 0 || frame >= frames_ || channel < 0 || channel >= channels_) return 0;
-        return data_[static_cast<size_t>(frame) * static_cast<size_t>(channels_) +
-                     static_cast<size_t>(channel)];
+        return data_[static_cast<size_t>(frame) * static_cast<size_t>(channels_) + static_cast<size_t>(channel)];
     }
 
     /// A clip from samples (interleaved). Channels 1..8, rate 1..384000 Hz; samples beyond whole
@@ -42,8 +41,7 @@ public:
                                              int sampleRate);
     /// A mono clip of `seconds` from fn(t) (t in seconds from the start, result -1..1, clamped),
     /// added to the table under `name` (replacing one of the same name).
-    static std::shared_ptr<AudioClip> generate(std::string name, float seconds,
-                                               const std::function<float(float t)>& fn,
+    static std::shared_ptr<AudioClip> generate(std::string name, float seconds, const std::function<float(float t)>& fn,
                                                int sampleRate = 44100);
 
     /// Reads a WAV file (PCM 8/16/24/32-bit, float 32/64-bit, also in the extensible layout).
@@ -79,11 +77,11 @@ private:
 };
 
 /// Scene fields of clip type read a clip name (or null for none); an unknown name stops the load.
-template <> struct Codec<std::shared_ptr<AudioClip>> {
+template <>
+struct Codec<std::shared_ptr<AudioClip>> {
     static void read(const Json& j, std::shared_ptr<AudioClip>& v, LoadContext& ctx);
     static Json write(const std::shared_ptr<AudioClip>& v) { return v ? Json(v->name()) : Json(nullptr); }
-    static void copy(std::shared_ptr<AudioClip>& dst, const std::shared_ptr<AudioClip>& src,
-                     const CloneMap&) {
+    static void copy(std::shared_ptr<AudioClip>& dst, const std::shared_ptr<AudioClip>& src, const CloneMap&) {
         dst = src;
     }
     static bool isEmpty(const std::shared_ptr<AudioClip>& v) { return !v; }

@@ -12,7 +12,8 @@
 
 namespace engine {
 
-template <class T> class TypeBuilder;
+template <class T>
+class TypeBuilder;
 
 class AudioSource : public Component {
 public:

@@ -10,9 +10,7 @@ namespace engine {
 
 namespace {
 constexpr float kMaxPitch = 3;
-float pitchOf(const AudioSource& s) {
-    return std::isfinite(s.pitch) ? std::clamp(s.pitch, 0.0f, kMaxPitch) : 1.0f;
-}
+float pitchOf(const AudioSource& s) { return std::isfinite(s.pitch) ? std::clamp(s.pitch, 0.0f, kMaxPitch) : 1.0f; }
 float unit(float v) { return std::isfinite(v) ? std::clamp(v, 0.0f, 1.0f) : 0.0f; }
 } // namespace
 
@@ -74,8 +72,7 @@ AudioSystem::Voice& AudioSystem::addVoice() {
     return v;
 }
 
-void AudioSystem::play(AudioSource& s, const std::shared_ptr<AudioClip>& clip, bool oneShot,
-                       float volumeScale) {
+void AudioSystem::play(AudioSource& s, const std::shared_ptr<AudioClip>& clip, bool oneShot, float volumeScale) {
     if (!clip) return;
     if (!oneShot)
         voices_.erase(std::remove_if(voices_.begin(), voices_.end(),
@@ -90,9 +87,8 @@ void AudioSystem::play(AudioSource& s, const std::shared_ptr<AudioClip>& clip, b
 }
 
 void AudioSystem::stop(AudioSource& s) {
-    voices_.erase(
-        std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source.get() == &s; }),
-        voices_.end());
+    voices_.erase(std::remove_if(voices_.begin(), voices_.end(), [&](const Voice& v) { return v.source.get() == &s; }),
+                  voices_.end());
 }
 
 void AudioSystem::seek(AudioSource& s, float seconds) {
@@ -179,8 +175,7 @@ void AudioSystem::mix(float* out, int frames, int channels, int rate) {
                 const MixVoice& v = mixing_.voices[static_cast<size_t>(i)];
                 Cursor c{v.id, v.seek, v.startFrame, false};
                 for (int k = 0; k < cursorCount_; ++k)
-                    if (cursors_[static_cast<size_t>(k)].id == v.id &&
-                        cursors_[static_cast<size_t>(k)].seek == v.seek)
+                    if (cursors_[static_cast<size_t>(k)].id == v.id && cursors_[static_cast<size_t>(k)].seek == v.seek)
                         c = cursors_[static_cast<size_t>(k)];
                 cursorScratch_[static_cast<size_t>(i)] = c;
             }
@@ -201,10 +196,8 @@ void AudioSystem::mix(float* out, int frames, int channels, int rate) {
             // Unheard (muted, volume 0) but still running, so it ends or loops when it would have.
             c.frame += step * frames;
             if (c.frame >= clip->samples()) {
-                if (v.loop)
-                    c.frame = std::fmod(c.frame, static_cast<double>(clip->samples()));
-                else
-                    c.ended = true;
+                if (v.loop) c.frame = std::fmod(c.frame, static_cast<double>(clip->samples()));
+                else c.ended = true;
             }
             continue;
         }

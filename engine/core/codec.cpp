@@ -14,8 +14,7 @@ std::string LoadContext::where() const {
 
 void LoadContext::fail(const std::string& problem) const { throw LoadError(where() + ": " + problem); }
 
-void LoadContext::defer(const Json& value, const std::type_info& type,
-                        std::function<bool(GameObject*)> assign) {
+void LoadContext::defer(const Json& value, const std::type_info& type, std::function<bool(GameObject*)> assign) {
     if (!pending) fail("a reference cannot be set here");
     pending->push_back({value, &type, std::move(assign), file, object, component, field, refBase});
 }
@@ -36,7 +35,8 @@ const char* jsonTypeName(const Json& j) {
 
 void readFloats(const Json& j, float* out, size_t n, LoadContext& ctx, const char* what) {
     if (!j.is_array() || j.size() != n)
-        ctx.fail(std::string("expected ") + what + ", got " + (j.is_array() ? "an array of " + std::to_string(j.size()) : jsonTypeName(j)));
+        ctx.fail(std::string("expected ") + what + ", got " +
+                 (j.is_array() ? "an array of " + std::to_string(j.size()) : jsonTypeName(j)));
     for (size_t i = 0; i < n; ++i) Codec<float>::read(j[i], out[i], ctx);
 }
 

@@ -7,9 +7,7 @@
 
 namespace engine::math {
 
-Quat angleAxis(float deg, const Vec3& axis) {
-    return glm::angleAxis(deg * kDeg2Rad, glm::normalize(axis));
-}
+Quat angleAxis(float deg, const Vec3& axis) { return glm::angleAxis(deg * kDeg2Rad, glm::normalize(axis)); }
 
 Quat euler(const Vec3& deg) {
     Quat qx = angleAxis(deg.x, kRight);
@@ -30,7 +28,7 @@ Vec3 toEuler(const Quat& qin) {
     // (sy*cx, -sx, cy*cx); column 0 gives the roll from the X row.
     Quat q = normalize(qin);
     glm::mat3 m = glm::mat3_cast(q); // m[col][row]
-    float sx = -m[2][1]; // row 1 of column 2
+    float sx = -m[2][1];             // row 1 of column 2
     sx = clamp(sx, -1.0f, 1.0f);
     float x = std::asin(sx);
     float y, z;
@@ -124,8 +122,7 @@ Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDistance) {
 
 Vec3 lerp(const Vec3& a, const Vec3& b, float t) { return a + (b - a) * clamp01(t); }
 
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
-                 float maxSpeed) {
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed) {
     // Critically damped spring, the usual closed-form approximation.
     smoothTime = std::max(0.0001f, smoothTime);
     float omega = 2.0f / smoothTime;

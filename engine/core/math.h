@@ -51,19 +51,18 @@ Quat normalize(const Quat& q);             ///< identity for a zero quaternion
 
 float clamp(float v, float lo, float hi);
 float clamp01(float v);
-float lerp(float a, float b, float t);          ///< t clamped to [0, 1]
+float lerp(float a, float b, float t); ///< t clamped to [0, 1]
 float lerpUnclamped(float a, float b, float t);
-float inverseLerp(float a, float b, float v);   ///< 0 when a == b
-float repeat(float t, float length);            ///< t mod length, in [0, length)
-float deltaAngle(float from, float to);         ///< shortest signed difference, in (-180, 180]
-float lerpAngle(float a, float b, float t);     ///< through the short way
+float inverseLerp(float a, float b, float v); ///< 0 when a == b
+float repeat(float t, float length);          ///< t mod length, in [0, length)
+float deltaAngle(float from, float to);       ///< shortest signed difference, in (-180, 180]
+float lerpAngle(float a, float b, float t);   ///< through the short way
 /// Moves `current` toward `target` by at most `maxDelta`, never past it.
 float moveTowards(float current, float target, float maxDelta);
 float moveTowardsAngle(float current, float target, float maxDelta);
 Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDistance);
 Vec3 lerp(const Vec3& a, const Vec3& b, float t); ///< t clamped to [0, 1]
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt,
-                 float maxSpeed = 1e30f);
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float dt, float maxSpeed = 1e30f);
 
 Vec3 clampMagnitude(const Vec3& v, float maxLength);
 float length(const Vec3& v);

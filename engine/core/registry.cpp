@@ -92,8 +92,8 @@ std::optional<MethodArg> convert(const MethodArg& a, ArgKind want) {
 bool Registry::call(Component& c, std::string_view method, const MethodArg& arg) {
     const MethodInfo* m = c.type().method(method);
     if (!m) {
-        Debug::LogError(c.typeName() + " on '" + c.gameObject().path() + "' has no method '" +
-                        std::string(method) + "'");
+        Debug::LogError(c.typeName() + " on '" + c.gameObject().path() + "' has no method '" + std::string(method) +
+                        "'");
         return false;
     }
     auto converted = convert(arg, m->arg);

@@ -142,15 +142,11 @@ public:
         f.read = [member](Component& c, const Json& j, LoadContext& ctx) {
             Codec<V>::read(j, static_cast<T&>(c).*member, ctx);
         };
-        f.write = [member](const Component& c) {
-            return Codec<V>::write(static_cast<const T&>(c).*member);
-        };
+        f.write = [member](const Component& c) { return Codec<V>::write(static_cast<const T&>(c).*member); };
         f.copy = [member](Component& dst, const Component& src, const CloneMap& map) {
             Codec<V>::copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member, map);
         };
-        f.isEmpty = [member](const Component& c) {
-            return Codec<V>::isEmpty(static_cast<const T&>(c).*member);
-        };
+        f.isEmpty = [member](const Component& c) { return Codec<V>::isEmpty(static_cast<const T&>(c).*member); };
         if (info_.field(f.name)) duplicate("field", f.name);
         info_.fields.push_back(std::move(f));
         return FieldRef(info_.fields.back());
@@ -181,38 +177,32 @@ public:
     /// A method callable by name: void(), void(std::string), void(int), void(float), void(bool).
     template <class Owner>
     void method(std::string name, void (Owner::*fn)()) {
-        addMethod(std::move(name), ArgKind::None,
-                  [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
+        addMethod(std::move(name), ArgKind::None, [fn](Component& c, const MethodArg&) { (static_cast<T&>(c).*fn)(); });
     }
     template <class Owner>
     void method(std::string name, void (Owner::*fn)(std::string)) {
-        addMethod(std::move(name), ArgKind::String, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
-        });
+        addMethod(std::move(name), ArgKind::String,
+                  [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
     }
     template <class Owner>
     void method(std::string name, void (Owner::*fn)(const std::string&)) {
-        addMethod(std::move(name), ArgKind::String, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(std::get<std::string>(a));
-        });
+        addMethod(std::move(name), ArgKind::String,
+                  [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<std::string>(a)); });
     }
     template <class Owner>
     void method(std::string name, void (Owner::*fn)(int)) {
-        addMethod(std::move(name), ArgKind::Int, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(std::get<int>(a));
-        });
+        addMethod(std::move(name), ArgKind::Int,
+                  [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<int>(a)); });
     }
     template <class Owner>
     void method(std::string name, void (Owner::*fn)(float)) {
-        addMethod(std::move(name), ArgKind::Float, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(std::get<float>(a));
-        });
+        addMethod(std::move(name), ArgKind::Float,
+                  [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<float>(a)); });
     }
     template <class Owner>
     void method(std::string name, void (Owner::*fn)(bool)) {
-        addMethod(std::move(name), ArgKind::Bool, [fn](Component& c, const MethodArg& a) {
-            (static_cast<T&>(c).*fn)(std::get<bool>(a));
-        });
+        addMethod(std::move(name), ArgKind::Bool,
+                  [fn](Component& c, const MethodArg& a) { (static_cast<T&>(c).*fn)(std::get<bool>(a)); });
     }
 
     /// A static of the class, reachable as "<TypeName>.<name>" and reset to its current value.
@@ -231,14 +221,12 @@ public:
     }
 
 private:
-    void addMethod(std::string name, ArgKind kind,
-                   std::function<void(Component&, const MethodArg&)> fn) {
+    void addMethod(std::string name, ArgKind kind, std::function<void(Component&, const MethodArg&)> fn) {
         if (info_.method(name)) duplicate("method", name);
         info_.methods.push_back({std::move(name), kind, std::move(fn)});
     }
     [[noreturn]] void duplicate(const char* what, const std::string& name) {
-        throw std::logic_error("registry: " + info_.name + " registers " + what + " '" + name +
-                               "' twice");
+        throw std::logic_error("registry: " + info_.name + " registers " + what + " '" + name + "' twice");
     }
     TypeInfo& info_;
 };
@@ -264,7 +252,7 @@ TypeInfo& Registry::add(std::string name) {
     byName_.emplace(ref.name, &ref);
     slot<T>() = &ref;
     byType_.emplace(std::type_index(typeid(T)), &ref);
-    if constexpr (requires(TypeBuilder<T>& b) { T::reflect(b); }) {
+    if constexpr (requires(TypeBuilder<T> & b) { T::reflect(b); }) {
         TypeBuilder<T> b(ref);
         T::reflect(b);
     }

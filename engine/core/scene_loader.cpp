@@ -138,8 +138,7 @@ GameObject* SceneLoader::buildPrefabInstance(const Json& desc, Transform* parent
     return root;
 }
 
-void SceneLoader::applyInstanceKeys(const Json& desc, GameObject& instance, const std::string& name,
-                                    LoadContext& ctx) {
+void SceneLoader::applyInstanceKeys(const Json& desc, GameObject& instance, const std::string& name, LoadContext& ctx) {
     GameObject* root = &instance;
     std::string parentPath = ctx.object;
     if (desc.contains("name")) {
@@ -227,7 +226,8 @@ void SceneLoader::readComponent(const Json& desc, GameObject& obj, LoadContext& 
     std::string type = desc.at("type").get<std::string>();
     const TypeInfo* info = Registry::get().find(type);
     if (!info) ctx.fail("unknown component type '" + type + "'");
-    if (info == Registry::typeOf<Transform>()) ctx.fail("the transform is given by position/euler/scale, not as a component");
+    if (info == Registry::typeOf<Transform>())
+        ctx.fail("the transform is given by position/euler/scale, not as a component");
     Component& c = world_.attach(obj, info->create(), *info);
     created_.push_back({&c, ctx.file});
     ctx.component = type;
@@ -290,8 +290,7 @@ void SceneLoader::resolve(const std::vector<GameObject*>& roots) {
             }
         }
         if (!target) ctx.fail("no object at path '" + path + "'");
-        if (!p.assign(target))
-            ctx.fail("object '" + path + "' has no " + componentTypeNameOf(*p.type));
+        if (!p.assign(target)) ctx.fail("object '" + path + "' has no " + componentTypeNameOf(*p.type));
     }
     pending_.clear();
     pendingOwner_.clear();

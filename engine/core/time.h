@@ -11,7 +11,7 @@ struct TimeState {
     float fixedDeltaTime = 0.02f; ///< physics step, a setting
     float maximumDeltaTime = 1.0f / 3.0f;
     float timeScale = 1;
-    double time = 0;              ///< game clock: sum of deltaTime
+    double time = 0; ///< game clock: sum of deltaTime
     double unscaledTime = 0;
     uint64_t frameCount = 0;
     bool inFixedStep = false;

@@ -75,30 +75,20 @@ Vec3 Transform::lossyScale() const {
     return worldScale_;
 }
 
-void Transform::setPosition(const Vec3& p) {
-    setLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p);
-}
+void Transform::setPosition(const Vec3& p) { setLocalPosition(parent_ ? parent_->InverseTransformPoint(p) : p); }
 
-void Transform::setRotation(const Quat& q) {
-    setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q);
-}
+void Transform::setRotation(const Quat& q) { setLocalRotation(parent_ ? glm::inverse(parent_->rotation()) * q : q); }
 
 void Transform::setPositionAndRotation(const Vec3& p, const Quat& q) {
     setPosition(p);
     setRotation(q);
 }
 
-Vec3 Transform::TransformPoint(const Vec3& local) const {
-    return Vec3(worldMatrix() * Vec4(local, 1));
-}
+Vec3 Transform::TransformPoint(const Vec3& local) const { return Vec3(worldMatrix() * Vec4(local, 1)); }
 
-Vec3 Transform::InverseTransformPoint(const Vec3& world) const {
-    return Vec3(worldToLocal() * Vec4(world, 1));
-}
+Vec3 Transform::InverseTransformPoint(const Vec3& world) const { return Vec3(worldToLocal() * Vec4(world, 1)); }
 
-Vec3 Transform::InverseTransformDirection(const Vec3& world) const {
-    return glm::inverse(rotation()) * world;
-}
+Vec3 Transform::InverseTransformDirection(const Vec3& world) const { return glm::inverse(rotation()) * world; }
 
 void Transform::Rotate(const Vec3& eulerDeg) { setLocalRotation(localRotation_ * math::euler(eulerDeg)); }
 

@@ -89,7 +89,7 @@ private:
     Vec3 localPosition_{0};
     Quat localRotation_{1, 0, 0, 0};
     Vec3 localScale_{1};
-    Transform* parent_ = nullptr;       // hierarchy links are owned by the world, never dangling
+    Transform* parent_ = nullptr; // hierarchy links are owned by the world, never dangling
     std::vector<Transform*> children_;
     uint64_t stamp_ = 0;
     mutable Mat4 world_{1};

@@ -89,15 +89,15 @@ void World::frame(float dt, bool measured) {
     time_.unscaledTime += dt;
     ++time_.frameCount;
 
-    performPendingLoad();                        // 1
-    runStarts();                                 // 2
+    performPendingLoad();                            // 1
+    runStarts();                                     // 2
     for (auto* s : serviceOrder_) s->onInput(*this); // 3
-    runPhysics(measured);                        // 4
-    runHook(updateList_, &Component::Update);    // 5
-    runScheduled();                              // 6
+    runPhysics(measured);                            // 4
+    runHook(updateList_, &Component::Update);        // 5
+    runScheduled();                                  // 6
     runRoutines();
-    runHook(lateList_, &Component::LateUpdate);  // 7
-    if (renderHook) renderHook(*this);           // 8
+    runHook(lateList_, &Component::LateUpdate); // 7
+    if (renderHook) renderHook(*this);          // 8
     // 9: destruction last, so every callback of this frame saw the objects it was handed.
     runDestroyQueue();
     for (auto* s : serviceOrder_) s->onFrameEnd(*this);
@@ -560,9 +560,7 @@ void World::runDestroyQueue() {
     if (!delayedDestroys_.empty()) {
         for (auto& d : delayedDestroys_)
             if (d.obj && d.due <= time_.time + kTimeEpsilon) markDestroy(*d.obj);
-        std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) {
-            return !d.obj || d.obj->destroyMarked_;
-        });
+        std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) { return !d.obj || d.obj->destroyMarked_; });
     }
     // OnDestroy may destroy more; keep going until the queues are empty.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
@@ -717,8 +715,8 @@ void World::findComponentsOfType(const TypeInfo& type, std::vector<Component*>& 
 void World::loadScene(int buildIndex) {
     if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.scenes.size())) {
         Debug::LogError("LoadScene: build index " + std::to_string(buildIndex) + " is not in the " +
-                        (buildList_.flow.empty() ? std::string("current") : buildList_.flow) +
-                        " build list (" + std::to_string(buildList_.scenes.size()) + " scenes)");
+                        (buildList_.flow.empty() ? std::string("current") : buildList_.flow) + " build list (" +
+                        std::to_string(buildList_.scenes.size()) + " scenes)");
         return;
     }
     pendingLoad_ = PendingLoad{buildIndex, buildList_.scenes[static_cast<size_t>(buildIndex)].file,

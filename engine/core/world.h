@@ -36,10 +36,10 @@ class Store;
 class WorldService {
 public:
     virtual ~WorldService() = default;
-    virtual void onInput(World&) {}                   ///< step 3
+    virtual void onInput(World&) {}                     ///< step 3
     virtual void onPhysicsStep(World&, float /*dt*/) {} ///< step 4, after FixedUpdate
-    virtual void onFrameEnd(World&) {}                 ///< after step 9
-    virtual void onSceneLoaded(World&) {}              ///< after a new scene's Awake/OnEnable
+    virtual void onFrameEnd(World&) {}                  ///< after step 9
+    virtual void onSceneLoaded(World&) {}               ///< after a new scene's Awake/OnEnable
     virtual void onQuit(World&) {}
 };
 
@@ -110,8 +110,7 @@ public:
     void loadSceneFile(const std::filesystem::path& file);
     /// Loads now (tests, start-up). Throws LoadError and keeps the current scene on bad data.
     void loadSceneNow(int buildIndex);
-    void loadSceneFileNow(const std::filesystem::path& file, int buildIndex = -1,
-                          std::string name = {});
+    void loadSceneFileNow(const std::filesystem::path& file, int buildIndex = -1, std::string name = {});
     /// Instantiates scene data without replacing the current scene (tests).
     void addSceneJson(const Json& doc, const std::string& file = "<memory>");
     int activeSceneIndex() const { return sceneIndex_; }

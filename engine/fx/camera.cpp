@@ -11,9 +11,7 @@
 namespace engine {
 
 namespace {
-Vec2 screenSize() {
-    return Vec2(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight()));
-}
+Vec2 screenSize() { return Vec2(static_cast<float>(Input::screenWidth()), static_cast<float>(Input::screenHeight())); }
 } // namespace
 
 Camera* Camera::main() {

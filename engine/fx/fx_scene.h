@@ -27,8 +27,8 @@ class MeshRenderer;
 class RenderSettings;
 
 struct Billboard {
-    Vec3 position{0}; ///< world centre
-    float size = 1;   ///< world width and height
+    Vec3 position{0};   ///< world centre
+    float size = 1;     ///< world width and height
     float rotation = 0; ///< degrees about the view axis
     Color color{1, 1, 1, 1};
 };

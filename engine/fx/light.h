@@ -25,9 +25,9 @@ class Light : public Component {
 public:
     LightType type = LightType::Point; ///< scene field "lightType" ("type" names the component)
     Color color{1, 1, 1, 1};
-    float intensity = 1;  ///< multiplies the colour
-    float range = 10;     ///< m, point lights
-    bool shadows = true;  ///< the sun casts shadows unless this is off
+    float intensity = 1; ///< multiplies the colour
+    float range = 10;    ///< m, point lights
+    bool shadows = true; ///< the sun casts shadows unless this is off
 
     void OnEnable() override;
     void OnDisable() override;

@@ -153,8 +153,7 @@ MaterialPtr Material::fromJson(const Json& j, LoadContext& ctx) {
             if (it->is_null()) m->texture.clear();
             else {
                 Codec<std::string>::read(*it, m->texture, ctx);
-                if (!TextureImage::known(m->texture))
-                    ctx.fail("unknown texture " + it->dump());
+                if (!TextureImage::known(m->texture)) ctx.fail("unknown texture " + it->dump());
             }
         } else if (k == "textureScale") Codec<Vec2>::read(*it, m->textureScale, ctx);
         else if (k == "textureOffset") Codec<Vec2>::read(*it, m->textureOffset, ctx);

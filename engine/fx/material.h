@@ -24,13 +24,13 @@ namespace engine {
 class Material {
 public:
     std::string name;
-    Color color{1, 1, 1, 1};  ///< multiplies the texture; alpha below 1 draws it see-through
-    std::string texture;      ///< texture name (see texture.h); empty for a plain colour
-    Vec2 textureScale{1, 1};  ///< tiling of "_MainTex"
-    Vec2 textureOffset{0, 0}; ///< offset of "_MainTex", in texture widths
+    Color color{1, 1, 1, 1};    ///< multiplies the texture; alpha below 1 draws it see-through
+    std::string texture;        ///< texture name (see texture.h); empty for a plain colour
+    Vec2 textureScale{1, 1};    ///< tiling of "_MainTex"
+    Vec2 textureOffset{0, 0};   ///< offset of "_MainTex", in texture widths
     Color emission{0, 0, 0, 1}; ///< added light, unaffected by shadows (lamps, lit signs)
-    float smoothness = 0.2f;  ///< 0 matte .. 1 glossy highlight
-    bool unlit = false;       ///< drawn in its colour, no lighting or shadows (markers, sky props)
+    float smoothness = 0.2f;    ///< 0 matte .. 1 glossy highlight
+    bool unlit = false;         ///< drawn in its colour, no lighting or shadows (markers, sky props)
 
     void SetTextureOffset(std::string_view property, const Vec2& offset);
     Vec2 GetTextureOffset(std::string_view property) const;

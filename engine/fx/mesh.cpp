@@ -55,8 +55,7 @@ struct Builder {
 };
 
 /// A ring of `segments + 1` vertices (the seam doubled for the texture) at height y.
-void ring(Builder& b, float y, float radius, const Vec3& normalTilt, float normalRadial, float vCoord,
-          int segments) {
+void ring(Builder& b, float y, float radius, const Vec3& normalTilt, float normalRadial, float vCoord, int segments) {
     for (int s = 0; s <= segments; ++s) {
         float t = 2 * math::kPi * static_cast<float>(s) / static_cast<float>(segments);
         Vec3 dir(std::sin(t), 0, std::cos(t));
@@ -178,7 +177,8 @@ MeshPtr Mesh::capsule(int segments, int rings) {
     for (int half = 0; half < 2; ++half) {
         float cy = half == 0 ? -0.5f : 0.5f;
         for (int r = 0; r <= rings; ++r) {
-            float phi = math::kPi * 0.5f * (static_cast<float>(r) / static_cast<float>(rings) + static_cast<float>(half));
+            float phi =
+                math::kPi * 0.5f * (static_cast<float>(r) / static_cast<float>(rings) + static_cast<float>(half));
             float y = cy - std::cos(phi) * 0.5f, radius = std::sin(phi) * 0.5f;
             ring(b, y, radius, Vec3(0, -std::cos(phi), 0), std::sin(phi), (y + 1) * 0.5f, segments);
             ++rows;
@@ -230,7 +230,8 @@ void Codec<MeshPtr>::read(const Json& j, MeshPtr& v, LoadContext& ctx) {
     if (!j.is_string()) ctx.fail(std::string("expected a mesh name or null, got ") + jsonTypeName(j));
     v = Mesh::find(j.get<std::string>());
     if (!v)
-        ctx.fail("unknown mesh " + j.dump() + " (primitives: Cube, Sphere, Cylinder, Capsule, Plane, Quad, FamilyCarTyre)");
+        ctx.fail("unknown mesh " + j.dump() +
+                 " (primitives: Cube, Sphere, Cylinder, Capsule, Plane, Quad, FamilyCarTyre)");
 }
 
 } // namespace engine

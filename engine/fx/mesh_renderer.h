@@ -13,7 +13,7 @@ class TypeBuilder;
 
 class MeshRenderer : public Component {
 public:
-    MeshPtr mesh;              ///< nothing is drawn without one
+    MeshPtr mesh; ///< nothing is drawn without one
     bool castShadows = true;
     bool receiveShadows = true;
 

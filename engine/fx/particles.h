@@ -67,22 +67,22 @@ struct Particle {
 class ParticleSystem : public Component, public BillboardSource {
 public:
     // --- settings (scene fields) ------------------------------------------------------------------
-    float duration = 5;            ///< s, one emission cycle
+    float duration = 5; ///< s, one emission cycle
     bool looping = true;
-    bool playOnAwake = true;       ///< plays each time the component becomes enabled
-    float startLifetime = 5;       ///< s
-    float startSpeed = 5;          ///< m/s
-    float startSize = 1;           ///< m
+    bool playOnAwake = true; ///< plays each time the component becomes enabled
+    float startLifetime = 5; ///< s
+    float startSpeed = 5;    ///< m/s
+    float startSize = 1;     ///< m
     Color startColor{1, 1, 1, 1};
-    float gravityModifier = 0;     ///< times the physics world's gravity (-9.81 m/s² on Y without one)
-    float rateOverTime = 10;       ///< particles per second while emitting
+    float gravityModifier = 0; ///< times the physics world's gravity (-9.81 m/s² on Y without one)
+    float rateOverTime = 10;   ///< particles per second while emitting
     std::vector<ParticleBurst> bursts;
     ParticleShape shape = ParticleShape::Cone;
-    float angle = 25;              ///< degrees, the cone's half angle
-    float radius = 1;              ///< m, of the cone's base or the sphere
+    float angle = 25; ///< degrees, the cone's half angle
+    float radius = 1; ///< m, of the cone's base or the sphere
     bool sendCollisionMessages = false;
-    int collidesWith = -1;         ///< layer mask (bit n = layer n; -1 = every layer)
-    int randomSeed = 0;            ///< 0: seeded from the object, so each system differs
+    int collidesWith = -1; ///< layer mask (bit n = layer n; -1 = every layer)
+    int randomSeed = 0;    ///< 0: seeded from the object, so each system differs
 
     int maxParticles() const { return maxParticles_; }
     void setMaxParticles(int n); ///< clamped to 0..100000; live particles past it are dropped
@@ -129,9 +129,9 @@ private:
     size_t count_ = 0;
     bool playing_ = false;
     bool emitting_ = false;
-    bool freshCycle_ = false;    // bursts at the cycle's time 0 are still due
+    bool freshCycle_ = false; // bursts at the cycle's time 0 are still due
     double cycleTime_ = 0;
-    double emitCarry_ = 0;       // fraction of a particle owed by the rate
+    double emitCarry_ = 0; // fraction of a particle owed by the rate
     uint32_t rng_ = 1;
     bool seeded_ = false;
     std::vector<Ref<GameObject>> hits_; // objects hit this frame, each once

@@ -12,15 +12,15 @@ class TypeBuilder;
 
 class RenderSettings : public Component {
 public:
-    Color skyColor{0.36f, 0.58f, 0.86f, 1};     ///< overhead
-    Color horizonColor{0.78f, 0.86f, 0.93f, 1}; ///< at the horizon; also the fog colour
-    Color groundColor{0.42f, 0.42f, 0.4f, 1};   ///< below the horizon, where no ground is drawn
-    Color ambientSky{0.46f, 0.52f, 0.6f, 1};    ///< ambient light from above
+    Color skyColor{0.36f, 0.58f, 0.86f, 1};      ///< overhead
+    Color horizonColor{0.78f, 0.86f, 0.93f, 1};  ///< at the horizon; also the fog colour
+    Color groundColor{0.42f, 0.42f, 0.4f, 1};    ///< below the horizon, where no ground is drawn
+    Color ambientSky{0.46f, 0.52f, 0.6f, 1};     ///< ambient light from above
     Color ambientGround{0.28f, 0.26f, 0.22f, 1}; ///< ambient light from below
     bool fog = true;
-    float fogStart = 80;  ///< m from the camera where fog begins
-    float fogEnd = 600;   ///< m where it is complete
-    bool sunDisk = true;  ///< a bright disk in the sky where the sun is
+    float fogStart = 80; ///< m from the camera where fog begins
+    float fogEnd = 600;  ///< m where it is complete
+    bool sunDisk = true; ///< a bright disk in the sky where the sun is
 
     void OnEnable() override;
     void OnDisable() override;

@@ -97,7 +97,9 @@ Rgba asphalt(float u, float v) {
 
 const std::map<std::string, std::function<TexturePtr()>, std::less<>>& generators() {
     static const std::map<std::string, std::function<TexturePtr()>, std::less<>> g = {
-        {"white", [] { return paint("white", 4, [](float, float, int, int) { return Rgba{1, 1, 1}; }); }},
+        {"white", [] { return paint("white", 4, [](float, float, int, int) {
+                           return Rgba{1, 1, 1};
+                       }); }},
         {"checker",
          [] {
              return paint("checker", 64, [](float, float, int x, int y) {
@@ -229,9 +231,7 @@ TexturePtr TextureImage::generate(std::string_view name) {
     return it == generators().end() ? nullptr : it->second();
 }
 
-bool TextureImage::known(std::string_view name) {
-    return table().count(name) || generators().count(name);
-}
+bool TextureImage::known(std::string_view name) { return table().count(name) || generators().count(name); }
 
 TexturePtr TextureImage::find(std::string_view name) {
     auto& t = table();

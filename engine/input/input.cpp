@@ -178,20 +178,15 @@ void Input::setTouch(int fingerId, const Vec2& pos, bool down) {
 }
 
 void Input::releaseAll() {
-    for (auto& b : buttons_)
-        b = ButtonState{};
-    for (auto& a : axes_)
-        a = AxisState{};
-    for (auto& a : named_)
-        a = AxisState{};
+    for (auto& b : buttons_) b = ButtonState{};
+    for (auto& a : axes_) a = AxisState{};
+    for (auto& a : named_) a = AxisState{};
     for (auto& p : heldPointers_) {
         p.down = p.pressed = p.released = false;
         if (&p != &heldPointers_[0]) p.inUse = false;
     }
-    for (auto& p : mouseExtra_)
-        p.down = p.pressed = p.released = false;
-    for (auto& p : framePointers_)
-        p.down = p.pressed = p.released = false;
+    for (auto& p : mouseExtra_) p.down = p.pressed = p.released = false;
+    for (auto& p : framePointers_) p.down = p.pressed = p.released = false;
     std::fill(std::begin(frameMouseDown_), std::end(frameMouseDown_), false);
     std::fill(std::begin(frameMousePressed_), std::end(frameMousePressed_), false);
     std::fill(std::begin(frameMouseReleased_), std::end(frameMouseReleased_), false);

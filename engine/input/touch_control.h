@@ -19,11 +19,13 @@
 
 namespace engine {
 
-template <class T> class TypeBuilder;
+template <class T>
+class TypeBuilder;
 
 enum class TouchControlKind { Button, Axis };
 
-template <> struct EnumNames<TouchControlKind> {
+template <>
+struct EnumNames<TouchControlKind> {
     static constexpr std::array<const char*, 2> names{"Button", "Axis"};
 };
 

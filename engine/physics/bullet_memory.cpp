@@ -80,8 +80,8 @@ void release(void* ptr) {
     Pool& p = pool();
     std::lock_guard<std::mutex> hold(p.lock);
     const auto at = reinterpret_cast<uintptr_t>(ptr);
-    auto it = std::upper_bound(p.arenas.begin(), p.arenas.end(), at,
-                               [](uintptr_t s, const Arena& x) { return s < x.start; });
+    auto it =
+        std::upper_bound(p.arenas.begin(), p.arenas.end(), at, [](uintptr_t s, const Arena& x) { return s < x.start; });
     if (it != p.arenas.begin() && at - std::prev(it)->start < kArenaBytes) {
         auto* b = static_cast<FreeBlock*>(ptr);
         const int c = std::prev(it)->sizeClass;

@@ -27,8 +27,7 @@ uint64_t pairKey(uint32_t a, uint32_t b) {
 
 template <class Pair>
 bool containsKey(const std::vector<Pair>& sorted, uint64_t key) {
-    auto it = std::lower_bound(sorted.begin(), sorted.end(), key,
-                               [](const Pair& p, uint64_t k) { return p.key < k; });
+    auto it = std::lower_bound(sorted.begin(), sorted.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
     return it != sorted.end() && it->key == key;
 }
 
@@ -157,10 +156,10 @@ void PhysicsWorld::collectAndDeliverEvents() {
         auto velocity = [](const Proxy& p) {
             if (!p.body) return Vec3(0);
             return detail::vec(p.kind == Proxy::Kind::Kinematic ? p.body->body->getLinearVelocity()
-                                                               : p.body->velocityBeforeStep);
+                                                                : p.body->velocityBeforeStep);
         };
-        m.contactScratch.push_back({key, Ref<Collider>(ca), Ref<Collider>(cb),
-                                    detail::vec(point.getPositionWorldOnB()), velocity(*pa) - velocity(*pb)});
+        m.contactScratch.push_back({key, Ref<Collider>(ca), Ref<Collider>(cb), detail::vec(point.getPositionWorldOnB()),
+                                    velocity(*pa) - velocity(*pb)});
     }
     sortUnique(m.triggerScratch);
     sortUnique(m.contactScratch);

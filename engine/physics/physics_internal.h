@@ -45,8 +45,8 @@ struct Proxy {
 /// A collider in the physics world.
 struct ColliderState {
     uint32_t id = 0;
-    bool pending = true;             // waits for the next flush to find its body
-    Rigidbody* host = nullptr;       // the body it is part of
+    bool pending = true;       // waits for the next flush to find its body
+    Rigidbody* host = nullptr; // the body it is part of
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object; // standalone: static colliders and every trigger
     Proxy proxy;
@@ -71,7 +71,7 @@ struct BodyState {
     bool inBullet = false;
     bool massDirty = true;
     bool vehicleDirty = false;
-    uint64_t stamp = 0;              // transform change stamp after our last write
+    uint64_t stamp = 0; // transform change stamp after our last write
     btVector3 velocityBeforeStep{0, 0, 0};
 };
 
@@ -135,13 +135,13 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 
-    std::vector<Rigidbody*> bodies;          // registration order
-    std::vector<Collider*> colliders;        // every registered collider
-    std::vector<Collider*> pending;          // waiting for the next flush
-    std::vector<Collider*> standalone;       // static and trigger colliders without a body
-    std::vector<WheelCollider*> wheels;      // every registered wheel
+    std::vector<Rigidbody*> bodies;     // registration order
+    std::vector<Collider*> colliders;   // every registered collider
+    std::vector<Collider*> pending;     // waiting for the next flush
+    std::vector<Collider*> standalone;  // static and trigger colliders without a body
+    std::vector<WheelCollider*> wheels; // every registered wheel
     std::vector<WheelCollider*> pendingWheels;
-    bool dirty = false;                      // flush has work
+    bool dirty = false; // flush has work
 
     std::vector<Pair> triggerPairs, triggerScratch;
     std::vector<Pair> contactPairs, contactScratch;

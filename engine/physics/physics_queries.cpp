@@ -28,8 +28,10 @@ struct QueryRay : btCollisionWorld::RayResultCallback {
         return !p->collider || onLayer(*p->collider, mask); // a body's children are checked per hit
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        Collider* c = detail::colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
-        if (!c || c->isTrigger() || !onLayer(*c, mask) || c->containsPoint(detail::vec(from))) return m_closestHitFraction;
+        Collider* c =
+            detail::colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+        if (!c || c->isTrigger() || !onLayer(*c, mask) || c->containsPoint(detail::vec(from)))
+            return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
         collider = c;

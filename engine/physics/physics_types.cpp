@@ -29,7 +29,8 @@ RigidbodyConstraints constraintNamed(const Json& j, LoadContext& ctx) {
     const std::string name = j.get<std::string>();
     for (const auto& [n, v] : kConstraintNames)
         if (name == n) return v;
-    ctx.fail("unknown constraint \"" + name + "\" (FreezePositionX/Y/Z, FreezeRotationX/Y/Z, FreezePosition, "
+    ctx.fail("unknown constraint \"" + name +
+             "\" (FreezePositionX/Y/Z, FreezeRotationX/Y/Z, FreezePosition, "
              "FreezeRotation, FreezeAll or None)");
 }
 
@@ -75,9 +76,10 @@ void Codec<RigidbodyConstraints>::read(const Json& j, RigidbodyConstraints& v, L
 }
 
 void Codec<JointSpring>::read(const Json& j, JointSpring& v, LoadContext& ctx) {
-    readFloatObject(j, std::array<FloatKey, 3>{{{"spring", &v.spring}, {"damper", &v.damper},
-                                                 {"targetPosition", &v.targetPosition}}},
-                    ctx, "{\"spring\", \"damper\", \"targetPosition\"}");
+    readFloatObject(
+        j,
+        std::array<FloatKey, 3>{{{"spring", &v.spring}, {"damper", &v.damper}, {"targetPosition", &v.targetPosition}}},
+        ctx, "{\"spring\", \"damper\", \"targetPosition\"}");
 }
 
 void Codec<WheelFrictionCurve>::read(const Json& j, WheelFrictionCurve& v, LoadContext& ctx) {

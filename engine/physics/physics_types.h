@@ -81,9 +81,9 @@ struct Collision {
 
 /// A wheel's suspension spring.
 struct JointSpring {
-    float spring = 35000;         ///< N/m
-    float damper = 4500;          ///< N·s/m
-    float targetPosition = 0.5f;  ///< where the wheel rests along the travel: 0 fully out, 1 fully in
+    float spring = 35000;        ///< N/m
+    float damper = 4500;         ///< N·s/m
+    float targetPosition = 0.5f; ///< where the wheel rests along the travel: 0 fully out, 1 fully in
 };
 
 /// Tyre grip in one direction; 1 is the normal grip of a road tyre.

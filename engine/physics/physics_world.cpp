@@ -12,17 +12,17 @@
 
 namespace engine {
 
-using detail::bt;
 using detail::BodyState;
+using detail::bt;
 using detail::ColliderState;
 using detail::Proxy;
 using detail::vec;
 
 namespace {
 
-constexpr float kFriction = 0.6f;       // contact friction of every collider
-constexpr float kSleepLinear = 0.1f;    // m/s below which a body may fall asleep
-constexpr float kSleepAngular = 0.1f;   // rad/s
+constexpr float kFriction = 0.6f;     // contact friction of every collider
+constexpr float kSleepLinear = 0.1f;  // m/s below which a body may fall asleep
+constexpr float kSleepAngular = 0.1f; // rad/s
 
 btTransform objectPose(const Transform& t) { return bt(t.position(), t.rotation()); }
 
@@ -137,9 +137,7 @@ bool PhysicsWorld::layerCollision(int a, int b) const {
     return (layerMatrix_[a] >> b) & 1u;
 }
 
-uint32_t PhysicsWorld::layerCollisionMask(int layer) const {
-    return layer < 0 || layer > 31 ? 0 : layerMatrix_[layer];
-}
+uint32_t PhysicsWorld::layerCollisionMask(int layer) const { return layer < 0 || layer > 31 ? 0 : layerMatrix_[layer]; }
 
 void PhysicsWorld::refilterAll() {
     // Bullet keeps the pairs it has; taking every object out and in again re-asks the filter.
@@ -424,9 +422,11 @@ void PhysicsWorld::rebuildBody(Rigidbody& rb) {
     body.setDamping(0, 0); // drag is ours (preStep)
 
     auto free = [&](RigidbodyConstraints flag) { return hasAll(rb.constraints_, flag) ? 0.0f : 1.0f; };
-    body.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX), free(RigidbodyConstraints::FreezePositionY),
+    body.setLinearFactor(btVector3(free(RigidbodyConstraints::FreezePositionX),
+                                   free(RigidbodyConstraints::FreezePositionY),
                                    free(RigidbodyConstraints::FreezePositionZ)));
-    body.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX), free(RigidbodyConstraints::FreezeRotationY),
+    body.setAngularFactor(btVector3(free(RigidbodyConstraints::FreezeRotationX),
+                                    free(RigidbodyConstraints::FreezeRotationY),
                                     free(RigidbodyConstraints::FreezeRotationZ)));
 
     const btTransform pose = detail::bodyFromObject(objectPose(rb.transform()), rb.centerOfMass_);
@@ -590,7 +590,8 @@ void PhysicsWorld::attachCollider(Collider& c) {
         s.proxy = Proxy{Proxy::Kind::Trigger, c.gameObject().layer(), &b, &c, s.id};
     } else {
         m.standalone.push_back(&c);
-        s.proxy = Proxy{c.isTrigger_ ? Proxy::Kind::Trigger : Proxy::Kind::Static, c.gameObject().layer(), nullptr, &c, s.id};
+        s.proxy =
+            Proxy{c.isTrigger_ ? Proxy::Kind::Trigger : Proxy::Kind::Static, c.gameObject().layer(), nullptr, &c, s.id};
         s.stamp = t.changeStamp();
         s.parent = t.parent();
         s.root = t.root();

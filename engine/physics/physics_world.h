@@ -55,8 +55,8 @@ public:
                  uint32_t layerMask = kAllLayers);
     /// Colliders overlapping the sphere, each once, in no set order; returns how many were added.
     /// `out` is cleared first. Triggers only with `includeTriggers`.
-    int overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
-                      uint32_t layerMask = kAllLayers, bool includeTriggers = false);
+    int overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask = kAllLayers,
+                      bool includeTriggers = false);
 
     // --- frame --------------------------------------------------------------------------------------
     void onPhysicsStep(World& world, float dt) override;
@@ -66,12 +66,12 @@ public:
     // --- used by the physics components --------------------------------------------------------------
     void addBody(Rigidbody& rb);
     void removeBody(Rigidbody& rb);
-    void bodySettingsChanged(Rigidbody& rb);   ///< mass, kinematic, gravity, constraints
+    void bodySettingsChanged(Rigidbody& rb); ///< mass, kinematic, gravity, constraints
     void bodyCenterOfMassChanged(Rigidbody& rb);
-    void teleportBody(Rigidbody& rb);          ///< the transform was set through the body
+    void teleportBody(Rigidbody& rb); ///< the transform was set through the body
     void addCollider(Collider& c);
     void removeCollider(Collider& c);
-    void colliderChanged(Collider& c);         ///< shape, centre or trigger flag
+    void colliderChanged(Collider& c); ///< shape, centre or trigger flag
     void addWheel(WheelCollider& w);
     void removeWheel(WheelCollider& w);
     void wheelSubstepsChanged(WheelCollider& w);

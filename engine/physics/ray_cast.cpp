@@ -109,22 +109,25 @@ private:
         switch (s.getShapeType()) {
         case BOX_SHAPE_PROXYTYPE: {
             const btVector3 half = static_cast<const btBoxShape&>(s).getHalfExtentsWithMargin();
-            closedForm(object, pose, child, [&](const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t,
-                                                btVector3& n) { return rayBox(o, d, half, maxT, t, n); });
+            closedForm(object, pose, child,
+                       [&](const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t, btVector3& n) {
+                           return rayBox(o, d, half, maxT, t, n);
+                       });
             return;
         }
         case SPHERE_SHAPE_PROXYTYPE: {
             const btScalar r = static_cast<const btSphereShape&>(s).getRadius();
-            closedForm(object, pose, child, [&](const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t,
-                                                btVector3& n) { return raySphere(o, d, r, maxT, t, n); });
+            closedForm(object, pose, child,
+                       [&](const btVector3& o, const btVector3& d, btScalar maxT, btScalar& t, btVector3& n) {
+                           return raySphere(o, d, r, maxT, t, n);
+                       });
             return;
         }
         case COMPOUND_SHAPE_PROXYTYPE: compound(object, static_cast<const btCompoundShape&>(s), pose); return;
         default: {
             const btTransform from(btQuaternion::getIdentity(), from_), to(btQuaternion::getIdentity(), to_);
             if (child < 0) {
-                btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(&object),
-                                                &s, pose, result_);
+                btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(&object), &s, pose, result_);
             } else {
                 ChildHits hits(result_, child);
                 btCollisionWorld::rayTestSingle(from, to, const_cast<btCollisionObject*>(&object), &s, pose, hits);

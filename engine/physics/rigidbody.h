@@ -85,7 +85,7 @@ public:
 
 private:
     friend class PhysicsWorld;
-    void applySettings(); // mass, flags, gravity, factors to the Bullet body
+    void applySettings();    // mass, flags, gravity, factors to the Bullet body
     btRigidBody* liveBody(); // the Bullet body, built up to date; null out of the physics world
 
     float mass_ = 1;

@@ -25,7 +25,8 @@ struct WheelRay : btCollisionWorld::RayResultCallback {
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
         const Proxy* p = proxyOf(r.m_collisionObject);
         if (p && p->body) { // a body's children sit on their own layers
-            Collider* c = colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
+            Collider* c =
+                colliderOf(r.m_collisionObject, r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1);
             if (!c || !((layers >> c->gameObject().layer()) & 1u)) return m_closestHitFraction;
         }
         m_closestHitFraction = r.m_hitFraction;
@@ -93,7 +94,8 @@ void Vehicle::updateVehicle(btScalar step) {
         w.m_maxSuspensionTravelCm = in.travel * 100;
         rayCast(w);
         // The ray allows the wheel up to the travel below its centre, never above it.
-        w.m_raycastInfo.m_suspensionLength = btClamped(w.m_raycastInfo.m_suspensionLength, btScalar(0), btScalar(in.travel));
+        w.m_raycastInfo.m_suspensionLength =
+            btClamped(w.m_raycastInfo.m_suspensionLength, btScalar(0), btScalar(in.travel));
     }
     // A kinematic chassis holds its wheels still.
     if (chassis.isStaticOrKinematicObject() || chassis.getInvMass() <= 0) {

@@ -44,12 +44,12 @@ struct WheelOutput {
 class Vehicle : public btRaycastVehicle {
 public:
     // Tyre model constants (docs/physics.md).
-    static constexpr float kForwardGrip = 1.5f;   ///< friction coefficient along the tyre
-    static constexpr float kSideGrip = 1.2f;      ///< across it
+    static constexpr float kForwardGrip = 1.5f;         ///< friction coefficient along the tyre
+    static constexpr float kSideGrip = 1.2f;            ///< across it
     static constexpr float kRollingResistance = 0.015f; ///< of the load, against rolling
-    static constexpr float kRollInfluence = 0.1f; ///< side forces act this far below the centre of mass
+    static constexpr float kRollInfluence = 0.1f;       ///< side forces act this far below the centre of mass
     static constexpr int kGripIterations = 4;
-    static constexpr float kMaxLoadFactor = 10;   ///< suspension force cap, in static wheel loads
+    static constexpr float kMaxLoadFactor = 10; ///< suspension force cap, in static wheel loads
 
     Vehicle(btRigidBody& chassis, std::unique_ptr<WheelRaycaster> raycaster);
 
@@ -71,7 +71,7 @@ public:
 private:
     /// A direction at a point of the chassis, and what a unit impulse along it does.
     struct Axis {
-        btVector3 dir, arm;      // the direction; the contact arm crossed with it
+        btVector3 dir, arm;        // the direction; the contact arm crossed with it
         btVector3 linear, angular; // change of linear and angular velocity per unit impulse
         btScalar speed(const btVector3& v, const btVector3& w) const { return dir.dot(v) + arm.dot(w); }
         void push(btVector3& v, btVector3& w, btScalar impulse) const {
@@ -81,17 +81,17 @@ private:
     };
     /// One wheel's ground contact for a step (the chassis does not move between sub-steps).
     struct Contact {
-        btVector3 rolling{0, 0, 1}; // the steered tyre direction, world space
+        btVector3 rolling{0, 0, 1};             // the steered tyre direction, world space
         btVector3 normal{0, 1, 0}, at{0, 0, 0}; // ground normal; contact point relative to the centre of mass
-        bool grips = false;         // on the ground with a usable tyre direction
-        Axis forward{}, side{};     // along and across the tyre (side forces act at a lower point)
-        btScalar kForward = 0, kSide = 0; // inverse effective masses
+        bool grips = false;                     // on the ground with a usable tyre direction
+        Axis forward{}, side{};                 // along and across the tyre (side forces act at a lower point)
+        btScalar kForward = 0, kSide = 0;       // inverse effective masses
     };
     struct Patch { // one tyre on the ground during a sub-step
         const Contact* contact;
-        btScalar gripForward, gripSide;             // impulse limits
-        btScalar drive, brake;                      // impulses
-        btScalar accForward = 0, accSide = 0;       // accumulated impulses
+        btScalar gripForward, gripSide;       // impulse limits
+        btScalar drive, brake;                // impulses
+        btScalar accForward = 0, accSide = 0; // accumulated impulses
     };
     void touch(); // contacts for this step
     void suspend(btScalar h);

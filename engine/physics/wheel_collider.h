@@ -28,8 +28,8 @@ public:
     JointSpring suspensionSpring;
     WheelFrictionCurve forwardFriction;
     WheelFrictionCurve sidewaysFriction;
-    float mass = 20;  ///< kg; kept for the scene, the tyre model does not spin the wheel up by it
-    Vec3 center{0};   ///< local space; read when the vehicle is built
+    float mass = 20; ///< kg; kept for the scene, the tyre model does not spin the wheel up by it
+    Vec3 center{0};  ///< local space; read when the vehicle is built
 
     // --- driving, read every physics step ----------------------------------------------------
     float motorTorque = 0; ///< N·m, positive drives forward

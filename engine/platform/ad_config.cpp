@@ -40,7 +40,8 @@ bool readNumber(const json& v, const char* key, double& out, std::string& error)
 }
 
 bool parse(World& world, const json& request, AdRequest& out, std::string& error) {
-    if (!request.is_object()) return fail(error, "expected an object such as {\"network\": \"video\", \"ready\": true}");
+    if (!request.is_object())
+        return fail(error, "expected an object such as {\"network\": \"video\", \"ready\": true}");
     if (!request.contains("network")) return fail(error, "'network' is missing");
     const json& net = request.at("network");
     if (!net.is_string()) return fail(error, "'network' must be a string");
@@ -95,12 +96,11 @@ bool parse(World& world, const json& request, AdRequest& out, std::string& error
             else if (r == "finished") out.result = ShowResult::Finished;
             else return fail(error, "'result' must be \"failed\", \"skipped\" or \"finished\"");
         } else {
-            return fail(error, "unknown key '" + key +
-                                   "' (network, ready, fill, seed, loadDelay, showSeconds, result)");
+            return fail(error,
+                        "unknown key '" + key + "' (network, ready, fill, seed, loadDelay, showSeconds, result)");
         }
     }
-    if (out.ready && (out.fillAlways || out.fillRate))
-        return fail(error, "give either 'ready' or 'fill', not both");
+    if (out.ready && (out.fillAlways || out.fillRate)) return fail(error, "give either 'ready' or 'fill', not both");
     return true;
 }
 

@@ -54,8 +54,8 @@ void AdNetwork::setReady(bool ready) {
     collectLoads(loads_);
     for (AdLoad* ad : loads_) {
         if (ready) {
-            bool asked = ad->state == AdLoad::State::Loading ||
-                         (ad->state == AdLoad::State::Failed && !ad->unitId.empty());
+            bool asked =
+                ad->state == AdLoad::State::Loading || (ad->state == AdLoad::State::Failed && !ad->unitId.empty());
             if (asked) finish(*ad, true);
         } else if (ad->state == AdLoad::State::Ready) {
             ad->state = AdLoad::State::Failed; // withdrawn: no event, as if it had expired

@@ -148,8 +148,8 @@ public:
     void showBanner(detail::AudienceAd& ad, const OverlayPlacement& placement, AudienceBannerPosition position);
     bool showInterstitial(detail::AudienceAd& ad);
     void releaseAd(detail::AudienceAd& ad);
-    static OverlayPlacement bannerPlacement(const detail::AudienceAd& ad, AudienceBannerPosition position,
-                                            float x = 0, float y = 0);
+    static OverlayPlacement bannerPlacement(const detail::AudienceAd& ad, AudienceBannerPosition position, float x = 0,
+                                            float y = 0);
 
 protected:
     void collectLoads(std::vector<AdLoad*>& out) override;

@@ -4,8 +4,7 @@
 
 namespace engine {
 
-BannerAdNetwork::BannerAdNetwork(World& world, PlatformOverlays& overlays)
-    : AdNetwork(world, overlays, "banner-ads") {}
+BannerAdNetwork::BannerAdNetwork(World& world, PlatformOverlays& overlays) : AdNetwork(world, overlays, "banner-ads") {}
 
 BannerAdNetwork::~BannerAdNetwork() = default;
 
@@ -107,8 +106,8 @@ void BannerAdNetwork::showBannerRelative(std::string_view unitId, AdSize size, A
 
 void BannerAdNetwork::removeBanner(std::string_view instanceName) { remove(instanceName, false); }
 
-void BannerAdNetwork::showNativeBannerRelative(std::string_view unitId, AdSize size, AdPosition position,
-                                               int marginY, std::string_view instanceName) {
+void BannerAdNetwork::showNativeBannerRelative(std::string_view unitId, AdSize size, AdPosition position, int marginY,
+                                               std::string_view instanceName) {
     showRelative(unitId, size, position, marginY, instanceName, true);
 }
 
@@ -152,7 +151,8 @@ void BannerAdNetwork::loadFinished(AdLoad& ad) {
         if (ad.ready()) {
             // The load is spent on the overlay; a banner on screen is no longer a ready ad.
             ad.state = AdLoad::State::Idle;
-            PlatformOverlay o = adOverlay(b->native ? OverlayKind::NativeBanner : OverlayKind::Banner, ad.unitId, false);
+            PlatformOverlay o =
+                adOverlay(b->native ? OverlayKind::NativeBanner : OverlayKind::Banner, ad.unitId, false);
             o.placement = placementOf(*b);
             b->overlay = overlays_.add(std::move(o), *this);
             if (!b->native) emit(bannerHandlers_, kAdLoaded, b->instanceName);

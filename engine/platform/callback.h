@@ -19,14 +19,14 @@ public:
 
     /// A call that belongs to nobody: made whenever it is delivered.
     template <class F>
-        requires std::invocable<F&, Args...> && (!std::same_as<std::decay_t<F>, Callback>)
-    Callback(F fn) : fn_(std::move(fn)) {}
+    requires std::invocable<F&, Args...> &&(!std::same_as<std::decay_t<F>, Callback>)Callback(F fn)
+        : fn_(std::move(fn)) {}
 
     /// A call that belongs to `owner`: skipped once `owner` is destroyed. Lambdas capturing a
     /// component's `this` must use this form (or member()).
     template <class F>
-        requires std::invocable<F&, Args...>
-    Callback(Object& owner, F fn) : fn_(std::move(fn)), owner_(&owner), owned_(true) {}
+    requires std::invocable<F&, Args...> Callback(Object& owner, F fn)
+        : fn_(std::move(fn)), owner_(&owner), owned_(true) {}
 
     /// A member function of `owner`, looked up again through its handle at every call.
     template <class T, class R, class... P>

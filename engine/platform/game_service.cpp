@@ -26,10 +26,9 @@ constexpr const char* kCreateScores =
     "leaderboard TEXT NOT NULL, player TEXT NOT NULL, name TEXT NOT NULL, score INTEGER NOT NULL, "
     "submitted INTEGER NOT NULL, PRIMARY KEY(leaderboard, player))";
 constexpr const char* kLoadAccount = "SELECT name, signed_in FROM account WHERE id = 1";
-constexpr const char* kSaveAccount =
-    "INSERT INTO account(id, player, name, signed_in) VALUES(1, ?1, ?2, ?3) "
-    "ON CONFLICT(id) DO UPDATE SET player = excluded.player, name = excluded.name, "
-    "signed_in = excluded.signed_in";
+constexpr const char* kSaveAccount = "INSERT INTO account(id, player, name, signed_in) VALUES(1, ?1, ?2, ?3) "
+                                     "ON CONFLICT(id) DO UPDATE SET player = excluded.player, name = excluded.name, "
+                                     "signed_in = excluded.signed_in";
 // A leaderboard keeps each player's best; a lower score changes nothing.
 constexpr const char* kSubmit =
     "INSERT INTO scores(leaderboard, player, name, score, submitted) "
@@ -194,8 +193,11 @@ bool GameService::prepare(std::string& reason) {
     struct {
         StmtPtr* stmt;
         const char* sql;
-    } all[] = {{&loadAccount_, kLoadAccount}, {&saveAccount_, kSaveAccount}, {&submit_, kSubmit},
-               {&top_, kTop}, {&best_, kBest}};
+    } all[] = {{&loadAccount_, kLoadAccount},
+               {&saveAccount_, kSaveAccount},
+               {&submit_, kSubmit},
+               {&top_, kTop},
+               {&best_, kBest}};
     for (auto& s : all) {
         sqlite3_stmt* raw = nullptr;
         rc = sqlite3_prepare_v2(db, s.sql, -1, &raw, nullptr);
@@ -280,8 +282,7 @@ void GameService::onInput(World&) {
             }
             emit(GameSignIn::kSignInSucceeded, playerName_);
         } else {
-            emit(GameSignIn::kSignInFailed,
-                 outcome_ == SignInOutcome::Cancel ? "Sign-in cancelled" : "Sign-in failed");
+            emit(GameSignIn::kSignInFailed, outcome_ == SignInOutcome::Cancel ? "Sign-in cancelled" : "Sign-in failed");
         }
     }
     if (events_.empty()) return;
@@ -301,9 +302,7 @@ void GameService::onInput(World&) {
 // --- leaderboards -----------------------------------------------------------------------------------
 
 void GamesClient::showLeaderboard(std::string_view leaderboardId) { service_.showBoard(leaderboardId); }
-void GamesClient::submitScore(std::string_view leaderboardId, int64_t score) {
-    service_.submit(leaderboardId, score);
-}
+void GamesClient::submitScore(std::string_view leaderboardId, int64_t score) { service_.submit(leaderboardId, score); }
 
 void GameService::showBoard(std::string_view leaderboardId) {
     if (leaderboardId.empty()) {

@@ -73,10 +73,10 @@ struct PlatformOverlay {
     std::string title;  ///< first line to draw: unit, placement or leaderboard id
     std::string detail; ///< second line ("Test ad", "Signed in as Player", ...)
     OverlayPlacement placement;
-    OverlayRect rect;       ///< where it is now
-    bool closable = false;  ///< has a close box; full-screen overlays do
-    double shownAt = 0;     ///< unscaled seconds
-    double endsAt = 0;      ///< unscaled seconds at which it ends by itself; 0 = never
+    OverlayRect rect;                 ///< where it is now
+    bool closable = false;            ///< has a close box; full-screen overlays do
+    double shownAt = 0;               ///< unscaled seconds
+    double endsAt = 0;                ///< unscaled seconds at which it ends by itself; 0 = never
     std::vector<LeaderboardRow> rows; ///< Leaderboard: best first
 
     bool fullScreen() const { return placement.mode == OverlayPlacement::Mode::FullScreen; }
@@ -157,7 +157,7 @@ private:
     World& world_;
     Platform& platform_;
     std::vector<PlatformOverlay> items_;
-    std::vector<Entry> owners_; // parallel to items_
+    std::vector<Entry> owners_;    // parallel to items_
     std::vector<uint32_t> ending_; // scratch, kept to avoid allocating each frame
     uint32_t nextId_ = 1;
     double autoClose_ = 0;

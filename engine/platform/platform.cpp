@@ -91,8 +91,7 @@ bool Platform::isAllowedUrl(std::string_view url, std::string* reason) {
     std::string_view tail = url.substr(rest);
     if (web) {
         std::string_view authority = tail.substr(0, tail.find_first_of("/?#"));
-        if (authority.find('@') != std::string_view::npos)
-            return refuse("the address names a user before its host");
+        if (authority.find('@') != std::string_view::npos) return refuse("the address names a user before its host");
         std::string_view host = authority.substr(0, authority.find(':'));
         if (host.empty()) return refuse("the address has no host");
     } else if (tail.empty()) {

@@ -58,8 +58,8 @@ void VideoAdNetwork::show(std::string_view placementId, ResultCallback onResult)
         return;
     }
     p->load.state = AdLoad::State::Idle; // loads again when the video ends
-    PlatformOverlay o =
-        adOverlay(placementId == defaultPlacement_ ? OverlayKind::VideoAd : OverlayKind::RewardedVideo, placementId, true);
+    PlatformOverlay o = adOverlay(placementId == defaultPlacement_ ? OverlayKind::VideoAd : OverlayKind::RewardedVideo,
+                                  placementId, true);
     if (!testMode_) o.detail.clear();
     o.endsAt = now() + showSeconds();
     showing_.overlay = overlays_.add(std::move(o), *this);

@@ -118,8 +118,8 @@ bool Renderer::init(std::string& error) {
     L.pointColor = lit_.loc("uPointColor");
     depthModel_ = depth_.loc("uModel");
     depthViewProj_ = depth_.loc("uViewProj");
-    skyLoc_ = {sky_.loc("uInvViewProj"), sky_.loc("uCamPos"), sky_.loc("uSky"), sky_.loc("uHorizon"),
-               sky_.loc("uGround"), sky_.loc("uSunDir"), sky_.loc("uSunColor"), sky_.loc("uSunDisk")};
+    skyLoc_ = {sky_.loc("uInvViewProj"), sky_.loc("uCamPos"), sky_.loc("uSky"),      sky_.loc("uHorizon"),
+               sky_.loc("uGround"),      sky_.loc("uSunDir"), sky_.loc("uSunColor"), sky_.loc("uSunDisk")};
     spriteViewProj_ = sprite_.loc("uViewProj");
     spriteTex_ = sprite_.loc("uTex");
     spriteCamPos_ = sprite_.loc("uCamPos");

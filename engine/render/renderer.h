@@ -23,7 +23,7 @@ class MeshRenderer;
 namespace engine::render {
 
 struct Target {
-    GLuint framebuffer = 0; ///< 0: the window
+    GLuint framebuffer = 0;    ///< 0: the window
     int width = 1, height = 1; ///< pixels
 };
 
@@ -81,9 +81,9 @@ private:
     GpuCache cache_;
     Program lit_, depth_, sky_, sprite_, line_;
     struct LitLocs {
-        GLint model, normalMat, viewProj, lightViewProj, uvST, color, emission, smooth, unlit, receive, tex,
-            sunDir, sunColor, shadowMap, shadowOn, shadowTexel, ambSky, ambGround, camPos, fogColor, fog,
-            pointCount, pointPos, pointColor;
+        GLint model, normalMat, viewProj, lightViewProj, uvST, color, emission, smooth, unlit, receive, tex, sunDir,
+            sunColor, shadowMap, shadowOn, shadowTexel, ambSky, ambGround, camPos, fogColor, fog, pointCount, pointPos,
+            pointColor;
     } litLoc_{};
     GLint depthModel_ = -1, depthViewProj_ = -1;
     struct SkyLocs {
@@ -99,7 +99,7 @@ private:
     GLuint lineVao_ = 0, lineVbo_ = 0;
     size_t lineCapacity_ = 0;
 
-    std::vector<Item> items_;       // every drawable renderer this frame
+    std::vector<Item> items_; // every drawable renderer this frame
     std::vector<size_t> opaque_, transparent_;
     std::vector<Billboard> billboards_;
     struct SpriteVertex {

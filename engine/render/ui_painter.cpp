@@ -1,8 +1,8 @@
 #include "engine/render/ui_painter.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cfloat>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -70,7 +70,8 @@ void UiPainter::paint(World& world, ImDrawList& dl, float screenHeight, GpuCache
     UiSystem* ui = world.service<UiSystem>();
     if (!ui) return;
     auto top = [screenHeight](const Rect& r) {
-        return std::pair<ImVec2, ImVec2>{ImVec2(r.min.x, screenHeight - r.max.y), ImVec2(r.max.x, screenHeight - r.min.y)};
+        return std::pair<ImVec2, ImVec2>{ImVec2(r.min.x, screenHeight - r.max.y),
+                                         ImVec2(r.max.x, screenHeight - r.min.y)};
     };
     ui->visit(world, [&](const UiSystem::Node& node) {
         GameObject& obj = node.object;
@@ -137,11 +138,13 @@ void UiPainter::paint(World& world, ImDrawList& dl, float screenHeight, GpuCache
         if (const Slider* s = obj.GetComponent<Slider>(); s && s->enabled() && !s->fillRect && !s->handleRect) {
             // A slider without its own fill and handle objects: a track, a fill and a knob.
             float t = s->normalizedValue();
-            bool vertical = s->direction == SliderDirection::BottomToTop || s->direction == SliderDirection::TopToBottom;
-            bool reversed = s->direction == SliderDirection::RightToLeft || s->direction == SliderDirection::TopToBottom;
+            bool vertical =
+                s->direction == SliderDirection::BottomToTop || s->direction == SliderDirection::TopToBottom;
+            bool reversed =
+                s->direction == SliderDirection::RightToLeft || s->direction == SliderDirection::TopToBottom;
             if (reversed) t = 1 - t;
-            ImU32 track = IM_COL32(40, 40, 50, 160), fillCol = s->interactable ? IM_COL32(80, 170, 255, 230)
-                                                                               : IM_COL32(140, 140, 140, 200);
+            ImU32 track = IM_COL32(40, 40, 50, 160),
+                  fillCol = s->interactable ? IM_COL32(80, 170, 255, 230) : IM_COL32(140, 140, 140, 200);
             if (!vertical) {
                 float y0 = (a.y + b.y) * 0.5f, h = std::max(4.0f, (b.y - a.y) * 0.25f);
                 float x = a.x + (b.x - a.x) * t;

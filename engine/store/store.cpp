@@ -29,10 +29,9 @@ constexpr int kBusyTimeoutMs = 500;
 
 constexpr const char* kFileName = "progress.db";
 
-constexpr const char* kCreateTable =
-    "CREATE TABLE IF NOT EXISTS prefs("
-    "key TEXT PRIMARY KEY, "
-    "value INTEGER NOT NULL CHECK(value BETWEEN -2147483648 AND 2147483647))";
+constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs("
+                                     "key TEXT PRIMARY KEY, "
+                                     "value INTEGER NOT NULL CHECK(value BETWEEN -2147483648 AND 2147483647))";
 
 bool isBusy(int rc) {
     int primary = rc & 0xff;
@@ -128,8 +127,8 @@ std::unique_ptr<Store> Store::openFolder(const std::string& folder) {
         store->open(folder);
     } catch (const std::exception& e) {
         store->closeFile();
-        Debug::LogError("Progress will not be saved: opening the save file " + store->path_ + " failed (" +
-                        e.what() + ").");
+        Debug::LogError("Progress will not be saved: opening the save file " + store->path_ + " failed (" + e.what() +
+                        ").");
     }
     return store;
 }
@@ -147,9 +146,8 @@ void Store::open(const std::string& folder) {
     std::error_code ec, unused;
     fs::create_directories(dir, ec);
     if (!fs::is_directory(dir, unused)) {
-        Debug::LogError("Progress will not be saved: the save folder " + dir.string() +
-                        " cannot be created (" + (ec ? ec.message() : "not a folder") +
-                        "). Progress is kept in memory for this session only.");
+        Debug::LogError("Progress will not be saved: the save folder " + dir.string() + " cannot be created (" +
+                        (ec ? ec.message() : "not a folder") + "). Progress is kept in memory for this session only.");
         return;
     }
 
@@ -162,20 +160,19 @@ void Store::open(const std::string& folder) {
         bool moved = moveAside(aside, why);
         db.reset();
         if (!moved) {
-            Debug::LogError("Progress will not be saved: the save file " + path_ + " cannot be read (" +
-                            status.reason + ") and cannot be moved aside (" + why +
+            Debug::LogError("Progress will not be saved: the save file " + path_ + " cannot be read (" + status.reason +
+                            ") and cannot be moved aside (" + why +
                             "). Progress is kept in memory for this session only.");
             return;
         }
-        Debug::LogError("The save file " + path_ + " could not be read (" + status.reason +
-                        "); it was moved to " + aside + " and a fresh save was started.");
+        Debug::LogError("The save file " + path_ + " could not be read (" + status.reason + "); it was moved to " +
+                        aside + " and a fresh save was started.");
         status = openFile(db);
     }
     db.reset();
 
     switch (status.result) {
-    case OpenResult::Ok:
-        return;
+    case OpenResult::Ok: return;
     case OpenResult::Busy:
         Debug::LogError("Progress will not be saved: another copy of the game is running and using " + path_ +
                         ". Close the other copy and start the game again.");
@@ -183,8 +180,8 @@ void Store::open(const std::string& folder) {
     case OpenResult::Unreadable:
     case OpenResult::Unavailable:
         loadReadOnly();
-        Debug::LogError("Progress will not be saved: the save file " + path_ + " cannot be written (" +
-                        status.reason + "). Check that the folder " + dir.string() +
+        Debug::LogError("Progress will not be saved: the save file " + path_ + " cannot be written (" + status.reason +
+                        "). Check that the folder " + dir.string() +
                         " is writable and not full; progress is kept in memory "
                         "for this session only.");
         return;
@@ -214,8 +211,7 @@ Store::OpenStatus Store::openFile(DbPtr& db) {
     if ((rc = query(db.get(), "PRAGMA locking_mode=EXCLUSIVE")) != SQLITE_OK) return fail(rc);
     std::vector<std::string> mode;
     if ((rc = query(db.get(), "PRAGMA journal_mode=WAL", &mode)) != SQLITE_OK) return fail(rc);
-    if (mode.size() != 1 || mode[0] != "wal")
-        return {OpenResult::Unavailable, "cannot switch the file to WAL mode"};
+    if (mode.size() != 1 || mode[0] != "wal") return {OpenResult::Unavailable, "cannot switch the file to WAL mode"};
     // Writes are rare (a few per level), so the cost of FULL buys durability of every commit.
     if ((rc = query(db.get(), "PRAGMA synchronous=FULL")) != SQLITE_OK) return fail(rc);
 
@@ -223,8 +219,7 @@ Store::OpenStatus Store::openFile(DbPtr& db) {
     std::vector<std::string> check;
     if ((rc = query(db.get(), "PRAGMA quick_check", &check)) != SQLITE_OK) return fail(rc);
     if (check.size() != 1 || check[0] != "ok")
-        return {OpenResult::Unreadable,
-                "integrity check: " + (check.empty() ? std::string("no answer") : check[0])};
+        return {OpenResult::Unreadable, "integrity check: " + (check.empty() ? std::string("no answer") : check[0])};
 
     if ((rc = query(db.get(), kCreateTable)) != SQLITE_OK) return fail(rc);
     // Take the write lock now and keep it, so a second copy is refused even before our first save.
@@ -282,8 +277,7 @@ int Store::loadRows(sqlite3* db) {
     if (rc == SQLITE_OK) {
         while ((rc = sqlite3_step(raw)) == SQLITE_ROW) {
             // Types first: the type reads as undefined once a value was converted.
-            bool typed =
-                sqlite3_column_type(raw, 0) == SQLITE_TEXT && sqlite3_column_type(raw, 1) == SQLITE_INTEGER;
+            bool typed = sqlite3_column_type(raw, 0) == SQLITE_TEXT && sqlite3_column_type(raw, 1) == SQLITE_INTEGER;
             sqlite3_int64 value = typed ? sqlite3_column_int64(raw, 1) : 0;
             if (!typed || value < INT_MIN || value > INT_MAX) {
                 ++ignored;
@@ -323,8 +317,7 @@ void Store::loadReadOnly() {
 bool Store::moveAside(std::string& aside, std::string& reason) const {
     std::string base = path_ + ".corrupt-" + timeStamp();
     aside = base;
-    for (int n = 2; anyExists(aside); ++n)
-        aside = base + "-" + std::to_string(n);
+    for (int n = 2; anyExists(aside); ++n) aside = base + "-" + std::to_string(n);
 
     // Side files first: a stale -wal left beside a fresh file would be replayed into it.
     std::error_code ec;
@@ -346,8 +339,7 @@ bool Store::moveAside(std::string& aside, std::string& reason) const {
 }
 
 void Store::closeFile() {
-    for (StmtPtr* stmt : {&begin_, &commitTx_, &rollback_, &upsert_, &erase_, &eraseAll_})
-        stmt->reset();
+    for (StmtPtr* stmt : {&begin_, &commitTx_, &rollback_, &upsert_, &erase_, &eraseAll_}) stmt->reset();
     db_.reset();
 }
 
@@ -467,8 +459,7 @@ std::string Store::defaultFolder() {
     if (char* pref = SDL_GetPrefPath("skybus", "SkybusRescue")) {
         std::string folder = pref;
         SDL_free(pref);
-        while (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
         return folder;
     }
     return "./save";

@@ -75,9 +75,7 @@ private:
     };
     struct KeyHash {
         using is_transparent = void;
-        std::size_t operator()(std::string_view key) const noexcept {
-            return std::hash<std::string_view>{}(key);
-        }
+        std::size_t operator()(std::string_view key) const noexcept { return std::hash<std::string_view>{}(key); }
     };
     using Map = std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>>;
 

@@ -9,7 +9,8 @@
 
 namespace engine {
 
-template <class T> class TypeBuilder;
+template <class T>
+class TypeBuilder;
 
 class Button : public Component {
 public:

@@ -12,7 +12,8 @@
 
 namespace engine {
 
-template <class T> class TypeBuilder;
+template <class T>
+class TypeBuilder;
 
 /// An axis-aligned rectangle in screen pixels, origin bottom-left.
 struct Rect {
@@ -21,9 +22,7 @@ struct Rect {
     Vec2 size() const { return max - min; }
     Vec2 center() const { return (min + max) * 0.5f; }
     /// Edges included, so touching rectangles both claim the shared edge.
-    bool contains(const Vec2& p) const {
-        return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
-    }
+    bool contains(const Vec2& p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
     bool operator==(const Rect&) const = default;
 };
 

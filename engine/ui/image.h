@@ -11,15 +11,18 @@
 
 namespace engine {
 
-template <class T> class TypeBuilder;
+template <class T>
+class TypeBuilder;
 
 enum class ImageType { Simple, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
-template <> struct EnumNames<ImageType> {
+template <>
+struct EnumNames<ImageType> {
     static constexpr std::array<const char*, 2> names{"Simple", "Filled"};
 };
-template <> struct EnumNames<FillMethod> {
+template <>
+struct EnumNames<FillMethod> {
     static constexpr std::array<const char*, 3> names{"Horizontal", "Vertical", "Radial360"};
 };
 

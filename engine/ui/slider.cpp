@@ -61,28 +61,18 @@ void Slider::setValueFromScreenPoint(const Vec2& p) {
     const Vec2 size = r.size();
     float t = 0;
     switch (direction) {
-    case SliderDirection::LeftToRight:
-        t = size.x > 0 ? (p.x - r.min.x) / size.x : 0;
-        break;
-    case SliderDirection::RightToLeft:
-        t = size.x > 0 ? (r.max.x - p.x) / size.x : 0;
-        break;
-    case SliderDirection::BottomToTop:
-        t = size.y > 0 ? (p.y - r.min.y) / size.y : 0;
-        break;
-    case SliderDirection::TopToBottom:
-        t = size.y > 0 ? (r.max.y - p.y) / size.y : 0;
-        break;
+    case SliderDirection::LeftToRight: t = size.x > 0 ? (p.x - r.min.x) / size.x : 0; break;
+    case SliderDirection::RightToLeft: t = size.x > 0 ? (r.max.x - p.x) / size.x : 0; break;
+    case SliderDirection::BottomToTop: t = size.y > 0 ? (p.y - r.min.y) / size.y : 0; break;
+    case SliderDirection::TopToBottom: t = size.y > 0 ? (r.max.y - p.y) / size.y : 0; break;
     }
     setNormalizedValue(t);
 }
 
 void Slider::placeVisuals() {
     const float t = normalizedValue();
-    const bool horizontal =
-        direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
-    const bool reversed =
-        direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
+    const bool horizontal = direction == SliderDirection::LeftToRight || direction == SliderDirection::RightToLeft;
+    const bool reversed = direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
     const int axis = horizontal ? 0 : 1;
     if (GameObject* fill = fillRect.get())
         if (UIRect* r = fill->GetComponent<UIRect>()) {

@@ -16,13 +16,14 @@
 
 namespace engine {
 
-template <class T> class TypeBuilder;
+template <class T>
+class TypeBuilder;
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
-template <> struct EnumNames<SliderDirection> {
-    static constexpr std::array<const char*, 4> names{"LeftToRight", "RightToLeft", "BottomToTop",
-                                                      "TopToBottom"};
+template <>
+struct EnumNames<SliderDirection> {
+    static constexpr std::array<const char*, 4> names{"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"};
 };
 
 class Slider : public Component {

@@ -10,7 +10,8 @@
 
 namespace engine {
 
-template <class T> class TypeBuilder;
+template <class T>
+class TypeBuilder;
 
 enum class TextAnchor {
     UpperLeft,
@@ -24,7 +25,8 @@ enum class TextAnchor {
     LowerRight,
 };
 
-template <> struct EnumNames<TextAnchor> {
+template <>
+struct EnumNames<TextAnchor> {
     static constexpr std::array<const char*, 9> names{"UpperLeft",  "UpperCenter",  "UpperRight",
                                                       "MiddleLeft", "MiddleCenter", "MiddleRight",
                                                       "LowerLeft",  "LowerCenter",  "LowerRight"};

@@ -24,18 +24,14 @@ const ArgKind* methodKind(const std::string& component, const std::string& metho
 bool argFits(const MethodArg& a, ArgKind k) {
     if (std::holds_alternative<std::monostate>(a)) return true; // the default value of its kind
     switch (k) {
-    case ArgKind::None:
-        return false;
-    case ArgKind::String:
-        return std::holds_alternative<std::string>(a);
+    case ArgKind::None: return false;
+    case ArgKind::String: return std::holds_alternative<std::string>(a);
     case ArgKind::Int:
         if (std::holds_alternative<int>(a)) return true;
         if (auto* f = std::get_if<float>(&a)) return std::floor(*f) == *f;
         return false;
-    case ArgKind::Float:
-        return std::holds_alternative<float>(a) || std::holds_alternative<int>(a);
-    case ArgKind::Bool:
-        return std::holds_alternative<bool>(a);
+    case ArgKind::Float: return std::holds_alternative<float>(a) || std::holds_alternative<int>(a);
+    case ArgKind::Bool: return std::holds_alternative<bool>(a);
     }
     return false;
 }
@@ -56,8 +52,8 @@ bool UiBinding::invoke(const Component& owner, const MethodArg* override) const 
     const MethodArg& a = override && std::holds_alternative<std::monostate>(arg) ? *override : arg;
     if (component == kGameObject) {
         if (method != "SetActive") {
-            Debug::LogError(owner.typeName() + " on '" + owner.gameObject().path() +
-                            "': GameObject has no method '" + method + "'");
+            Debug::LogError(owner.typeName() + " on '" + owner.gameObject().path() + "': GameObject has no method '" +
+                            method + "'");
             return false;
         }
         auto* on = std::get_if<bool>(&a);
@@ -85,9 +81,8 @@ void invokeBindings(const std::vector<UiBinding>& list, const Component& owner, 
 
 void Codec<UiBinding>::read(const Json& j, UiBinding& v, LoadContext& ctx) {
     if (!j.is_object())
-        ctx.fail(
-            std::string("a binding is an object {\"target\", \"component\", \"method\", \"arg\"}, got ") +
-            jsonTypeName(j));
+        ctx.fail(std::string("a binding is an object {\"target\", \"component\", \"method\", \"arg\"}, got ") +
+                 jsonTypeName(j));
     for (auto& [key, value] : j.items())
         if (key != "target" && key != "component" && key != "method" && key != "arg")
             ctx.fail("unknown key '" + key + "' in a binding");
@@ -99,10 +94,8 @@ void Codec<UiBinding>::read(const Json& j, UiBinding& v, LoadContext& ctx) {
     v.method = j.at("method").get<std::string>();
     if (j.contains("arg")) {
         const Json& a = j.at("arg");
-        if (a.is_string())
-            v.arg = a.get<std::string>();
-        else if (a.is_boolean())
-            v.arg = a.get<bool>();
+        if (a.is_string()) v.arg = a.get<std::string>();
+        else if (a.is_boolean()) v.arg = a.get<bool>();
         else if (a.is_number_integer() || a.is_number_unsigned()) {
             int x = 0;
             Codec<int>::read(a, x, ctx);
@@ -140,14 +133,10 @@ Json Codec<UiBinding>::write(const UiBinding& v) {
     j["target"] = Codec<Ref<GameObject>>::write(v.target);
     j["component"] = v.component;
     j["method"] = v.method;
-    if (auto* s = std::get_if<std::string>(&v.arg))
-        j["arg"] = *s;
-    else if (auto* i = std::get_if<int>(&v.arg))
-        j["arg"] = *i;
-    else if (auto* f = std::get_if<float>(&v.arg))
-        j["arg"] = *f;
-    else if (auto* b = std::get_if<bool>(&v.arg))
-        j["arg"] = *b;
+    if (auto* s = std::get_if<std::string>(&v.arg)) j["arg"] = *s;
+    else if (auto* i = std::get_if<int>(&v.arg)) j["arg"] = *i;
+    else if (auto* f = std::get_if<float>(&v.arg)) j["arg"] = *f;
+    else if (auto* b = std::get_if<bool>(&v.arg)) j["arg"] = *b;
     return j;
 }
 

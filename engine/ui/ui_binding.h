@@ -32,10 +32,10 @@ struct UiBinding {
 
 /// Calls every binding in order. Bindings added or removed by a call are handled safely: the
 /// walk re-reads the list size each step and stops if `owner` is destroyed meanwhile.
-void invokeBindings(const std::vector<UiBinding>& list, const Component& owner,
-                    const MethodArg* override = nullptr);
+void invokeBindings(const std::vector<UiBinding>& list, const Component& owner, const MethodArg* override = nullptr);
 
-template <> struct Codec<UiBinding> {
+template <>
+struct Codec<UiBinding> {
     static void read(const Json& j, UiBinding& v, LoadContext& ctx);
     static Json write(const UiBinding& v);
     static void copy(UiBinding& dst, const UiBinding& src, const CloneMap& map);

@@ -9,18 +9,16 @@ namespace engine {
 
 namespace {
 
-template <class Fn> void walkTree(GameObject& obj, const UiLayout& parent, int depth, Fn& fn) {
+template <class Fn>
+void walkTree(GameObject& obj, const UiLayout& parent, int depth, Fn& fn) {
     if (!obj.activeInHierarchy()) return;
     UiLayout layout = parent;
     if (depth > 0) {
-        if (const Canvas* c = obj.GetComponent<Canvas>())
-            layout = canvasLayout(*c);
-        else if (const UIRect* r = obj.GetComponent<UIRect>())
-            layout = childLayout(parent, *r);
+        if (const Canvas* c = obj.GetComponent<Canvas>()) layout = canvasLayout(*c);
+        else if (const UIRect* r = obj.GetComponent<UIRect>()) layout = childLayout(parent, *r);
     }
     fn(obj, layout, depth);
-    for (Transform* child : obj.transform().children())
-        walkTree(child->gameObject(), layout, depth + 1, fn);
+    for (Transform* child : obj.transform().children()) walkTree(child->gameObject(), layout, depth + 1, fn);
 }
 
 bool hasCanvasAncestor(const GameObject& obj) {
@@ -34,8 +32,7 @@ bool isHitTarget(const GameObject& obj) {
     for (const auto& up : obj.components()) {
         const Component* c = up.get();
         if (!c->enabled()) continue;
-        if (dynamic_cast<const Button*>(c) || dynamic_cast<const Slider*>(c) ||
-            dynamic_cast<const TouchControl*>(c))
+        if (dynamic_cast<const Button*>(c) || dynamic_cast<const Slider*>(c) || dynamic_cast<const TouchControl*>(c))
             return true;
         if (auto* img = dynamic_cast<const Image*>(c); img && img->raycastTarget) return true;
         if (auto* txt = dynamic_cast<const Text*>(c); txt && txt->raycastTarget) return true;
@@ -48,8 +45,7 @@ Component* handlerOf(GameObject& obj) {
         for (const auto& up : t->gameObject().components()) {
             Component* c = up.get();
             if (!c->enabled()) continue;
-            if (dynamic_cast<Button*>(c) || dynamic_cast<Slider*>(c) || dynamic_cast<TouchControl*>(c))
-                return c;
+            if (dynamic_cast<Button*>(c) || dynamic_cast<Slider*>(c) || dynamic_cast<TouchControl*>(c)) return c;
         }
         if (t->gameObject().GetComponent<Canvas>()) break; // handlers do not reach past the canvas
     }
@@ -69,7 +65,8 @@ bool UiSystem::click(Button& button) {
     return true;
 }
 
-template <class Fn> void UiSystem::walk(World& world, Fn&& fn) {
+template <class Fn>
+void UiSystem::walk(World& world, Fn&& fn) {
     const TypeInfo* canvasType = Registry::typeOf<Canvas>();
     if (!canvasType) return;
     world.findComponentsOfType(*canvasType, canvases_); // active ones, in creation order
@@ -83,8 +80,7 @@ template <class Fn> void UiSystem::walk(World& world, Fn&& fn) {
         Component* c = canvases_[i];
         int order = static_cast<Canvas*>(c)->sortOrder;
         size_t j = i;
-        for (; j > 0 && static_cast<Canvas*>(canvases_[j - 1])->sortOrder > order; --j)
-            canvases_[j] = canvases_[j - 1];
+        for (; j > 0 && static_cast<Canvas*>(canvases_[j - 1])->sortOrder > order; --j) canvases_[j] = canvases_[j - 1];
         canvases_[j] = c;
     }
     for (Component* c : canvases_) {
@@ -168,8 +164,7 @@ void UiSystem::follow(World& world, PointerState& s, const Vec2& at) {
     }
     switch (s.capture) {
     case Capture::None:
-    case Capture::Button:
-        break;
+    case Capture::Button: break;
     case Capture::Slider: {
         auto* sl = static_cast<Slider*>(target);
         if (!sl->interactable) return cancel(s);

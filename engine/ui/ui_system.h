@@ -70,7 +70,8 @@ private:
         Ref<Component> target;
     };
 
-    template <class Fn> void walk(World& world, Fn&& fn);
+    template <class Fn>
+    void walk(World& world, Fn&& fn);
     void beginPress(World& world, PointerState& s, const Vec2& at);
     void follow(World& world, PointerState& s, const Vec2& at);
     void endPress(World& world, PointerState& s, const Vec2& at);

@@ -35,7 +35,8 @@ void Image::reflect(TypeBuilder<Image>& t) {
 }
 
 namespace {
-template <class T> void addOnce(Registry& r, const char* name) {
+template <class T>
+void addOnce(Registry& r, const char* name) {
     if (!r.find(name)) r.add<T>(name);
 }
 } // namespace

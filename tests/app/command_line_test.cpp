@@ -54,7 +54,10 @@ TEST_F(CommandLine, AHeadlessRunOfTheShippedGameExitsCleanly) {
 
 TEST_F(CommandLine, BadOptionsAreOneMessageAndExitTwo) {
     // | arguments                        | the message names |
-    struct Case { const char* args; const char* mentions; };
+    struct Case {
+        const char* args;
+        const char* mentions;
+    };
     const Case cases[] = {
         {"--headless --frames abc", "--frames"},
         {"--headless --frames -3", "--frames"},
@@ -76,7 +79,10 @@ TEST_F(CommandLine, BadOptionsAreOneMessageAndExitTwo) {
 
 TEST_F(CommandLine, BadBuildListsNameTheFileAndThePlace) {
     // | build list text                                          | the message names |
-    struct Case { const char* text; const char* mentions; };
+    struct Case {
+        const char* text;
+        const char* mentions;
+    };
     const Case cases[] = {
         {"{\"scenes\": [", "not valid JSON"},
         {"{\"scenes\": [{\"name\": \"Loading\"}]}", "scenes[0]"},

@@ -87,10 +87,13 @@ TEST_F(ScenarioRunner, PassingAndFailingExpectationsSetTheExitStatusAndTheSummar
 
 TEST_F(ScenarioRunner, ClicksActOnlyOnReachableInteractableButtons) {
     // | button        | why it does or does not act |
-    struct Case { const char* button; const char* text; };
+    struct Case {
+        const char* button;
+        const char* text;
+    };
     const Case cases[] = {
-        {"Canvas/Locked", "idle"},     // not interactable
-        {"Canvas/Hidden/Go", "idle"},  // parent inactive
+        {"Canvas/Locked", "idle"},    // not interactable
+        {"Canvas/Hidden/Go", "idle"}, // parent inactive
         {"Canvas/Go", "clicked"},
     };
     for (const auto& c : cases) {
@@ -140,7 +143,8 @@ TEST_F(ScenarioRunner, SetMoveActivateAndCallChangeTheScene) {
         Json::parse(R"({"set": {"object": "Crate", "component": "Rigidbody", "field": "isKinematic", "value": true}})"),
         Json::parse(R"({"move": {"object": "Crate", "position": [4, 6, 0], "euler": [0, 90, 0]}})"),
         Json::parse(R"({"activate": {"object": "Canvas/Hidden", "value": true}})"),
-        Json::parse(R"({"call": {"object": "Canvas/Label", "component": "Text", "method": "setText", "arg": "called"}})"),
+        Json::parse(
+            R"({"call": {"object": "Canvas/Label", "component": "Text", "method": "setText", "arg": "called"}})"),
         Json::parse(R"({"seconds": 1})"),
         Json::parse(R"({"expect": {"objects": {"Crate": {"position": [4, 6, 0], "euler": [0, 90, 0]},
                                                "Canvas/Hidden/Go": {"activeInHierarchy": true}},
@@ -163,7 +167,10 @@ TEST_F(ScenarioRunner, TriggerAndCollisionStepsNeedColliders) {
 
 TEST_F(ScenarioRunner, MalformedScenariosStopWithOneMessageNamingTheStep) {
     // | scenario text                                             | the message names |
-    struct Case { std::string text; std::string mentions; };
+    struct Case {
+        std::string text;
+        std::string mentions;
+    };
     const std::vector<Case> cases = {
         {"{not json", "JSON"},
         {R"({"steps": [{"frames": 1}, {"jump": 3}]})", "step 2"},
@@ -172,9 +179,11 @@ TEST_F(ScenarioRunner, MalformedScenariosStopWithOneMessageNamingTheStep) {
         {R"({"steps": [{"frames": 2000000000}, {"frames": 2000000000}]})", "more than"},
         {R"({"steps": [{"load": {"file": "runner.json"}}, {"frames": 1}, {"click": "Canvas/Nope"}]})", "Canvas/Nope"},
         {R"({"steps": [{"load": {"file": "runner.json"}}, {"frames": 1},
-             {"call": {"object": "Canvas/Label", "component": "Text", "method": "explode"}}]})", "explode"},
+             {"call": {"object": "Canvas/Label", "component": "Text", "method": "explode"}}]})",
+         "explode"},
         {R"({"steps": [{"load": {"file": "runner.json"}}, {"frames": 1},
-             {"set": {"object": "Crate", "component": "Rigidbody", "field": "wings", "value": 1}}]})", "wings"},
+             {"set": {"object": "Crate", "component": "Rigidbody", "field": "wings", "value": 1}}]})",
+         "wings"},
         {R"({"steps": [{"setStatic": {"Nobody.home": 1}}]})", "Nobody.home"},
         {R"({"statics": {"Nobody.home": 1}, "steps": []})", "Nobody.home"},
         {R"({"steps": [{"load": {"file": "missing.json"}}, {"frames": 1}]})", "missing.json"},

@@ -103,7 +103,8 @@ TEST_F(WholeGame, BotWinsEveryPrimaryLevelInOrderThroughTheMenus) {
 // A recorded run played back twice: the same milestones, the same final state hash each time.
 TEST_F(WholeGame, RecordedRunReplaysToTheSameHashTwice) {
     const fs::path file = dir_ / "level1.rec";
-    const RunResult rec = skybus("--autoplay --level 1 --data-dir '" + dir_.string() + "' --record '" + file.string() + "'");
+    const RunResult rec =
+        skybus("--autoplay --level 1 --data-dir '" + dir_.string() + "' --record '" + file.string() + "'");
     ASSERT_EQ(rec.exitCode, 0) << rec.out;
     const std::string h0 = hashOf(rec.out);
     ASSERT_FALSE(h0.empty()) << rec.out;
@@ -139,7 +140,8 @@ TEST_F(WholeGame, TouchingAHazardEndsOnTheLostPanel) {
 }
 
 TEST_F(WholeGame, LettingTheCountdownRunOutEndsOnTheLostPanel) {
-    const RunResult r = skybus("--autoplay --level 1 --bot-mistake timeout --frame-time 0.05 --data-dir '" + dir_.string() + "'");
+    const RunResult r =
+        skybus("--autoplay --level 1 --bot-mistake timeout --frame-time 0.05 --data-dir '" + dir_.string() + "'");
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.out.find("lost level 1 after 400.0 s (countdown left 0.0 s)"), std::string::npos) << r.out;
 }
@@ -158,7 +160,8 @@ std::vector<AltWin> alternateWins(const std::string& out) {
     std::vector<AltWin> wins;
     for (const std::string& l : lines(out)) {
         std::smatch m;
-        if (std::regex_match(l, m, re)) wins.push_back({std::stoi(m[1]), std::stod(m[2]), std::stoi(m[3]), std::stoi(m[4])});
+        if (std::regex_match(l, m, re))
+            wins.push_back({std::stoi(m[1]), std::stod(m[2]), std::stoi(m[3]), std::stoi(m[4])});
     }
     return wins;
 }
@@ -183,7 +186,8 @@ TEST_F(WholeGame, BotWinsEveryAlternateLevelInOrderThroughTheGarage) {
         }
     }
     // Each level is entered with the car shown in the garage and passes its route's corners.
-    EXPECT_NE(r.out.find("start level 3 with car 1\ncorner 1\ncorner 2\nfinish\nwon level 3"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("start level 3 with car 1\ncorner 1\ncorner 2\nfinish\nwon level 3"), std::string::npos)
+        << r.out;
     EXPECT_EQ(stored("level"), 11);
     EXPECT_EQ(stored("Level"), 10); // the level picked last
     EXPECT_EQ(stored("SCORE"), 10000);
@@ -242,12 +246,14 @@ TEST_F(WholeGame, RecordedAlternateRunThroughTheGarageReplaysToTheSameHash) {
 // Losing in the alternate flow: into a centre-line bollard, or standing until the level's clock
 // switches its time-up volume on. The fail panel shows, "level" is not raised.
 TEST_F(WholeGame, AlternateHazardAndTimeUpEndOnTheFailPanel) {
-    const RunResult crash = skybus("--autoplay --flow alternate --level 1 --bot-mistake hazard --data-dir '" + dir_.string() + "'");
+    const RunResult crash =
+        skybus("--autoplay --flow alternate --level 1 --bot-mistake hazard --data-dir '" + dir_.string() + "'");
     EXPECT_EQ(crash.exitCode, 1) << crash.out;
     EXPECT_NE(crash.out.find("lost level 1 after"), std::string::npos) << crash.out;
     EXPECT_EQ(crash.out.find("finish\n"), std::string::npos) << crash.out;
-    const RunResult late = skybus("--autoplay --flow alternate --level 1 --bot-mistake timeout --frame-time 0.05 --data-dir '" +
-                                  dir_.string() + "'");
+    const RunResult late =
+        skybus("--autoplay --flow alternate --level 1 --bot-mistake timeout --frame-time 0.05 --data-dir '" +
+               dir_.string() + "'");
     EXPECT_EQ(late.exitCode, 1) << late.out;
     // Lost once the 75 s clock has run out: the time-up volume catches the car within a step.
     std::smatch m;

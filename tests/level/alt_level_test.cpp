@@ -57,8 +57,7 @@ protected:
 
     int activeChildren(const std::string& path) {
         int n = 0;
-        for (engine::Transform* c : obj(path).transform().children())
-            n += c->gameObject().activeSelf();
+        for (engine::Transform* c : obj(path).transform().children()) n += c->gameObject().activeSelf();
         return n;
     }
 };

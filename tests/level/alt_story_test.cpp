@@ -37,16 +37,14 @@ protected:
     void enter(const std::string& text, bool withSound = true) {
         world.loadSceneNow(kStory);
         label().text = text;
-        if (withSound)
-            typewriter().sound = engine::AudioClip::generate("test_click", 30, [](float) { return 0.1f; });
+        if (withSound) typewriter().sound = engine::AudioClip::generate("test_click", 30, [](float) { return 0.1f; });
         world.step(kFrame);
     }
     engine::Text& label() { return *obj("Canvas/Story").GetComponent<engine::Text>(); }
     TextScript& typewriter() { return *obj("Canvas/Story").GetComponent<TextScript>(); }
     int clicks() { return obj("Canvas/Story").GetComponent<engine::AudioSource>()->oneShotCount(); }
     void frames(int n) {
-        for (int i = 0; i < n; ++i)
-            world.step(kFrame);
+        for (int i = 0; i < n; ++i) world.step(kFrame);
     }
 
     static constexpr float kFrame = 0.1f;
@@ -66,8 +64,7 @@ TEST_F(AltStoryTest, TypesOneCodeUnitPerFramePlusPause) {
         // Two units for the last character: the first half shows nothing new.
         {"beyond 16 bits",
          "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
-         {"\xC3\xA9", "\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC",
-          "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"}},
+         {"\xC3\xA9", "\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"}},
     };
     for (const TypeCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -80,8 +80,7 @@ const CommandCase kCommands[] = {
     {"quit", false, false, false, 0.5f, nullptr, -1},
 };
 
-class LevelCommandTest : public GameManagerTest,
-                         public ::testing::WithParamInterface<std::tuple<CommandCase, bool>> {};
+class LevelCommandTest : public GameManagerTest, public ::testing::WithParamInterface<std::tuple<CommandCase, bool>> {};
 
 TEST_P(LevelCommandTest, ShowsItsPanelSetsTheTimeScaleAndHandsOffTheScene) {
     const auto [c, withAds] = GetParam();
@@ -114,8 +113,7 @@ TEST_P(LevelCommandTest, ShowsItsPanelSetsTheTimeScaleAndHandsOffTheScene) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, LevelCommandTest,
-                         ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::Bool()),
-                         [](const auto& info) {
+                         ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::Bool()), [](const auto& info) {
                              std::string name;
                              for (char ch : std::string(std::get<0>(info.param).command))
                                  name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
@@ -132,8 +130,7 @@ TEST_F(GameManagerTest, CommandsHaveNoGuardBetweenStates) {
     gm.clickCall("complete");
     EXPECT_TRUE(active("Canvas/CompletePanel"));
     EXPECT_TRUE(active("Canvas/FailPanel"));
-    EXPECT_EQ(RecordingAds::calls,
-              (std::vector<std::string>{"CompletePanelAds", "FailPanelAds", "CompletePanelAds"}));
+    EXPECT_EQ(RecordingAds::calls, (std::vector<std::string>{"CompletePanelAds", "FailPanelAds", "CompletePanelAds"}));
 }
 
 TEST_F(GameManagerTest, PanelButtonsReachTheCommands) {
@@ -179,8 +176,7 @@ TEST_P(LeaveLevelTest, GoesThroughTheLoadingScreenToItsTarget) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Leave, LeaveLevelTest,
-                         ::testing::Values(LeaveCase{"restart", kLevel}, LeaveCase{"next", 3},
-                                           LeaveCase{"home", 1}),
+                         ::testing::Values(LeaveCase{"restart", kLevel}, LeaveCase{"next", 3}, LeaveCase{"home", 1}),
                          [](const auto& info) { return std::string(info.param.command); });
 
 // --- countdown -------------------------------------------------------------------------------------------
@@ -196,9 +192,8 @@ struct StartCase {
 TEST_F(GameManagerTest, EachLevelStartsItsCountdownContentAndVehicleAtItsStartPoint) {
     // level countdown text     start point  stored vehicle
     const StartCase cases[] = {
-        {1, 400, "6:40", "Starts/S1", 0},  {2, 550, "9:10", "Starts/S2", 1},
-        {3, 600, "10:0", "Starts/S3", 0},  {4, 750, "12:30", "Starts/S4", 1},
-        {5, 800, "13:20", "Starts/S5", 0},
+        {1, 400, "6:40", "Starts/S1", 0},  {2, 550, "9:10", "Starts/S2", 1},  {3, 600, "10:0", "Starts/S3", 0},
+        {4, 750, "12:30", "Starts/S4", 1}, {5, 800, "13:20", "Starts/S5", 0},
     };
     const char* names[] = {"L1", "L2", "L3", "L4", "L5"};
     for (const StartCase& c : cases) {
@@ -274,8 +269,7 @@ TEST_F(GameManagerTest, TheFrameThatReachesZeroRefreshesTheTextThenFailsOncePerS
         addAds();
         GameManager& gm = enterLevel(1);
         gm.timer = c.remainder;
-        for (size_t i = 0; i + 1 < c.frames.size(); ++i)
-            world.step(c.frames[i]);
+        for (size_t i = 0; i + 1 < c.frames.size(); ++i) world.step(c.frames[i]);
         EXPECT_FALSE(active("Canvas/FailPanel"));
         world.step(c.frames.back());
         EXPECT_EQ(timerText(), c.lastText);

@@ -16,14 +16,7 @@
 
 namespace level_test {
 
-enum Scene {
-    kLoading = 0,
-    kMainMenu = 1,
-    kVehicleSelection = 2,
-    kLevelSelection = 3,
-    kLevel = 4,
-    kLoadingAlt = 5
-};
+enum Scene { kLoading = 0, kMainMenu = 1, kVehicleSelection = 2, kLevelSelection = 3, kLevel = 4, kLoadingAlt = 5 };
 
 inline engine::BuildList testBuildList() {
     engine::BuildList list;
@@ -52,15 +45,12 @@ public:
 
     static int count(const std::string& call) {
         int n = 0;
-        for (const auto& c : calls)
-            n += c == call;
+        for (const auto& c : calls) n += c == call;
         return n;
     }
 
 private:
-    void note(const std::string& call) {
-        calls.push_back(world().sceneLoadPending() ? call + " after load" : call);
-    }
+    void note(const std::string& call) { calls.push_back(world().sceneLoadPending() ? call + " after load" : call); }
 };
 
 class LevelFixture : public ::testing::Test {
@@ -92,8 +82,7 @@ protected:
     /// Steps frames of `dt` until `seconds` of real time have passed.
     void run(float seconds, float dt = 0.02f) {
         const int frames = static_cast<int>(seconds / dt + 0.5f);
-        for (int i = 0; i < frames; ++i)
-            world.step(dt);
+        for (int i = 0; i < frames; ++i) world.step(dt);
     }
 
     engine::GameObject& obj(const std::string& path) {

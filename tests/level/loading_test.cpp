@@ -42,8 +42,7 @@ TEST_F(LoadingTest, LeavesAfterSixScaledSecondsToTheHandedOffScene) {
         if (c.leveltoLoad) LoadingScript::LeveltoLoad = c.leveltoLoad;
         world.loadSceneNow(kLoading);
         world.time().timeScale = c.timeScale;
-        for (int i = 0; i + 1 < c.framesOfHalfASecond; ++i)
-            world.step(0.5f);
+        for (int i = 0; i + 1 < c.framesOfHalfASecond; ++i) world.step(0.5f);
         EXPECT_FALSE(world.sceneLoadPending());
         world.step(0.5f);
         EXPECT_TRUE(world.sceneLoadPending());
@@ -72,8 +71,8 @@ TEST_F(LoadingTest, AsksForTheLoadingAdEveryFrameFromFiveSecondsThenRemovesTheNa
     EXPECT_EQ(RecordingAds::calls, std::vector<std::string>{"ShowAdmobNative"});
     run(1.25f, 0.25f); // frames at 5, 5.25, 5.5, 5.75 and 6 s
     EXPECT_EQ(RecordingAds::calls,
-              (std::vector<std::string>{"ShowAdmobNative", "LoadingAds", "LoadingAds", "LoadingAds",
-                                        "LoadingAds", "LoadingAds", "RemoveAdmobNative"}));
+              (std::vector<std::string>{"ShowAdmobNative", "LoadingAds", "LoadingAds", "LoadingAds", "LoadingAds",
+                                        "LoadingAds", "RemoveAdmobNative"}));
     EXPECT_TRUE(world.sceneLoadPending());
 }
 
@@ -83,8 +82,7 @@ TEST_F(LoadingTest, AFrameCrossingFiveAndSixSecondsAsksForTheAdBeforeTheLoad) {
     world.step(4.9f);
     world.step(1.2f);
     // Neither call saw a load already requested: both came first, in this order.
-    EXPECT_EQ(RecordingAds::calls,
-              (std::vector<std::string>{"ShowAdmobNative", "LoadingAds", "RemoveAdmobNative"}));
+    EXPECT_EQ(RecordingAds::calls, (std::vector<std::string>{"ShowAdmobNative", "LoadingAds", "RemoveAdmobNative"}));
     EXPECT_TRUE(world.sceneLoadPending());
 }
 
@@ -120,8 +118,7 @@ TEST_F(LoadingTest, AlternateLoadingScreenPutsTimeAndSoundBackOnAndLoadsAfterSix
 
 TEST_F(LoadingTest, SpinnerTurnsFiveDegreesAFrameWhateverTheFrameTime) {
     world.loadSceneNow(kLoading);
-    for (float dt : {0.01f, 0.5f, 0.1f})
-        world.step(dt);
+    for (float dt : {0.01f, 0.5f, 0.1f}) world.step(dt);
     const engine::Vec3 e = obj("Spinner").transform().localEulerAngles();
     EXPECT_NEAR(e.z, 345, 1e-3f);
     EXPECT_NEAR(e.x, 0, 1e-3f);
@@ -144,8 +141,7 @@ TEST_F(LoadingTest, EnteringTheKeeperSceneTwiceLeavesExactlyOneKeptCopy) {
     world.step(0.02f);
 
     int copies = 0;
-    for (engine::GameObject* root : world.roots())
-        copies += root->name() == "Keeper";
+    for (engine::GameObject* root : world.roots()) copies += root->name() == "Keeper";
     EXPECT_EQ(copies, 1);
     ASSERT_TRUE(keeper);
     EXPECT_TRUE(keeper->keptAcrossLoads());

@@ -157,8 +157,7 @@ TEST_F(MissionCameraTest, FixedCameraWatchesThePlayerAndTheArrowKeepsItsFirstTar
     // The fixed camera turns with the moving bus.
     drive(10);
     run(1);
-    const engine::Vec3 toBus =
-        engine::math::normalized(bus().transform().position() - engine::Vec3(0, 10, -10));
+    const engine::Vec3 toBus = engine::math::normalized(bus().transform().position() - engine::Vec3(0, 10, -10));
     EXPECT_GT(glm::dot(obj("Watcher").transform().forward(), toBus), 0.9999f);
 }
 

@@ -100,8 +100,7 @@ TEST_F(MissionChainTest, WholePassengerChainFromDoctorsToTheWonPanel) {
         const float countdown = obj("GameManager").GetComponent<GameManager>()->timer;
         run(2.9f);
         EXPECT_FALSE(active("Canvas/CompletePanel"));
-        EXPECT_EQ(obj("GameManager").GetComponent<GameManager>()->timer, countdown)
-            << "the countdown stopped";
+        EXPECT_EQ(obj("GameManager").GetComponent<GameManager>()->timer, countdown) << "the countdown stopped";
         run(0.12f);
         EXPECT_TRUE(active("Canvas/CompletePanel"));
         EXPECT_EQ(RecordingAds::count("CompletePanelAds"), 1);
@@ -208,10 +207,8 @@ TEST_F(MissionChainTest, HospitalUnlocksOncePerLevelAndAlwaysPays) {
     for (const Case& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level) + " stored " + std::to_string(c.stored));
         session.store().SetInt(keys::coin, 5);
-        if (c.stored >= 0)
-            session.store().SetInt(keys::unlockBoxSelect, c.stored);
-        else
-            session.store().DeleteKey(keys::unlockBoxSelect);
+        if (c.stored >= 0) session.store().SetInt(keys::unlockBoxSelect, c.stored);
+        else session.store().DeleteKey(keys::unlockBoxSelect);
         enterLevel(c.level);
         run(0.2f);
         // Entering the hospital zone twice, without its second volume, also wins.

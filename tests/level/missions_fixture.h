@@ -45,7 +45,8 @@ protected:
     }
     bool gone(const std::string& path) { return world.findPath(path) == nullptr; }
     int coins() { return session.store().GetInt(keys::coin, 0); }
-    template <class T> T& component(const std::string& path) {
+    template <class T>
+    T& component(const std::string& path) {
         T* c = obj(path).GetComponent<T>();
         if (!c) ADD_FAILURE() << "no component on " << path;
         return *c;

@@ -229,8 +229,7 @@ TEST_F(MissionGoalsTest, CoinPaysTenAndPlaysItsSoundFromAnObjectThatStaysOn) {
         {"type": "SphereCollider", "isTrigger": true, "radius": 0.5},
         {"type": "coinScript", "coinSound": "CoinSound", "coinClick": "testCoinClick"}]}]})");
     // It spins 4 degrees a frame, whatever the frame time.
-    for (float dt : {0.01f, 0.05f, 0.02f, 0.1f, 0.02f})
-        world.step(dt);
+    for (float dt : {0.01f, 0.05f, 0.02f, 0.1f, 0.02f}) world.step(dt);
     EXPECT_NEAR(obj("Coin").transform().eulerAngles().y, 20, 1e-3f);
     drive(10);
     ASSERT_TRUE(runUntil([&] { return !active("Coin"); }, 2));

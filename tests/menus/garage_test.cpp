@@ -21,15 +21,13 @@ protected:
     /// Which of the six car models are shown.
     std::vector<bool> carsShown() {
         std::vector<bool> shown;
-        for (int k = 1; k <= 6; ++k)
-            shown.push_back(active("Cars/C" + std::to_string(k)));
+        for (int k = 1; k <= 6; ++k) shown.push_back(active("Cars/C" + std::to_string(k)));
         return shown;
     }
     /// Which buy buttons (cars 2 to 6) are shown.
     std::vector<bool> buysShown() {
         std::vector<bool> shown;
-        for (int k = 2; k <= 6; ++k)
-            shown.push_back(active("Canvas/Buy" + std::to_string(k)));
+        for (int k = 2; k <= 6; ++k) shown.push_back(active("Canvas/Buy" + std::to_string(k)));
         return shown;
     }
     static std::vector<bool> only(size_t count, int index) {
@@ -39,10 +37,8 @@ protected:
     }
     /// Browses to car `car` with the arrow buttons, one frame per press.
     void browseTo(int car) {
-        while (Garage::Carcounter + 1 < car)
-            ASSERT_TRUE(press("Canvas/NextCar"));
-        while (Garage::Carcounter + 1 > car)
-            ASSERT_TRUE(press("Canvas/PrevCar"));
+        while (Garage::Carcounter + 1 < car) ASSERT_TRUE(press("Canvas/NextCar"));
+        while (Garage::Carcounter + 1 > car) ASSERT_TRUE(press("Canvas/PrevCar"));
     }
 };
 
@@ -163,8 +159,7 @@ TEST_F(GarageTest, OtherGamesPagesOpenOnlyListedWebAndStoreAddresses) {
     ASSERT_TRUE(click("Canvas/MissingGame")); // past the end of the list
     EXPECT_EQ(openedUrls(), std::vector<std::string>{"https://example.com/other-game"});
     ASSERT_EQ(log.lines().size(), 2u);
-    for (const auto& line : log.lines())
-        EXPECT_EQ(line.level, engine::LogLevel::Error);
+    for (const auto& line : log.lines()) EXPECT_EQ(line.level, engine::LogLevel::Error);
 }
 
 TEST_F(GarageTest, ShortListsAreReportedOnceAndNeverReadPastTheirEnd) {

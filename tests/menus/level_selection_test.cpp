@@ -24,13 +24,10 @@ protected:
     /// Interactable flags of the level buttons under `parent`, L1..Ln.
     std::vector<bool> unlocked(const std::string& parent, int n) {
         std::vector<bool> flags;
-        for (int i = 1; i <= n; ++i)
-            flags.push_back(interactable(parent + "/L" + std::to_string(i)));
+        for (int i = 1; i <= n; ++i) flags.push_back(interactable(parent + "/L" + std::to_string(i)));
         return flags;
     }
-    engine::Component& component(const std::string& path, const char* type) {
-        return *obj(path).GetComponent(type);
-    }
+    engine::Component& component(const std::string& path, const char* type) { return *obj(path).GetComponent(type); }
 };
 
 struct UnlockCase {
@@ -50,11 +47,9 @@ TEST_F(LevelSelectionTest, StoredCountUnlocksThatManyButtonsAndNeverLocksOne) {
         addAds();
         if (c.stored != -1) store.SetInt("unlockBoxSelect", c.stored);
         open(kLevelSelection);
-        EXPECT_EQ(obj("Selection").GetComponent<LevelSelection>()->unlockLevels,
-                  c.stored == -1 ? 0 : c.stored);
+        EXPECT_EQ(obj("Selection").GetComponent<LevelSelection>()->unlockLevels, c.stored == -1 ? 0 : c.stored);
         std::vector<bool> expected(5, false);
-        for (int i = 0; i < c.buttonsUnlocked; ++i)
-            expected[static_cast<size_t>(i)] = true;
+        for (int i = 0; i < c.buttonsUnlocked; ++i) expected[static_cast<size_t>(i)] = true;
         EXPECT_EQ(unlocked("Canvas/Levels", 5), expected);
         EXPECT_EQ(RecordingAds::calls, std::vector<std::string>{"ShowAdmobNative"});
     }
@@ -79,8 +74,7 @@ TEST_F(LevelSelectionTest, LevelNumbersOutsideOneToFiveAreIgnored) {
     LevelSelection::Levels = 2;
     for (int level : {0, 6, -1, 100}) {
         SCOPED_TRACE(level);
-        ASSERT_TRUE(
-            engine::Registry::call(component("Selection", "LevelSelection"), "OnLevelClicked", level));
+        ASSERT_TRUE(engine::Registry::call(component("Selection", "LevelSelection"), "OnLevelClicked", level));
         EXPECT_EQ(LevelSelection::Levels, 2);
         EXPECT_FALSE(world.sceneLoadPending());
         EXPECT_EQ(LoadingScript::LeveltoLoad, 1);
@@ -157,8 +151,7 @@ TEST_F(LevelSelectionTest, CareerScreenTakesTheStoredLevelAndUnlocksThatManyButt
         EXPECT_EQ(world.time().timeScale, 1);
         EXPECT_EQ(engine::AudioListener::getVolume(), 1);
         std::vector<bool> expected(10, false);
-        for (int i = 0; i < c.buttonsUnlocked; ++i)
-            expected[static_cast<size_t>(i)] = true;
+        for (int i = 0; i < c.buttonsUnlocked; ++i) expected[static_cast<size_t>(i)] = true;
         EXPECT_EQ(unlocked("Canvas/Career", 10), expected);
     }
 }
@@ -210,8 +203,8 @@ TEST_F(LevelSelectionTest, CareerScreenOpensItsStorePages) {
     open(kLevelSelection);
     ASSERT_TRUE(click("Canvas/ThisGame"));
     ASSERT_TRUE(click("Canvas/OtherGame"));
-    EXPECT_EQ(openedUrls(), (std::vector<std::string>{"market://details?id=com.example.skybus",
-                                                      "https://example.com/other-game"}));
+    EXPECT_EQ(openedUrls(),
+              (std::vector<std::string>{"market://details?id=com.example.skybus", "https://example.com/other-game"}));
 }
 
 } // namespace

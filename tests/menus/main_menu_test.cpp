@@ -39,8 +39,7 @@ protected:
     /// Sounds playing the menu music, whichever source plays them.
     int musicVoices() {
         int n = 0;
-        for (const auto& v : engine::AudioSystem::get()->voices())
-            n += v.clip && v.clip->name() == "menu_music";
+        for (const auto& v : engine::AudioSystem::get()->voices()) n += v.clip && v.clip->name() == "menu_music";
         return n;
     }
     Mainmenu& altMenu() { return *obj("Menu").GetComponent<Mainmenu>(); }
@@ -269,9 +268,9 @@ TEST_F(MainMenuTest, AlternatePanelsSwitchAndPlayGoesToTheLoadingScreenByName) {
     ASSERT_TRUE(click("Canvas/Main/RateUs"));
     ASSERT_TRUE(click("Canvas/Main/MoreGames"));
     ASSERT_TRUE(click("Canvas/Main/OtherGame"));
-    EXPECT_EQ(openedUrls(), (std::vector<std::string>{"market://details?id=com.example.skybus",
-                                                      "https://example.com/publisher",
-                                                      "market://details?id=com.example.other"}));
+    EXPECT_EQ(openedUrls(),
+              (std::vector<std::string>{"market://details?id=com.example.skybus", "https://example.com/publisher",
+                                        "market://details?id=com.example.other"}));
     ASSERT_TRUE(click("Canvas/Main/Exit"));
     ASSERT_TRUE(click("Canvas/ExitPanel/Yes"));
     EXPECT_TRUE(world.quitRequested());

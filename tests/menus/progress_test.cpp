@@ -27,8 +27,7 @@ protected:
 TEST_F(ProgressTest, CoinAwardsAddToTheBalance) {
     progress::awardCoins(10);
     EXPECT_EQ(store.GetInt("coin"), 10); // absent reads as 0
-    for (int amount : {100, 250, 500})
-        progress::awardCoins(amount);
+    for (int amount : {100, 250, 500}) progress::awardCoins(amount);
     EXPECT_EQ(store.GetInt("coin"), 860);
 }
 
@@ -139,8 +138,7 @@ TEST_F(ProgressTest, EachUnlockKeyCountsOnItsOwn) {
 TEST(ProgressKeys, GarageOwnedFlagsCoverCarsTwoToSix) {
     EXPECT_EQ(keys::carOwned(2), "Car2");
     EXPECT_EQ(keys::carOwned(6), "Car6");
-    for (int car : {1, 0, 7, -2})
-        EXPECT_TRUE(keys::carOwned(car).empty()) << car;
+    for (int car : {1, 0, 7, -2}) EXPECT_TRUE(keys::carOwned(car).empty()) << car;
 }
 
 } // namespace

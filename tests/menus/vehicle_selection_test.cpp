@@ -41,10 +41,8 @@ TEST_F(VehicleSelectionTest, ArrowsWrapAroundAndTheUnownedVehicleOffersTheBuyBut
         bool selectShown;
     };
     // arrow           shown  select visible ("vehicle1" absent)
-    const Step steps[] = {{"Canvas/Prev", 1, false},
-                          {"Canvas/Prev", 0, true},
-                          {"Canvas/Next", 1, false},
-                          {"Canvas/Next", 0, true}};
+    const Step steps[] = {
+        {"Canvas/Prev", 1, false}, {"Canvas/Prev", 0, true}, {"Canvas/Next", 1, false}, {"Canvas/Next", 0, true}};
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string(s.button) + " to " + std::to_string(s.index));
         // The select button hides on vehicle 1, so the arrows are pressed, not the select.

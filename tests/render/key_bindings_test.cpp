@@ -39,8 +39,8 @@ TEST_F(Keys, EachDefaultKeyHoldsItsControlUntilReleased) {
     struct Case {
         const char* key;
         const char* control;
-    } cases[] = {{"W", "Gas"},       {"Up", "Gas"},     {"S", "Reverse"}, {"Down", "Reverse"}, {"A", "Left"},
-                 {"Left", "Left"},   {"D", "Right"},    {"Right", "Right"}, {"Space", "Brake"}, {"space", "Brake"}};
+    } cases[] = {{"W", "Gas"},     {"Up", "Gas"},  {"S", "Reverse"},   {"Down", "Reverse"}, {"A", "Left"},
+                 {"Left", "Left"}, {"D", "Right"}, {"Right", "Right"}, {"Space", "Brake"},  {"space", "Brake"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         key(c.key, true);
@@ -122,8 +122,12 @@ TEST_F(KeyFile, RemappedKeysReplaceOnlyTheKeysNamed) {
 }
 
 TEST_F(KeyFile, BadFilesKeepTheBindingsAndSayWhy) {
-    const char* bad[] = {"not json", R"({"keys": 3})", R"({"keys": {"W": 5}})", R"({"keys": {"W": {"axis": "X", "value": "big"}}})",
-                         R"({"keys": {"W": {"click": [1]}}})", R"({"keys": {"W": {"nothing": 1}}})"};
+    const char* bad[] = {"not json",
+                         R"({"keys": 3})",
+                         R"({"keys": {"W": 5}})",
+                         R"({"keys": {"W": {"axis": "X", "value": "big"}}})",
+                         R"({"keys": {"W": {"click": [1]}}})",
+                         R"({"keys": {"W": {"nothing": 1}}})"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         write(text);

@@ -105,8 +105,9 @@ bool hasGl() {
         fs::path png = fs::temp_directory_path() / ("skybus-glprobe-" + std::to_string(::getpid()) + ".png");
         std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(SKYBUS_BINARY) +
                           "' --scene '" SKYBUS_TESTS_DIR "/render/scenes/street.json' --size 64x64 --seconds 0 "
-                          "--data-dir '" + fs::temp_directory_path().string() + "/skybus-glprobe-data' --screenshot '" +
-                          png.string() + "' > /dev/null 2>&1";
+                          "--data-dir '" +
+                          fs::temp_directory_path().string() + "/skybus-glprobe-data' --screenshot '" + png.string() +
+                          "' > /dev/null 2>&1";
         int status = std::system(cmd.c_str());
         state = WIFEXITED(status) && WEXITSTATUS(status) == 3 ? 0 : 1;
         std::error_code ec;
@@ -154,7 +155,8 @@ TEST_F(Screenshot, LoadingSceneOfBothFlowsRenders) {
         // Judge the content only once the scene draws something (a camera or a canvas).
         std::ifstream in(std::string(SKYBUS_ASSETS_DIR) + "/scenes/" + flow + "/loading.json");
         std::string scene((std::istreambuf_iterator<char>(in)), {});
-        if (scene.find("\"type\": \"Camera\"") != std::string::npos || scene.find("\"type\": \"Canvas\"") != std::string::npos) {
+        if (scene.find("\"type\": \"Camera\"") != std::string::npos ||
+            scene.find("\"type\": \"Canvas\"") != std::string::npos) {
             EXPECT_GT(p.colours(), 4u) << "the loading scene renders blank";
         }
     }
@@ -191,7 +193,8 @@ TEST_F(Screenshot, FrameStatsTimeEveryDrawnFrameAndQuit) {
     double p50 = 0, p99 = 0, mean = 0;
     const size_t tail = text.find("\": p50 ", at);
     ASSERT_NE(tail, std::string::npos) << text;
-    ASSERT_EQ(std::sscanf(text.c_str() + tail, "\": p50 %lf ms, p99 %lf ms, mean %lf ms", &p50, &p99, &mean), 3) << text;
+    ASSERT_EQ(std::sscanf(text.c_str() + tail, "\": p50 %lf ms, p99 %lf ms, mean %lf ms", &p50, &p99, &mean), 3)
+        << text;
     // Drawn frames take time; the order of the figures holds.
     EXPECT_GT(p50, 0.0);
     EXPECT_LE(p50, p99);

@@ -28,9 +28,9 @@ struct Fill {
 
 struct LoadingCase {
     const char* name;
-    int firstTime;   ///< stored "FirstTime"; -1: absent
+    int firstTime; ///< stored "FirstTime"; -1: absent
     Fill fill;
-    bool demoLoaded; ///< the audience demonstration screen's loaded flag
+    bool demoLoaded;   ///< the audience demonstration screen's loaded flag
     const char* shown; ///< source of the full-screen ad shown, "" for none
 };
 
@@ -123,15 +123,14 @@ TEST_P(PanelAdsTest, ShowTheNativeBoxDropTheBannerAndTryVideoThenAdmobThenAudien
     EXPECT_EQ(log.contains("Ad not loaded. Click load to request an ad."), std::string(c.shown).empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PanelAdsTest,
-    ::testing::Combine(::testing::Values("PausePanelAds", "CompletePanelAds", "FailPanelAds"),
-                       ::testing::Values(PanelCase{"videoFirst", {true, true}, "video-ads"},
-                                         PanelCase{"admobSecond", {true, false}, "banner-ads"},
-                                         PanelCase{"nothingReady", {false, false}, ""})),
-    [](const auto& info) {
-        return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, PanelAdsTest,
+                         ::testing::Combine(::testing::Values("PausePanelAds", "CompletePanelAds", "FailPanelAds"),
+                                            ::testing::Values(PanelCase{"videoFirst", {true, true}, "video-ads"},
+                                                              PanelCase{"admobSecond", {true, false}, "banner-ads"},
+                                                              PanelCase{"nothingReady", {false, false}, ""})),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param)) + "_" + std::get<1>(info.param).name;
+                         });
 
 TEST_F(AdsTest, PanelsFallToTheAudienceInterstitialOnceAndOnlyOnce) {
     admob->setFill(false);

@@ -101,11 +101,11 @@ TEST(Soak, AnHourOfLevelsWithTrafficStaysFiniteInsideTheWorldAndQuiet) {
                 const engine::Vec3 v = rb->velocity();
                 const bool finite = std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) &&
                                     std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-                const bool inside = std::abs(p.x) < kWorldBound && std::abs(p.z) < kWorldBound && p.y > -100 &&
-                                    p.y < kWorldBound;
+                const bool inside =
+                    std::abs(p.x) < kWorldBound && std::abs(p.z) < kWorldBound && p.y > -100 && p.y < kWorldBound;
                 if ((!finite || !inside) && ++problems <= 5)
-                    ADD_FAILURE() << "at " << t << " s, '" << rb->gameObject().path() << "' at (" << p.x << ", "
-                                  << p.y << ", " << p.z << ") moving (" << v.x << ", " << v.y << ", " << v.z << ")";
+                    ADD_FAILURE() << "at " << t << " s, '" << rb->gameObject().path() << "' at (" << p.x << ", " << p.y
+                                  << ", " << p.z << ") moving (" << v.x << ", " << v.y << ", " << v.z << ")";
             }
         }
         if (f == warmUp) warmRss = residentKiB();

@@ -31,8 +31,12 @@ TEST_F(TrafficFixture, PresetsPerCarType) {
     Json objects = Json::array({floor()});
     for (const auto& c : cases)
         objects.push_back(car("PoliceCar", c.type, {0, 0.5f, 0}, 0,
-                              {{"CarType", c.type}, {"driveType", "Wheeled8x8"}, {"rayMod", "Yes"},
-                               {"torque", 777}, {"maxSpeed", 12}, {"brakeTorque", 1234}},
+                              {{"CarType", c.type},
+                               {"driveType", "Wheeled8x8"},
+                               {"rayMod", "Yes"},
+                               {"torque", 777},
+                               {"maxSpeed", 12},
+                               {"brakeTorque", 1234}},
                               kHeld));
     build(objects);
     for (const auto& c : cases) {
@@ -91,15 +95,13 @@ TEST_F(TrafficFixture, GoalIndexWrapsThroughZeroForOneStepOrParksAtTheEnd) {
         world.loadSceneFileNow(SKYBUS_TESTS_DIR "/traffic/empty.json");
         // The car stands 2 m before point 4, the nearest point above it.
         build({road("Road", {{0, 1, -300}, {100, 1, -300}, {100, 1, -100}, {50, 1, -50}, {0, 1, 2}}),
-               car("TrafficCar", "Car", {0, 0.5f, 0}, 0, {{"Waypoints", "Road"}, {"ParkingOnEnd", parkOnEnd}},
-                   kHeld)});
+               car("TrafficCar", "Car", {0, 0.5f, 0}, 0, {{"Waypoints", "Road"}, {"ParkingOnEnd", parkOnEnd}}, kHeld)});
         ISMART& ai = driver("Car");
         EXPECT_EQ(ai.currentWaypoint, 4);
         frames(1);
         if (parkOnEnd) {
             EXPECT_TRUE(ai.Parking);
-            for (size_t w = 0; w < 4; ++w)
-                EXPECT_EQ(wheelOf(ai, w).brakeTorque, ai.brakeTorque);
+            for (size_t w = 0; w < 4; ++w) EXPECT_EQ(wheelOf(ai, w).brakeTorque, ai.brakeTorque);
             EXPECT_EQ(ai.torque, 0);
             continue;
         }
@@ -153,20 +155,23 @@ TEST_F(TrafficFixture, NearestPointSearchSkipsPointsBelowTheCarAndKeepsTheFirstO
 }
 
 TEST_F(TrafficFixture, BadSceneDataParksTheCarWithOneError) {
-    build({floor(),
-           // a custom rear-wheel car with only its two front wheels
-           {{"name", "TwoWheels"},
-            {"position", {0, 0.6f, 0}},
-            {"components", Json::array({{{"type", "Rigidbody"}, {"mass", 800}},
-                                        {{"type", "BoxCollider"}, {"size", {1.6, 0.8, 3}}},
-                                        {{"type", "ISMART"}, {"CarType", "Custom"}, {"torque", 2000}}})},
-            {"children", Json::array({{{"name", "FL"}, {"position", {-0.7, 0, 1}},
-                                       {"components", Json::array({{{"type", "WheelCollider"}, {"radius", 0.35}}})}},
-                                      {{"name", "FR"}, {"position", {0.7, 0, 1}},
-                                       {"components", Json::array({{{"type", "WheelCollider"}, {"radius", 0.35}}})}}})}},
-           {{"name", "Empty"}, {"components", Json::array({{{"type", "WayRoad"}}})}},
-           car("TrafficCar", "NoPoints", {10, 0.6f, 0}, 0, {{"Waypoints", "Empty"}}),
-           car("TrafficCar", "NoRoad", {20, 0.6f, 0}, 0, {{"FindWaypoint", false}})});
+    build(
+        {floor(),
+         // a custom rear-wheel car with only its two front wheels
+         {{"name", "TwoWheels"},
+          {"position", {0, 0.6f, 0}},
+          {"components", Json::array({{{"type", "Rigidbody"}, {"mass", 800}},
+                                      {{"type", "BoxCollider"}, {"size", {1.6, 0.8, 3}}},
+                                      {{"type", "ISMART"}, {"CarType", "Custom"}, {"torque", 2000}}})},
+          {"children", Json::array({{{"name", "FL"},
+                                     {"position", {-0.7, 0, 1}},
+                                     {"components", Json::array({{{"type", "WheelCollider"}, {"radius", 0.35}}})}},
+                                    {{"name", "FR"},
+                                     {"position", {0.7, 0, 1}},
+                                     {"components", Json::array({{{"type", "WheelCollider"}, {"radius", 0.35}}})}}})}},
+         {{"name", "Empty"}, {"components", Json::array({{{"type", "WayRoad"}}})}},
+         car("TrafficCar", "NoPoints", {10, 0.6f, 0}, 0, {{"Waypoints", "Empty"}}),
+         car("TrafficCar", "NoRoad", {20, 0.6f, 0}, 0, {{"FindWaypoint", false}})});
     run(3);
     EXPECT_TRUE(driver("TwoWheels").Parking);
     EXPECT_TRUE(driver("TwoWheels").parkedByBadData());
@@ -176,7 +181,8 @@ TEST_F(TrafficFixture, BadSceneDataParksTheCarWithOneError) {
     EXPECT_LT(std::abs(obj("NoPoints").transform().position().z), 0.3f);
     EXPECT_LT(std::abs(obj("NoRoad").transform().position().z), 0.3f);
     EXPECT_EQ(errorLines(), 2);
-    EXPECT_TRUE(log.contains("ISMART on TwoWheels: RearWheelDrive needs 4 wheel colliders, the car has 2; the car stays parked"));
+    EXPECT_TRUE(log.contains(
+        "ISMART on TwoWheels: RearWheelDrive needs 4 wheel colliders, the car has 2; the car stays parked"));
     EXPECT_TRUE(log.contains("ISMART on NoPoints: its road Empty has no points; the car stays parked"));
 }
 
@@ -193,19 +199,16 @@ TEST_F(TrafficFixture, SideRaysSteerAwayTheLastHitWins) {
         bool rn, rf, ln, lf;
     } cases[] = {
         // boxes         steer  RN     RF     LN     LF
-        {{17.5f}, -2.1f, true, false, false, false},
-        {{35}, -3.6f, false, true, false, false},
-        {{35, -17.5f}, 2.1f, false, true, true, false},
-        {{17.5f, -35}, 3.6f, true, false, false, true},
+        {{17.5f}, -2.1f, true, false, false, false},     {{35}, -3.6f, false, true, false, false},
+        {{35, -17.5f}, 2.1f, false, true, true, false},  {{17.5f, -35}, 3.6f, true, false, false, true},
         {{-17.5f, -35}, 3.6f, false, false, true, true},
     };
     for (const auto& c : cases) {
         world.loadSceneFileNow(SKYBUS_TESTS_DIR "/traffic/empty.json");
-        Json objects = Json::array({road("Road", {{0, 1, -300}, {0, 1, 200}, {0, 1, 300}}),
-                                    car("TrafficCar", "Car", {0, 0.5f, 0}, 0,
-                                        {{"Waypoints", "Road"}, {"HitLayer", 1 << 8}}, kHeld)});
-        for (size_t i = 0; i < c.boxes.size(); ++i)
-            objects.push_back(sideBox("B" + std::to_string(i), c.boxes[i]));
+        Json objects = Json::array(
+            {road("Road", {{0, 1, -300}, {0, 1, 200}, {0, 1, 300}}),
+             car("TrafficCar", "Car", {0, 0.5f, 0}, 0, {{"Waypoints", "Road"}, {"HitLayer", 1 << 8}}, kHeld)});
+        for (size_t i = 0; i < c.boxes.size(); ++i) objects.push_back(sideBox("B" + std::to_string(i), c.boxes[i]));
         // straight ahead, but on a layer outside the mask
         objects.push_back(box("OtherLayer", {0, 0.5f, 3}, {1, 1, 0.5f}, 9));
         build(objects);

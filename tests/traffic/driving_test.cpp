@@ -11,19 +11,18 @@ namespace traffic_test {
 namespace {
 
 /// A closed block-round road (the drivers steer by the goal's lateral offset in metres as
-/// degrees, so roads are long straights between corner points), 1 m above the ground: a square of side 2 x `half` with its corners
-/// cut by `cut`, points every `step` m or less along the sides, driven counter-clockwise seen
-/// from above; point 0 at (half, 1, -half + cut) heading +Z.
+/// degrees, so roads are long straights between corner points), 1 m above the ground: a square of side 2 x `half` with
+/// its corners cut by `cut`, points every `step` m or less along the sides, driven counter-clockwise seen from above;
+/// point 0 at (half, 1, -half + cut) heading +Z.
 std::vector<Vec3> block(float half, float cut, float step) {
-    const Vec3 corners[8] = {{half, 1, -half + cut}, {half, 1, half - cut},  {half - cut, 1, half},
-                             {-half + cut, 1, half}, {-half, 1, half - cut}, {-half, 1, -half + cut},
+    const Vec3 corners[8] = {{half, 1, -half + cut},  {half, 1, half - cut},  {half - cut, 1, half},
+                             {-half + cut, 1, half},  {-half, 1, half - cut}, {-half, 1, -half + cut},
                              {-half + cut, 1, -half}, {half - cut, 1, -half}};
     std::vector<Vec3> p;
     for (int i = 0; i < 8; ++i) {
         const Vec3 a = corners[i], b = corners[(i + 1) % 8];
         const int n = std::max(1, static_cast<int>(std::ceil(engine::math::distance(a, b) / step)));
-        for (int k = 0; k < n; ++k)
-            p.push_back(a + (b - a) * (static_cast<float>(k) / static_cast<float>(n)));
+        for (int k = 0; k < n; ++k) p.push_back(a + (b - a) * (static_cast<float>(k) / static_cast<float>(n)));
     }
     return p;
 }
@@ -77,10 +76,8 @@ TEST_P(LoopDrive, FollowsAClosedRoadUprightAndNearIt) {
     EXPECT_EQ(errorLines(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Prefabs, LoopDrive,
-                         ::testing::Values(LoopCase{"TrafficCar", 120}, LoopCase{"Truck", 60}),
+INSTANTIATE_TEST_SUITE_P(Prefabs, LoopDrive, ::testing::Values(LoopCase{"TrafficCar", 120}, LoopCase{"Truck", 60}),
                          [](const auto& info) { return std::string(info.param.prefab); });
-
 
 // A box across a straight road: the car stops short of it; with rays on it then backs away.
 TEST_F(TrafficFixture, StopsBeforeABoxAndBacksAwayWhenStuck) {
@@ -111,8 +108,7 @@ TEST_F(TrafficFixture, TruckOnlyBrakesForABox) {
     for (int i = 0; i < 50 * 40; ++i) {
         world.step(0.02f);
         nearest = std::max(nearest, t.position().z);
-        for (size_t w = 0; w < 4; ++w)
-            minMotor = std::min(minMotor, wheelOf(ai, w).motorTorque);
+        for (size_t w = 0; w < 4; ++w) minMotor = std::min(minMotor, wheelOf(ai, w).motorTorque);
     }
     EXPECT_LT(nearest, 40 - 0.5f - 3.5f);
     EXPECT_GT(ai.stuckCount(), ISMART::kReverseAt);
@@ -122,7 +118,8 @@ TEST_F(TrafficFixture, TruckOnlyBrakesForABox) {
 
 // A police car patrolling its road turns off to an "Enemy" that comes within 25 m.
 TEST_F(TrafficFixture, PoliceCarChasesAnEnemyThatComesNear) {
-    build({floor(), road("Road", {{0, 1, 0}, {0, 1, 100}, {0, 1, 200}}),
+    build({floor(),
+           road("Road", {{0, 1, 0}, {0, 1, 100}, {0, 1, 200}}),
            car("PoliceCar", "Police", {0, 0.6f, 2}),
            {{"name", "Robber"}, {"tag", "Enemy"}, {"position", {60, 0.5f, 40}}}});
     ISMART& ai = driver("Police");
@@ -190,7 +187,8 @@ TEST_F(TrafficFixture, WheelMeshesSitAtTheirWheelsPoseAsTheLastPassFoundIt) {
                     EXPECT_NEAR(off, 90 * 0.02f, 1e-2f) << name << " wheel " << w << " frame " << f;
                     continue;
                 }
-                EXPECT_LT(engine::math::distance(mesh->position(), pos), 1e-4f) << name << " wheel " << w << " frame " << f;
+                EXPECT_LT(engine::math::distance(mesh->position(), pos), 1e-4f)
+                    << name << " wheel " << w << " frame " << f;
                 // degrees; the angle of two equal float rotations reads 0.04 or 0.06 now and then
                 EXPECT_LT(off, 0.1f) << name << " wheel " << w << " frame " << f;
             }
@@ -200,9 +198,9 @@ TEST_F(TrafficFixture, WheelMeshesSitAtTheirWheelsPoseAsTheLastPassFoundIt) {
         turned = turned || engine::math::angle(obj("Stuck").transform().rotation(), stuckStart) > 1;
         if (::testing::Test::HasFailure()) return;
     }
-    EXPECT_GT(steered, 1.0f); // it did steer
-    EXPECT_TRUE(turned);          // Restart did turn the held car
-    EXPECT_GT(lastPassTurns, 2);  // several times in the last pass
+    EXPECT_GT(steered, 1.0f);    // it did steer
+    EXPECT_TRUE(turned);         // Restart did turn the held car
+    EXPECT_GT(lastPassTurns, 2); // several times in the last pass
 }
 
 } // namespace

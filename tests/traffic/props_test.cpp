@@ -32,18 +32,19 @@ TEST_F(TrafficFixture, RoadListsAndTagsItsDirectChildrenOnly) {
 // --- traffic lights ------------------------------------------------------------------------------------
 
 TEST_F(TrafficFixture, TrafficLightCycle) {
-    build({{{"name", "Light"},
-            {"components", Json::array({{{"type", "TrafficLights"}, {"Red", "Light/R"}, {"Yellow", "Light/Y"},
-                                         {"Green", "Light/G"}}})},
-            {"children", Json::array({{{"name", "R"}, {"active", false}}, {{"name", "Y"}}, {{"name", "G"}}})}}});
+    build(
+        {{{"name", "Light"},
+          {"components",
+           Json::array({{{"type", "TrafficLights"}, {"Red", "Light/R"}, {"Yellow", "Light/Y"}, {"Green", "Light/G"}}})},
+          {"children", Json::array({{{"name", "R"}, {"active", false}}, {{"name", "Y"}}, {{"name", "G"}}})}}});
     struct Sample {
         float at;
         bool red, yellow, green;
     } samples[] = {
         // at     red    yellow green
-        {0, true, false, false},     {10.5f, false, true, false}, {11.5f, false, false, true},
-        {21.5f, false, false, false}, {22.5f, false, false, true}, {23.5f, false, false, false},
-        {24.5f, false, false, true}, {25.05f, true, false, false}, {35.5f, false, true, false},
+        {0, true, false, false},      {10.5f, false, true, false},  {11.5f, false, false, true},
+        {21.5f, false, false, false}, {22.5f, false, false, true},  {23.5f, false, false, false},
+        {24.5f, false, false, true},  {25.05f, true, false, false}, {35.5f, false, true, false},
     };
     float now = 0;
     for (const auto& s : samples) {
@@ -63,7 +64,8 @@ TEST_F(TrafficFixture, TrafficLightCycle) {
 
 TEST_F(TrafficFixture, LightBarFlashesTwelvePhasesAndTogglesWithActive) {
     build({{{"name", "Bar"},
-            {"components", Json::array({{{"type", "PoliceLights"}, {"RedLights", {"Bar/Red"}}, {"BlueLights", {"Bar/Blue"}}}})},
+            {"components",
+             Json::array({{{"type", "PoliceLights"}, {"RedLights", {"Bar/Red"}}, {"BlueLights", {"Bar/Blue"}}}})},
             {"children", Json::array({{{"name", "Red"}, {"components", Json::array({{{"type", "Light"}}})}},
                                       {{"name", "Blue"}, {"components", Json::array({{{"type", "Light"}}})}}})}},
            {{"name", "Empty"}, {"components", Json::array({{{"type", "PoliceLights"}}})}}});
@@ -110,7 +112,8 @@ TEST_F(TrafficFixture, MoverGlidesPointToPointAndLoops) {
            {{"name", "B"}, {"position", {10, 0, 10}}},
            {{"name", "C"}, {"position", {10, 0, 0}}},
            {{"name", "Mover"}, {"components", Json::array({{{"type", "WayPointss"}, {"points", {"A", "B", "C"}}}})}},
-           {{"name", "Lone"}, {"position", {50, 0, 0}},
+           {{"name", "Lone"},
+            {"position", {50, 0, 0}},
             {"components", Json::array({{{"type", "WayPointss"}, {"points", {"A"}}}})}},
            {{"name", "Idle"}, {"position", {-5, 0, 0}}, {"components", Json::array({{{"type", "WayPointss"}}})}}});
     WayPointss& m = *obj("Mover").GetComponent<WayPointss>();

@@ -46,7 +46,8 @@ public:
     static Json road(const std::string& name, const std::vector<Vec3>& points) {
         Json children = Json::array();
         for (size_t i = 0; i < points.size(); ++i)
-            children.push_back({{"name", "P" + std::to_string(i)}, {"position", {points[i].x, points[i].y, points[i].z}}});
+            children.push_back(
+                {{"name", "P" + std::to_string(i)}, {"position", {points[i].x, points[i].y, points[i].z}}});
         return {{"name", name}, {"components", Json::array({{{"type", "WayRoad"}}})}, {"children", children}};
     }
     /// A car prefab instance; `ismart` overrides fields of its driver, `body` of its Rigidbody.
@@ -76,12 +77,10 @@ public:
 
     void run(float seconds, float dt = 0.02f) {
         const int frames = static_cast<int>(seconds / dt + 0.5f);
-        for (int i = 0; i < frames; ++i)
-            world.step(dt);
+        for (int i = 0; i < frames; ++i) world.step(dt);
     }
     void frames(int n, float dt = 0.02f) {
-        for (int i = 0; i < n; ++i)
-            world.step(dt);
+        for (int i = 0; i < n; ++i) world.step(dt);
     }
 
     engine::GameObject& obj(const std::string& path) {

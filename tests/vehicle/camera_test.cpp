@@ -86,10 +86,8 @@ TEST_F(ChaseCamera, ReverseFlipsOnlyBelowMinusTenThirds) {
         drive(p, Vec3(0, 0, -c.reverse), 12);
         // Behind the vehicle is its -Z side; after the flip the camera sits on its +Z side.
         const Vec3 rel = p.transform().InverseTransformPoint(ct().position());
-        if (c.flips)
-            EXPECT_GT(rel.z, 5);
-        else
-            EXPECT_LT(rel.z, -5);
+        if (c.flips) EXPECT_GT(rel.z, 5);
+        else EXPECT_LT(rel.z, -5);
         world.destroyImmediate(p);
         cam->playerCar.reset();
     }
@@ -209,12 +207,9 @@ TEST_F(Orbit, EdgePanFirstCaseWhoseLimitAllows) {
     };
     // Limits are 5 + |start| on each axis; the screen is 800 x 600 with a 5 px border.
     const Case cases[] = {
-        {"right edge", 799, 300, Vec3(0), Vec3(1, 0, 0)},
-        {"left edge", 0, 300, Vec3(0), Vec3(-1, 0, 0)},
-        {"top edge", 400, 599, Vec3(0), Vec3(0, 0, 1)},
-        {"bottom edge", 400, 0, Vec3(0), Vec3(0, 0, -1)},
-        {"middle", 400, 300, Vec3(0), Vec3(0)},
-        {"just inside the border", 794, 300, Vec3(0), Vec3(0)},
+        {"right edge", 799, 300, Vec3(0), Vec3(1, 0, 0)}, {"left edge", 0, 300, Vec3(0), Vec3(-1, 0, 0)},
+        {"top edge", 400, 599, Vec3(0), Vec3(0, 0, 1)},   {"bottom edge", 400, 0, Vec3(0), Vec3(0, 0, -1)},
+        {"middle", 400, 300, Vec3(0), Vec3(0)},           {"just inside the border", 794, 300, Vec3(0), Vec3(0)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);

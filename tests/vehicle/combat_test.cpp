@@ -78,8 +78,7 @@ protected:
 
     int fireCopies() {
         int n = 0;
-        for (engine::GameObject* r : world.roots())
-            n += r->name() == "Fire(Clone)" && r->activeSelf();
+        for (engine::GameObject* r : world.roots()) n += r->name() == "Fire(Clone)" && r->activeSelf();
         return n;
     }
 };
@@ -89,21 +88,17 @@ TEST_F(CombatTest, FireOnPlaysTheShotAndTheSixEffectsAndFireOffStopsOnlyTheEffec
     auto* source = g.AddComponent<engine::AudioSource>();
     source->playOnAwake = false;
     auto* f = g.AddComponent<fire>();
-    engine::Ref<engine::ParticleSystem>* slots[] = {&f->dust,  &f->dust1, &f->dust2,
-                                                    &f->dust3, &f->dust4, &f->dust5};
-    for (int i = 0; i < 6; ++i)
-        *slots[i] = &effect("Dust" + std::to_string(i));
+    engine::Ref<engine::ParticleSystem>* slots[] = {&f->dust, &f->dust1, &f->dust2, &f->dust3, &f->dust4, &f->dust5};
+    for (int i = 0; i < 6; ++i) *slots[i] = &effect("Dust" + std::to_string(i));
     f->au = source;
     f->gun = clip("test_shot");
     world.step(0.02f);
 
     f->FireOn();
-    for (auto* s : slots)
-        EXPECT_TRUE((*s)->isPlaying());
+    for (auto* s : slots) EXPECT_TRUE((*s)->isPlaying());
     EXPECT_EQ(oneShots("test_shot"), std::vector<float>{0.5f});
     f->FireOff();
-    for (auto* s : slots)
-        EXPECT_FALSE((*s)->isPlaying());
+    for (auto* s : slots) EXPECT_FALSE((*s)->isPlaying());
     run(0.5f);
     EXPECT_EQ(oneShots("test_shot").size(), 1u); // the shot plays to its end
 }
@@ -124,8 +119,7 @@ TEST_F(CombatTest, AParticleHitOnABoxPushesItSetsItOnFireAndRemovesItLater) {
     EXPECT_TRUE(log.contains("Crate (Rigidbody)"));
     EXPECT_EQ(fireCopies(), log.count("Box======"));
     EXPECT_FALSE(oneShots("test_hit").empty());
-    for (float v : oneShots("test_hit"))
-        EXPECT_EQ(v, 0.1f);
+    for (float v : oneShots("test_hit")) EXPECT_EQ(v, 0.1f);
 
     // The push is away from the gun (+Z) and nowhere else.
     world.step(0.02f);
@@ -135,11 +129,9 @@ TEST_F(CombatTest, AParticleHitOnABoxPushesItSetsItOnFireAndRemovesItLater) {
     EXPECT_NEAR(body->velocity().y, 0, 1e-3f);
 
     // Gone 1.5 s after the first hit, whatever came after it.
-    while (world.time().time < firstHit + 1.4f)
-        world.step(0.02f);
+    while (world.time().time < firstHit + 1.4f) world.step(0.02f);
     EXPECT_TRUE(crateRef);
-    while (world.time().time < firstHit + 1.6f)
-        world.step(0.02f);
+    while (world.time().time < firstHit + 1.6f) world.step(0.02f);
     EXPECT_FALSE(crateRef);
     EXPECT_TRUE(s.isActiveAndEnabled()); // the gun itself stays
 }

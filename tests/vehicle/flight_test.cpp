@@ -91,21 +91,16 @@ TEST_F(FlightModel, ButtonsAndStickTurnTheBody) {
         SCOPED_TRACE(c.label);
         input().releaseAll();
         body->setRotation(math::identity());
-        for (const char* b : c.held)
-            hold(b);
+        for (const char* b : c.held) hold(b);
         input().setAxis("Roll", "Vertical", c.v);
         input().setAxis("Roll", "Horizontal", c.h);
         run(0.5f);
         const Vec3 n = nose();
-        if (c.climb == 0)
-            EXPECT_NEAR(n.y, 0, 1e-4);
-        else
-            EXPECT_GT(n.y * c.climb, 0.05f);
+        if (c.climb == 0) EXPECT_NEAR(n.y, 0, 1e-4);
+        else EXPECT_GT(n.y * c.climb, 0.05f);
         const float turned = heading(n);
-        if (c.turn == 0)
-            EXPECT_NEAR(turned, 0, 1e-3);
-        else
-            EXPECT_GT(turned * c.turn, 5);
+        if (c.turn == 0) EXPECT_NEAR(turned, 0, 1e-3);
+        else EXPECT_GT(turned * c.turn, 5);
         // Pitch alone or yaw alone never rolls: the wings stay level with the horizon.
         if (c.climb == 0 || c.turn == 0) {
             EXPECT_NEAR((body->rotation() * math::kRight).y, 0, 1e-4);
@@ -172,9 +167,7 @@ protected:
     engine::Rigidbody& body() { return get<engine::Rigidbody>("Bus"); }
     engine::Transform& bus() { return obj("Bus").transform(); }
     bool active(const char* path) { return obj(path).activeSelf(); }
-    void click(const char* button) {
-        ASSERT_TRUE(engine::Registry::call(get<engine::Button>(button), "click"));
-    }
+    void click(const char* button) { ASSERT_TRUE(engine::Registry::call(get<engine::Button>(button), "click")); }
 
     GameManager* gm;
     engine::GameObject* flyIns;

@@ -53,27 +53,19 @@ TEST_F(GroundDriving, ButtonsSetTorqueAndSteerInOneStep) {
     };
     // held buttons                   rear torque  steer (80 deg/s x 0.02 s)
     const Case cases[] = {
-        {{}, 0, 0},
-        {{"Gas"}, 700, 0},
-        {{"Reverse"}, -700, 0},
-        {{"Gas", "Reverse"}, 700, 0},
-        {{"Right"}, 0, 1.6f},
-        {{"Left"}, 0, -1.6f},
-        {{"Left", "Right"}, 0, 1.6f},
-        {{"Reverse", "Left"}, -700, -1.6f},
+        {{}, 0, 0},           {{"Gas"}, 700, 0},    {{"Reverse"}, -700, 0},       {{"Gas", "Reverse"}, 700, 0},
+        {{"Right"}, 0, 1.6f}, {{"Left"}, 0, -1.6f}, {{"Left", "Right"}, 0, 1.6f}, {{"Reverse", "Left"}, -700, -1.6f},
     };
     for (const Case& c : cases) {
         std::string name;
-        for (const char* b : c.held)
-            name += std::string(b) + " ";
+        for (const char* b : c.held) name += std::string(b) + " ";
         SCOPED_TRACE(name.empty() ? "nothing" : name);
         input().releaseAll();
         for (const char* w : {"FL", "FR", "RL", "RR"}) {
             wheel(w).steerAngle = 0;
             wheel(w).motorTorque = 123; // must be overwritten (or zeroed) by the step
         }
-        for (const char* b : c.held)
-            hold(b);
+        for (const char* b : c.held) hold(b);
         world.step(0.02f);
         EXPECT_FLOAT_EQ(wheel("RL").motorTorque, c.rearTorque);
         EXPECT_FLOAT_EQ(wheel("RR").motorTorque, c.rearTorque);
@@ -145,8 +137,7 @@ TEST_F(GroundDriving, ButtonModeIgnoresTheSteeringWheel) {
 
 TEST_F(GroundDriving, BrakeWithGasCarriesBothTorquesInTheStep) {
     engine::GameObject& probeObj = world.createObject("Probe");
-    if (!engine::Registry::get().find("TestStepProbe"))
-        engine::Registry::get().add<StepProbe>("TestStepProbe");
+    if (!engine::Registry::get().find("TestStepProbe")) engine::Registry::get().add<StepProbe>("TestStepProbe");
     probeObj.AddComponent<StepProbe>()->wheel = &wheel("RL");
     StepProbe::seen.clear();
 
@@ -155,8 +146,7 @@ TEST_F(GroundDriving, BrakeWithGasCarriesBothTorquesInTheStep) {
     world.step(0.02f);
     world.step(0.02f);
     // After the frame: the hand brake on all four, the rear drive zeroed by the frame...
-    for (const char* w : {"FL", "FR", "RL", "RR"})
-        EXPECT_FLOAT_EQ(wheel(w).brakeTorque, 15000) << w;
+    for (const char* w : {"FL", "FR", "RL", "RR"}) EXPECT_FLOAT_EQ(wheel(w).brakeTorque, 15000) << w;
     EXPECT_FLOAT_EQ(wheel("RL").motorTorque, 0);
     EXPECT_TRUE(car().braked);
     // ...but inside the second step the drive was back on top of the brake.
@@ -174,8 +164,7 @@ TEST_F(GroundDriving, BrakeReleaseClearsOnTheStepAfterTheNextFrame) {
     EXPECT_FALSE(car().braked);
     EXPECT_FLOAT_EQ(wheel("FL").brakeTorque, 15000);
     world.step(0.02f);
-    for (const char* w : {"FL", "FR", "RL", "RR"})
-        EXPECT_FLOAT_EQ(wheel(w).brakeTorque, 0) << w;
+    for (const char* w : {"FL", "FR", "RL", "RR"}) EXPECT_FLOAT_EQ(wheel(w).brakeTorque, 0) << w;
 }
 
 TEST_F(GroundDriving, GasDrivesForwardInTheBussOwnFrame) {

@@ -21,7 +21,8 @@ using vehicle_test::VehicleFixture;
 
 class PropsTest : public VehicleFixture {
 protected:
-    template <class T> T& prop(const std::string& name) {
+    template <class T>
+    T& prop(const std::string& name) {
         return *world.createObject(name).AddComponent<T>();
     }
     float degreesTurned(const engine::GameObject& o, const engine::Quat& from) {
@@ -81,8 +82,7 @@ TEST_F(PropsTest, RotationScriptTurnsTwoDegreesEveryFrameWhateverTheTime) {
         world.time().timeScale = scale;
         world.step(dt);
         expected += 2;
-        EXPECT_LT(engine::math::angle(t.rotation(), engine::math::angleAxis(expected, engine::math::kRight)),
-                  0.01f)
+        EXPECT_LT(engine::math::angle(t.rotation(), engine::math::angleAxis(expected, engine::math::kRight)), 0.01f)
             << "frame of " << dt << " s at scale " << scale;
     }
 }

@@ -21,8 +21,7 @@ TEST_F(VehicleFixture, MethodsCalledByName) {
         ASSERT_TRUE(t) << c.type;
         EXPECT_TRUE(t->method(c.method)) << c.type << "." << c.method;
     }
-    for (const char* type :
-         {"tyreRotationScript", "RCCCarCamera1", "CameraFollow", "FollowController", "CameraOrbit"})
+    for (const char* type : {"tyreRotationScript", "RCCCarCamera1", "CameraFollow", "FollowController", "CameraOrbit"})
         EXPECT_TRUE(engine::Registry::get().find(type)) << type;
     EXPECT_TRUE(engine::Registry::get().findStatic("FlightController.InstanceFlight"));
 }

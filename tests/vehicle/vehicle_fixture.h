@@ -44,8 +44,7 @@ protected:
     /// Frames of `dt` (one physics step each at the default 0.02 s) for `seconds`.
     void run(float seconds, float dt = 0.02f) {
         const int frames = static_cast<int>(seconds / dt + 0.5f);
-        for (int i = 0; i < frames; ++i)
-            world.step(dt);
+        for (int i = 0; i < frames; ++i) world.step(dt);
     }
 
     engine::GameObject& obj(const std::string& path) {
@@ -53,7 +52,8 @@ protected:
         if (!o) throw std::runtime_error("no object " + path);
         return *o;
     }
-    template <class T> T& get(const std::string& path) {
+    template <class T>
+    T& get(const std::string& path) {
         T* c = obj(path).GetComponent<T>();
         if (!c) throw std::runtime_error("no component on " + path);
         return *c;
@@ -67,8 +67,6 @@ protected:
 };
 
 /// Heading of a transform in degrees, -180..180: 0 along +Z, positive towards +X (right).
-inline float heading(const engine::Vec3& forward) {
-    return std::atan2(forward.x, forward.z) * engine::math::kRad2Deg;
-}
+inline float heading(const engine::Vec3& forward) { return std::atan2(forward.x, forward.z) * engine::math::kRad2Deg; }
 
 } // namespace vehicle_test

@@ -40,8 +40,8 @@ std::string wav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, c
                 int blockAlign = -1) {
     const uint16_t align = blockAlign < 0 ? uint16_t(channels * bits / 8) : uint16_t(blockAlign);
     std::string fmt = le16(tag) + le16(channels) + le32(rate) + le32(rate * align) + le16(align) + le16(bits);
-    std::string body = "WAVE" + std::string("fmt ") + le32(uint32_t(fmt.size())) + fmt + "LIST" + le32(3) +
-                       "abc" + std::string(1, '\0') + "data" + le32(uint32_t(data.size())) + data;
+    std::string body = "WAVE" + std::string("fmt ") + le32(uint32_t(fmt.size())) + fmt + "LIST" + le32(3) + "abc" +
+                       std::string(1, '\0') + "data" + le32(uint32_t(data.size())) + data;
     return "RIFF" + le32(uint32_t(body.size())) + body;
 }
 
@@ -56,8 +56,7 @@ TEST_F(Clips, SavedClipsReadBackWithinSixteenBitPrecision) {
     EXPECT_EQ(back->samples(), 3);
     EXPECT_NEAR(back->length(), 3.0f / 22050, 1e-9f);
     for (int f = 0; f < 3; ++f)
-        for (int c = 0; c < 2; ++c)
-            EXPECT_NEAR(back->sample(f, c), clip->sample(f, c), 1.0f / 32000);
+        for (int c = 0; c < 2; ++c) EXPECT_NEAR(back->sample(f, c), clip->sample(f, c), 1.0f / 32000);
     EXPECT_EQ(back->sample(3, 0), 0) << "outside the clip reads silence";
 }
 

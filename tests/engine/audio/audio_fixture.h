@@ -46,16 +46,14 @@ protected:
         return *s;
     }
     void frames(int n, float dt = 0.1f) {
-        for (int i = 0; i < n; ++i)
-            w.step(dt);
+        for (int i = 0; i < n; ++i) w.step(dt);
     }
     /// Peak level of `frames` stereo frames mixed at 8 kHz.
     float peak(int count = 800) {
         buf.assign(static_cast<size_t>(count) * 2, 1.0f);
         audio().mix(buf.data(), count, 2, 8000);
         float p = 0;
-        for (float v : buf)
-            p = std::max(p, std::abs(v));
+        for (float v : buf) p = std::max(p, std::abs(v));
         return p;
     }
 

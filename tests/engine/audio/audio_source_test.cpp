@@ -107,10 +107,9 @@ TEST_F(Sources, SceneFieldsNameTheClip) {
     s->Stop();
     {
         engine::LogCapture log;
-        w.addSceneJson(
-            Json::parse(R"({"objects":[{"name":"N","components":[{"type":"AudioSource","clip":"nosuch"}]},
+        w.addSceneJson(Json::parse(R"({"objects":[{"name":"N","components":[{"type":"AudioSource","clip":"nosuch"}]},
                                        {"name":"O","components":[{"type":"AudioSource","clip":"nosuch"}]}]})"),
-            "level.json");
+                       "level.json");
         AudioSource* n = w.findPath("N")->GetComponent<AudioSource>();
         ASSERT_TRUE(n->clip);
         EXPECT_EQ(n->clip, w.findPath("O")->GetComponent<AudioSource>()->clip);
@@ -122,9 +121,8 @@ TEST_F(Sources, SceneFieldsNameTheClip) {
     }
     // A name that is no clip name at all is bad scene data.
     try {
-        w.addSceneJson(
-            Json::parse(R"({"objects":[{"name":"P","components":[{"type":"AudioSource","clip":"../x"}]}]})"),
-            "level.json");
+        w.addSceneJson(Json::parse(R"({"objects":[{"name":"P","components":[{"type":"AudioSource","clip":"../x"}]}]})"),
+                       "level.json");
         ADD_FAILURE() << "loaded";
     } catch (const LoadError& e) {
         const std::string msg = e.what();
@@ -207,8 +205,7 @@ TEST_F(Sources, ManySoundsAtOnceStayWithinTheVoiceLimit) {
     AudioSource& music = source("Music");
     music.Play();
     AudioSource& fx = source("Fx");
-    for (int i = 0; i < AudioSystem::kMaxVoices + 20; ++i)
-        fx.PlayOneShot(blip);
+    for (int i = 0; i < AudioSystem::kMaxVoices + 20; ++i) fx.PlayOneShot(blip);
     EXPECT_EQ(static_cast<int>(audio().voices().size()), AudioSystem::kMaxVoices);
     EXPECT_TRUE(music.isPlaying()) << "one-shots make room among themselves";
 }
@@ -251,8 +248,7 @@ TEST_F(Sources, TheMixerRunsOnAnotherThreadWhileTheGamePlays) {
         if (i % 7 == 0) s.Stop();
         w.step(0.01f);
     }
-    while (blocks < 10)
-        std::this_thread::yield();
+    while (blocks < 10) std::this_thread::yield();
     stop = true;
     device.join();
     SUCCEED();

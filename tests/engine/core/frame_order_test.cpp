@@ -10,7 +10,7 @@ struct FrameCase {
     const char* scene;
     /// Runs before frame `i` (1-based), after the journal was cleared; may set Probe::spy.
     std::function<void(int i)> before;
-    Lines atLoad;             // what adding the scene wrote
+    Lines atLoad;              // what adding the scene wrote
     std::vector<Lines> frames; // what each frame wrote
 };
 
@@ -79,8 +79,8 @@ TEST_F(FrameOrder, CallbackSequences) {
          {},
          {{},
           // switched on between frames: before this frame's step 2, so it starts in this frame
-          {"H.Awake", "H.OnEnable", "K.Awake", "K.OnEnable", "H.Start", "K.Start", "H.Fixed", "K.Fixed",
-           "H.Update", "K.Update", "H.Late", "K.Late"}}},
+          {"H.Awake", "H.OnEnable", "K.Awake", "K.OnEnable", "H.Start", "K.Start", "H.Fixed", "K.Fixed", "H.Update",
+           "K.Update", "H.Late", "K.Late"}}},
 
         {"destroyed during Update: no further callbacks, then OnDisable/OnDestroy children first",
          R"({"objects": [{"name": "P", "components": [{"type": "Probe"}],

@@ -262,8 +262,7 @@ TEST_F(SceneSwitch, KeptObjectsAndStaticsSurviveALoad) {
     EXPECT_EQ(probe("New").target.get(), world->findPath("Keeper/Kid"));
     // Old scene out first, then the new one wakes and starts in the same frame.
     EXPECT_EQ(journal, (Lines{"Local.OnDisable", "Local.OnDestroy", "New.Awake", "New.OnEnable", "New.Start",
-                              "Keeper.Fixed", "New.Fixed", "Keeper.Update", "New.Update", "Keeper.Late",
-                              "New.Late"}));
+                              "Keeper.Fixed", "New.Fixed", "Keeper.Update", "New.Update", "Keeper.Late", "New.Late"}));
     journal.clear();
     for (int i = 0; i < 5; ++i) world->step(0.02f);
     EXPECT_NE(std::find(journal.begin(), journal.end(), "Keeper.ping"), journal.end());

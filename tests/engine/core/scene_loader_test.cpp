@@ -22,8 +22,9 @@ protected:
             "name": "Truck",
             "components": [{"type": "Probe", "target": "Cargo/Lid"}],
             "children": [{"prefab": "Crate", "name": "Cargo", "position": [0, 1, 0]}]})");
-        assets.write("resources/Broken.json",
-                     R"({"name": "Broken", "children": [{"name": "Part", "components": [{"type": "Probe", "wobble": 1}]}]})");
+        assets.write(
+            "resources/Broken.json",
+            R"({"name": "Broken", "children": [{"name": "Part", "components": [{"type": "Probe", "wobble": 1}]}]})");
         world->setAssetsRoot(assets.root());
         world->setBuildList({"test", {{"Home", "scenes/home.json"}, {"Bad", "scenes/bad.json"}}});
         world->loadSceneNow(0);
@@ -58,20 +59,27 @@ struct BadScene {
 
 TEST_F(SceneLoading, EachKindOfBadDataNamesFileObjectAndField) {
     const std::vector<BadScene> cases = {
-        {"unknown component type", R"([{"name": "A", "components": [{"type": "Nope"}]}])",
+        {"unknown component type",
+         R"([{"name": "A", "components": [{"type": "Nope"}]}])",
          {"object 'A'", "unknown component type 'Nope'"}},
-        {"unknown field", R"([{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "bogus": 1}]}]}])",
+        {"unknown field",
+         R"([{"name": "A", "children": [{"name": "B", "components": [{"type": "Probe", "bogus": 1}]}]}])",
          {"object 'A/B'", "component Probe", "field 'bogus'", "unknown field"}},
         {"unknown object key", R"([{"name": "A", "colour": "red"}])", {"object 'A'", "unknown object key 'colour'"}},
-        {"string for a float", R"([{"name": "A", "components": [{"type": "Probe", "speed": "fast"}]}])",
+        {"string for a float",
+         R"([{"name": "A", "components": [{"type": "Probe", "speed": "fast"}]}])",
          {"object 'A'", "component Probe", "field 'speed'", "expected a number, got a string"}},
-        {"fraction for an int", R"([{"name": "A", "components": [{"type": "Probe", "count": 2.9}]}])",
+        {"fraction for an int",
+         R"([{"name": "A", "components": [{"type": "Probe", "count": 2.9}]}])",
          {"field 'count'", "expected a whole number, got 2.9"}},
-        {"2^40 for an int", R"([{"name": "A", "components": [{"type": "Probe", "count": 1099511627776}]}])",
+        {"2^40 for an int",
+         R"([{"name": "A", "components": [{"type": "Probe", "count": 1099511627776}]}])",
          {"field 'count'", "1099511627776", "outside the 32-bit range"}},
-        {"bool for a string", R"([{"name": "A", "components": [{"type": "Probe", "text": true}]}])",
+        {"bool for a string",
+         R"([{"name": "A", "components": [{"type": "Probe", "text": true}]}])",
          {"field 'text'", "expected a string, got a bool"}},
-        {"bad array element", R"([{"name": "A", "components": [{"type": "Probe", "items": ["A", 3]}]}])",
+        {"bad array element",
+         R"([{"name": "A", "components": [{"type": "Probe", "items": ["A", 3]}]}])",
          {"field 'items[1]'", "expected an object path or null, got an integer"}},
         {"reference to a missing path",
          R"([{"name": "A", "components": [{"type": "Probe", "target": "Nowhere/X"}]}])",
@@ -79,21 +87,30 @@ TEST_F(SceneLoading, EachKindOfBadDataNamesFileObjectAndField) {
         {"reference to an object lacking the component",
          R"([{"name": "A", "components": [{"type": "Probe", "buddy": "B"}]}, {"name": "B"}])",
          {"object 'A'", "field 'buddy'", "object 'B' has no Probe"}},
-        {"required field left out", R"([{"name": "A", "components": [{"type": "NeedsTarget"}]}])",
+        {"required field left out",
+         R"([{"name": "A", "components": [{"type": "NeedsTarget"}]}])",
          {"object 'A'", "component NeedsTarget", "field 'target'", "required field is empty"}},
-        {"required field null", R"([{"name": "B"}, {"name": "A", "components": [{"type": "NeedsTarget", "target": null}]}])",
+        {"required field null",
+         R"([{"name": "B"}, {"name": "A", "components": [{"type": "NeedsTarget", "target": null}]}])",
          {"object 'A'", "component NeedsTarget", "field 'target'", "required field is empty"}},
-        {"wrong vector", R"([{"name": "A", "position": "up"}])", {"object 'A'", "field 'position'", "expected [x, y, z]"}},
+        {"wrong vector",
+         R"([{"name": "A", "position": "up"}])",
+         {"object 'A'", "field 'position'", "expected [x, y, z]"}},
         {"layer out of range", R"([{"name": "A", "layer": 40}])", {"object 'A'", "field 'layer'", "0 to 31"}},
-        {"object without a name", R"([{"name": "A", "children": [{"tag": "T"}]}])", {"object 'A'", "non-empty \"name\""}},
-        {"missing prefab", R"([{"name": "Shelf", "children": [{"prefab": "Ghost", "name": "G"}]}])",
+        {"object without a name",
+         R"([{"name": "A", "children": [{"tag": "T"}]}])",
+         {"object 'A'", "non-empty \"name\""}},
+        {"missing prefab",
+         R"([{"name": "Shelf", "children": [{"prefab": "Ghost", "name": "G"}]}])",
          {"object 'Shelf'", "no prefab 'Ghost'"}},
-        {"override path not in the prefab", R"([{"prefab": "Crate", "overrides": {"Top": {"Probe": {"speed": 1}}}}])",
+        {"override path not in the prefab",
+         R"([{"prefab": "Crate", "overrides": {"Top": {"Probe": {"speed": 1}}}}])",
          {"object 'Crate'", "override path 'Top' is not in prefab 'Crate'"}},
         {"override of a component the prefab lacks",
          R"([{"prefab": "Crate", "name": "C", "overrides": {"Lid": {"Plain": {"value": 1}}}}])",
          {"object 'C/Lid'", "override names component Plain"}},
-        {"bad override value", R"([{"prefab": "Crate", "name": "C", "overrides": {"Lid/Hinge": {"Probe": {"speed": []}}}}])",
+        {"bad override value",
+         R"([{"prefab": "Crate", "name": "C", "overrides": {"Lid/Hinge": {"Probe": {"speed": []}}}}])",
          {"object 'C/Lid/Hinge'", "component Probe", "field 'speed'", "expected a number"}},
     };
     for (const auto& c : cases) {
@@ -131,7 +148,8 @@ TEST_F(SceneLoading, BadFiles) {
     std::string deep = R"({"objects": [{"name": "A", "components": [{"type": "Probe", "items": )" +
                        std::string(70, '[') + std::string(70, ']') + "}]}]}";
     std::string tooManyLevels = R"({"name": "L0"})";
-    for (int i = 1; i < 30; ++i) tooManyLevels = R"({"name": "L)" + std::to_string(i) + R"(", "children": [)" + tooManyLevels + "]}";
+    for (int i = 1; i < 30; ++i)
+        tooManyLevels = R"({"name": "L)" + std::to_string(i) + R"(", "children": [)" + tooManyLevels + "]}";
     tooManyLevels = R"({"objects": [)" + tooManyLevels + "]}";
     const std::vector<Case> cases = {
         {"file missing", nullptr, {"scenes/bad.json", "not found"}},
@@ -154,7 +172,9 @@ TEST_F(SceneLoading, BadFiles) {
 }
 
 TEST_F(SceneLoading, JsonDepthLimitIsSixtyFourLevels) {
-    auto nested = [](int n) { return std::string(static_cast<size_t>(n), '[') + std::string(static_cast<size_t>(n), ']'); };
+    auto nested = [](int n) {
+        return std::string(static_cast<size_t>(n), '[') + std::string(static_cast<size_t>(n), ']');
+    };
     EXPECT_NO_THROW(engine::parseJson(nested(64), "ok.json"));
     try {
         engine::parseJson(nested(65), "deep.json");

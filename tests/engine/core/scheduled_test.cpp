@@ -21,8 +21,7 @@ protected:
             journal.clear();
             world->step(dt);
             for (const auto& l : journal)
-                if (filter.empty() || l.find(filter) != std::string::npos)
-                    out.push_back(std::to_string(i) + ":" + l);
+                if (filter.empty() || l.find(filter) != std::string::npos) out.push_back(std::to_string(i) + ":" + l);
         }
         return out;
     }
@@ -76,10 +75,10 @@ TEST_F(Scheduled, ScaledTime) {
         int framesUntilDue; // 0: never within 200 frames
     };
     const std::vector<Case> cases = {
-        {1.0f, 15},  // 0.3 s of 0.02 s frames
-        {0.3f, 50},  // the slow-motion zone: 0.3 s of game time takes 1 s
-        {0.0f, 0},   // paused: frozen
-        {2.0f, 8},   // 0.04 s of game time per frame, due at 0.32
+        {1.0f, 15}, // 0.3 s of 0.02 s frames
+        {0.3f, 50}, // the slow-motion zone: 0.3 s of game time takes 1 s
+        {0.0f, 0},  // paused: frozen
+        {2.0f, 8},  // 0.04 s of game time per frame, due at 0.32
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("scale " + std::to_string(c.timeScale));

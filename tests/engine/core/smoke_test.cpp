@@ -12,7 +12,10 @@ struct Rec : Component {
     int n = 0;
     void Awake() override { out->push_back("Awake"); }
     void OnEnable() override { out->push_back("OnEnable"); }
-    void Start() override { out->push_back("Start"); Invoke("ping", 0.05f); }
+    void Start() override {
+        out->push_back("Start");
+        Invoke("ping", 0.05f);
+    }
     void FixedUpdate() override { out->push_back("Fixed"); }
     void Update() override { out->push_back("Update"); }
     void LateUpdate() override { out->push_back("Late"); }

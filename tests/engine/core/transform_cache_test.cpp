@@ -53,8 +53,7 @@ void expectNear(const Vec3& got, const Vec3& want, float tol = 1e-4f) { EXPECT_L
 /// Root A with B, B with C, C with D (the grandchild of B), and a separate root S with child S1.
 class TransformCache : public ::testing::Test {
 public: // the change table reaches the objects through the fixture
-    TransformCache()
-        : a(make("A")), b(make("B")), c(make("C")), d(make("D")), s(make("S")), s1(make("S1")) {
+    TransformCache() : a(make("A")), b(make("B")), c(make("C")), d(make("D")), s(make("S")), s1(make("S1")) {
         b.SetParent(&a, false);
         c.SetParent(&b, false);
         d.SetParent(&c, false);
@@ -161,8 +160,8 @@ TEST_F(TransformCache, PartlyReadSubtreesStillSeeLaterChanges) {
     // Only one kind of value read below the change, then another kind read after it.
     using Read = void (*)(const Transform&);
     const Read reads[] = {
-        [](const Transform& t) { (void)t.position(); },   [](const Transform& t) { (void)t.rotation(); },
-        [](const Transform& t) { (void)t.lossyScale(); }, [](const Transform& t) { (void)t.worldToLocal(); },
+        [](const Transform& t) { (void)t.position(); },     [](const Transform& t) { (void)t.rotation(); },
+        [](const Transform& t) { (void)t.lossyScale(); },   [](const Transform& t) { (void)t.worldToLocal(); },
         [](const Transform& t) { (void)t.localToWorld(); },
     };
     for (Read first : reads) {

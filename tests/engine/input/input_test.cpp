@@ -71,8 +71,7 @@ TEST_F(InputTest, DeltasSumWithinAFrameAndResetAfterIt) {
     in().addNamedAxisDelta("Mouse ScrollWheel", 1);
     frame();
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 5);
-    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 1.25f)
-        << "a set value and this frame's delta add up";
+    EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 1.25f) << "a set value and this frame's delta add up";
     frame();
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse X"), 0);
     EXPECT_FLOAT_EQ(Input::GetAxis("Mouse ScrollWheel"), 0.25f);
@@ -111,20 +110,17 @@ TEST_F(InputTest, PointerButtonsHaveDownAndUpEdgesForOneFrame) {
 }
 
 TEST_F(InputTest, FingersTakeSlotsUpToTheLimitAndFreeThemOnLift) {
-    for (int id = 0; id < Input::kMaxTouches + 3; ++id)
-        in().setTouch(100 + id, {float(id), 0}, true);
+    for (int id = 0; id < Input::kMaxTouches + 3; ++id) in().setTouch(100 + id, {float(id), 0}, true);
     frame();
     int down = 0;
-    for (const auto& p : in().pointers())
-        down += p.down && p.id >= 100;
+    for (const auto& p : in().pointers()) down += p.down && p.id >= 100;
     EXPECT_EQ(down, Input::kMaxTouches) << "fingers beyond the limit are ignored";
     in().setTouch(100, {0, 0}, false);
     frame();
     in().setTouch(999, {5, 5}, true); // the lifted finger's slot is free again
     frame();
     bool seen = false;
-    for (const auto& p : in().pointers())
-        seen |= p.id == 999 && p.down && !p.released;
+    for (const auto& p : in().pointers()) seen |= p.id == 999 && p.down && !p.released;
     EXPECT_TRUE(seen);
 }
 
@@ -151,8 +147,7 @@ TEST_F(InputTest, ReadingNamesNeverAllocates) {
     int before = g_allocations;
     g_counting = true;
     bool b = Input::button("Gas") && !Input::button("a name long enough to defeat any small-string buffer");
-    float a =
-        Input::axis("Roll", "Horizontal") + Input::axis("Roll", "a long axis name that is not there at all");
+    float a = Input::axis("Roll", "Horizontal") + Input::axis("Roll", "a long axis name that is not there at all");
     float n = Input::GetAxis("Mouse X") + Input::GetAxis("an unknown named axis that is rather long");
     in().setButton("Gas", false); // writing a known name does not allocate either
     in().onInput(w);

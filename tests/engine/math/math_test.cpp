@@ -31,7 +31,8 @@ void expectSameRotation(const Quat& a, const Quat& b, float tolDeg = 0.05f) { EX
 float angleGap(float a, float b) { return std::abs(m::deltaAngle(a, b)); }
 
 TEST(Euler, OrderIsYawAfterPitchAfterRoll) {
-    const std::vector<Vec3> cases = {{0, 0, 0}, {30, 0, 0}, {0, 45, 0}, {0, 0, 60}, {10, 20, 30}, {-40, 170, -100}, {80, 200, 300}};
+    const std::vector<Vec3> cases = {{0, 0, 0},    {30, 0, 0},       {0, 45, 0},    {0, 0, 60},
+                                     {10, 20, 30}, {-40, 170, -100}, {80, 200, 300}};
     for (const Vec3& e : cases) {
         SCOPED_TRACE(str(e));
         Quat want = m::angleAxis(e.y, m::kUp) * m::angleAxis(e.x, m::kRight) * m::angleAxis(e.z, m::kForward);
@@ -51,16 +52,11 @@ TEST(Euler, ReadBackInZeroTo360) {
     };
     const std::vector<Case> cases = {
         // in                out
-        {{0, 0, 0}, {0, 0, 0}},
-        {{30, 0, 0}, {30, 0, 0}},
-        {{-30, 0, 0}, {330, 0, 0}},
-        {{0, -90, 0}, {0, 270, 0}},
-        {{0, 370, 0}, {0, 10, 0}},
-        {{0, 0, -45}, {0, 0, 315}},
-        {{10, 20, 30}, {10, 20, 30}},
-        {{-40, 170, -100}, {320, 170, 260}},
-        {{45, 300, 120}, {45, 300, 120}},
-        {{89, 10, 20}, {89, 10, 20}},
+        {{0, 0, 0}, {0, 0, 0}},           {{30, 0, 0}, {30, 0, 0}},
+        {{-30, 0, 0}, {330, 0, 0}},       {{0, -90, 0}, {0, 270, 0}},
+        {{0, 370, 0}, {0, 10, 0}},        {{0, 0, -45}, {0, 0, 315}},
+        {{10, 20, 30}, {10, 20, 30}},     {{-40, 170, -100}, {320, 170, 260}},
+        {{45, 300, 120}, {45, 300, 120}}, {{89, 10, 20}, {89, 10, 20}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(str(c.in));
@@ -113,8 +109,8 @@ TEST(LookRotation, ForwardAlongTheArgumentUpNearTheUpArgument) {
         Vec3 up;
     };
     const std::vector<Case> cases = {
-        {{0, 0, 1}, {0, 1, 0}},  {{1, 0, 0}, {0, 1, 0}},  {{0, 0, -1}, {0, 1, 0}}, {{1, 1, 0}, {0, 1, 0}},
-        {{3, -2, 5}, {0, 1, 0}}, {{0, 0, 1}, {1, 1, 0}},  {{0, 1, 0}, {0, 1, 0}},  {{0, -4, 0}, {0, 1, 0}},
+        {{0, 0, 1}, {0, 1, 0}},  {{1, 0, 0}, {0, 1, 0}}, {{0, 0, -1}, {0, 1, 0}}, {{1, 1, 0}, {0, 1, 0}},
+        {{3, -2, 5}, {0, 1, 0}}, {{0, 0, 1}, {1, 1, 0}}, {{0, 1, 0}, {0, 1, 0}},  {{0, -4, 0}, {0, 1, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(str(c.forward) + " up " + str(c.up));
@@ -180,8 +176,12 @@ TEST(Scalar, LerpMoveTowardsAndAngles) {
     struct AngleCase {
         float a, b, t, want; // want modulo 360
     };
-    for (const AngleCase& c : std::vector<AngleCase>{
-             {350, 10, 0.5f, 0}, {10, 350, 0.5f, 0}, {0, 270, 0.5f, 315}, {0, 90, 0.5f, 45}, {0, 90, 2, 90}, {20, 200, 0, 20}}) {
+    for (const AngleCase& c : std::vector<AngleCase>{{350, 10, 0.5f, 0},
+                                                     {10, 350, 0.5f, 0},
+                                                     {0, 270, 0.5f, 315},
+                                                     {0, 90, 0.5f, 45},
+                                                     {0, 90, 2, 90},
+                                                     {20, 200, 0, 20}}) {
         SCOPED_TRACE(std::to_string(c.a) + " -> " + std::to_string(c.b) + " at " + std::to_string(c.t));
         EXPECT_LT(angleGap(m::lerpAngle(c.a, c.b, c.t), c.want), 1e-3f);
     }
@@ -212,7 +212,7 @@ protected:
 TEST_F(TransformTest, RotateTurnsAboutTheObjectsOwnAxes) {
     engine::Transform& t = make("T");
     t.setLocalEulerAngles(Vec3(0, 90, 0)); // facing +X; its own right is -Z
-    t.Rotate(0, 0, 90);                     // roll about its own forward
+    t.Rotate(0, 0, 90);                    // roll about its own forward
     expectNear(t.forward(), m::kRight);
     expectNear(t.right(), m::kUp); // a world-axes roll would have left right at -Z
     expectSameRotation(t.rotation(), m::euler(0, 90, 0) * m::euler(0, 0, 90));

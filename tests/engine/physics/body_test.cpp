@@ -88,7 +88,7 @@ TEST_F(PhysicsTest, FrozenRotationKeepsOrientationUnderOffCentreForce) {
 TEST_F(PhysicsTest, ForceModesGiveTheSameVelocityChangeForTheirUnits) {
     struct Case {
         ForceMode mode;
-        float amount; // along +X for a 4 kg body
+        float amount;   // along +X for a 4 kg body
         float expected; // m/s after one step
     };
     const Case cases[] = {

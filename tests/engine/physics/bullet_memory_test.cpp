@@ -68,7 +68,8 @@ TEST_F(PhysicsTest, BodiesThatKeepMeetingAndPartingStopTakingHeapAfterWarmUp) {
             body(*boxes[i]).setVelocity(Vec3(0));
         }
         simulate(0.1f);
-        for (size_t i = 0; i < boxes.size(); ++i) boxes[i]->transform().setPosition(Vec3(static_cast<float>(i) * 3, 3, 0));
+        for (size_t i = 0; i < boxes.size(); ++i)
+            boxes[i]->transform().setPosition(Vec3(static_cast<float>(i) * 3, 3, 0));
     };
     for (int i = 0; i < 3; ++i) cycle();
     const auto warm = bulletMemoryCounts();

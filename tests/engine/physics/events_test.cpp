@@ -176,7 +176,7 @@ TEST_F(TriggerTest, TriggerOnAChildOfABodyRidesWithItAndReportsToBoth) {
     EXPECT_EQ(count(journal, "Sensor.Enter(Post)"), 1);
     EXPECT_EQ(count(journal, "Car.Enter(Post)"), 1); // the body's object hears its trigger
     EXPECT_EQ(count(journal, "Post.Enter(Sensor)"), 1);
-    EXPECT_EQ(count(journal, "Car.Hit(Post)"), 1);   // and its box hits the post
+    EXPECT_EQ(count(journal, "Car.Hit(Post)"), 1); // and its box hits the post
 }
 
 TEST_F(TriggerTest, TriggersIgnoreStaticCollidersAndEachOther) {

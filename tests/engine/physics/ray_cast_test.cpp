@@ -88,18 +88,21 @@ TEST(ClosedFormRays, AgreeWithBulletsExactCastOnRandomBoxesSpheresAndCompounds) 
         world.rayTest(from, to, theirs);
         // From inside a shape GJK may answer a hit at 0; ours never hits the shape it starts in.
         if (theirs.hasHit() && surfaceGap(theirs, from) < 0) {
-            EXPECT_FALSE(ours.m_collisionObject == theirs.m_collisionObject && ours.child == theirs.child) << "ray " << ray;
+            EXPECT_FALSE(ours.m_collisionObject == theirs.m_collisionObject && ours.child == theirs.child)
+                << "ray " << ray;
             continue;
         }
         const bool same = ours.m_collisionObject == theirs.m_collisionObject && ours.child == theirs.child;
         if (!same) {
             // Only a shape the ray grazes may be seen by one cast and not the other: the nearer
             // of the two answers (or the only one).
-            const bool oursNearer = ours.hasHit() && (!theirs.hasHit() || ours.m_closestHitFraction < theirs.m_closestHitFraction);
+            const bool oursNearer =
+                ours.hasHit() && (!theirs.hasHit() || ours.m_closestHitFraction < theirs.m_closestHitFraction);
             const Hit& nearer = oursNearer ? ours : theirs;
             btScalar deepest = 0;
             for (int k = 0; k <= 2000; ++k) deepest = std::min(deepest, surfaceGap(nearer, from.lerp(to, k / 2000.0f)));
-            EXPECT_GT(deepest, -0.01f) << "ray " << ray << (oursNearer ? ": only ours saw it" : ": only Bullet's saw it");
+            EXPECT_GT(deepest, -0.01f) << "ray " << ray
+                                       << (oursNearer ? ": only ours saw it" : ": only Bullet's saw it");
             ++grazing;
             if (::testing::Test::HasFailure()) return;
             continue;

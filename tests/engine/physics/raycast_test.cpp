@@ -108,13 +108,18 @@ TEST_F(PhysicsTest, RaysMeetEveryKindOfShapeOnItsSurface) {
     struct Case {
         const char* what;
         Vec3 from, dir;
-        const char* hits; // nullptr: nothing
+        const char* hits;   // nullptr: nothing
         Vec3 point, normal; // a zero normal: not checked (an edge)
     };
     const float corner = std::sqrt(2.0f); // the turned box's corner, from its centre
     const Case cases[] = {
         {"turned box, onto its edge", {0, 1, 0}, {0, 0, 1}, "Turned", {0, 1, 20 - corner}, {}},
-        {"turned box, onto a face", {-10, 1, 20 - 10}, {1, 0, 1}, "Turned", {-0.7071f, 1, 19.2929f}, {-0.7071f, 0, -0.7071f}},
+        {"turned box, onto a face",
+         {-10, 1, 20 - 10},
+         {1, 0, 1},
+         "Turned",
+         {-0.7071f, 1, 19.2929f},
+         {-0.7071f, 0, -0.7071f}},
         {"sphere from the side", {10, 1.5f, 0}, {1, 0, 0}, "Ball", {18.5f, 1.5f, 0}, {-1, 0, 0}},
         {"sphere from above", {20, 10, 0}, {0, -1, 0}, "Ball", {20, 3, 0}, {0, 1, 0}},
         {"sphere, grazed and missed", {10, 3.1f, 0}, {1, 0, 0}, nullptr, {}, {}},
@@ -131,8 +136,8 @@ TEST_F(PhysicsTest, RaysMeetEveryKindOfShapeOnItsSurface) {
         ASSERT_EQ(got, c.hits != nullptr) << c.what;
         if (!got) continue;
         EXPECT_EQ(hit.collider->gameObject().name(), c.hits) << c.what;
-        EXPECT_LT(glm::distance(hit.point, c.point), 2e-3f) << c.what << " at " << hit.point.x << ", " << hit.point.y
-                                                              << ", " << hit.point.z;
+        EXPECT_LT(glm::distance(hit.point, c.point), 2e-3f)
+            << c.what << " at " << hit.point.x << ", " << hit.point.y << ", " << hit.point.z;
         if (c.normal != Vec3(0)) {
             EXPECT_LT(glm::distance(hit.normal, c.normal), 2e-3f) << c.what;
         }

@@ -100,7 +100,7 @@ TEST_F(VehicleTest, BrakeTorqueStopsTheBusEvenWithMotorTorqueApplied) {
         ASSERT_TRUE(simulateUntil(4, [&] { return std::abs(forwardSpeed(b)) < 0.05f; }));
         EXPECT_LT(b.root->transform().position().z - z0, 12); // a few metres
         EXPECT_GT(b.root->transform().position().z - z0, 4);  // not a wall either
-        simulate(2); // held: the brake beats the motor
+        simulate(2);                                          // held: the brake beats the motor
         EXPECT_LT(std::abs(forwardSpeed(b)), 0.05f);
         w.destroyImmediate(*b.root);
     }

@@ -132,7 +132,8 @@ TEST_F(Ads, ScenarioStepSetsReadinessAndResultAndRejectsBadSpecsWholesale) {
     EXPECT_FALSE(video->isReady("rewardedVideo"));
     EXPECT_EQ(video->rewardResult(), ShowResult::Skipped);
 
-    ASSERT_TRUE(configureAdNetwork(world, {{"network", "admob"}, {"fill", 0.25}, {"seed", 3}, {"loadDelay", 2}}, error));
+    ASSERT_TRUE(
+        configureAdNetwork(world, {{"network", "admob"}, {"fill", 0.25}, {"seed", 3}, {"loadDelay", 2}}, error));
     EXPECT_EQ(banner->fill().mode(), FillMode::Rate);
     EXPECT_DOUBLE_EQ(banner->loadDelay(), 2.0);
     ASSERT_TRUE(configureAdNetwork(world, {{"network", "all"}, {"ready", true}}, error));
@@ -342,11 +343,9 @@ TEST_F(Ads, BannersAppearAtTheirNinePositionsOnceLoaded) {
         AdPosition position;
         float x, y; // bottom-left corner on a 1280 x 720 screen, 320 x 50 banner, margin 10
     } cases[] = {
-        {AdPosition::TopLeft, 0, 660},      {AdPosition::TopCenter, 480, 660},
-        {AdPosition::TopRight, 960, 660},   {AdPosition::MiddleLeft, 0, 325},
-        {AdPosition::MiddleCenter, 480, 325}, {AdPosition::MiddleRight, 960, 325},
-        {AdPosition::BottomLeft, 0, 10},    {AdPosition::BottomCenter, 480, 10},
-        {AdPosition::BottomRight, 960, 10},
+        {AdPosition::TopLeft, 0, 660},    {AdPosition::TopCenter, 480, 660},    {AdPosition::TopRight, 960, 660},
+        {AdPosition::MiddleLeft, 0, 325}, {AdPosition::MiddleCenter, 480, 325}, {AdPosition::MiddleRight, 960, 325},
+        {AdPosition::BottomLeft, 0, 10},  {AdPosition::BottomCenter, 480, 10},  {AdPosition::BottomRight, 960, 10},
     };
     for (const auto& c : cases) {
         banner->showBannerRelative("unit-b", AdSize::banner(), c.position, 10, "defaultBanner");

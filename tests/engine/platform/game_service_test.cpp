@@ -156,8 +156,7 @@ TEST(GameServiceFile, SignInAndScoresSurviveARestartNextToTheStore) {
     EXPECT_EQ(game.games->bestScore("board"), 4242);
     EXPECT_FALSE(game.games->signInClient().isSignedIn()) << "signed in again only when the game asks";
     std::vector<std::string> events;
-    game.games->signInClient().addEventListener(
-        [&](const std::string& n, const std::string&) { events.push_back(n); });
+    game.games->signInClient().addEventListener([&](const std::string& n, const std::string&) { events.push_back(n); });
     game.games->setSignInDelay(10);
     game.games->signInClient().signIn();
     game.run(1);

@@ -35,9 +35,9 @@ const UrlCase kUrlCases[] = {
     {"/privacy", false},
     {"//example.com/privacy", false},
     {"", false},
-    {"https://", false},        // no host
-    {"https://:80/x", false},   // no host
-    {"market://", false},       // names nothing
+    {"https://", false},      // no host
+    {"https://:80/x", false}, // no host
+    {"market://", false},     // names nothing
     {"https://example.com/;rm -rf ~", false},
     {"https://example.com/$(reboot)", false},
     {"https://example.com/`id`", false},

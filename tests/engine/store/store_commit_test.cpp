@@ -92,8 +92,7 @@ TEST(StoreCommit, RunsNoSqlAndWritesNothingWhenNothingChanged) {
     };
     const Step steps[] = {
         {"idle frame", [](Store&) {}},
-        {"same value written again (the garage writes Car every frame)",
-         [](Store& s) { s.SetInt("Car", 3); }},
+        {"same value written again (the garage writes Car every frame)", [](Store& s) { s.SetInt("Car", 3); }},
         {"changed and changed back within a frame",
          [](Store& s) {
              s.SetInt("coin", 110);
@@ -126,8 +125,7 @@ TEST(StoreCommit, WritesOnlyTheRowsThatChangedInOneTransaction) {
     SqlWatch sql;
     auto store = Store::openFolder(dir.path());
     ASSERT_TRUE(store->persistent());
-    for (int i = 0; i < 1000; ++i)
-        store->SetInt("key-" + std::to_string(i), i);
+    for (int i = 0; i < 1000; ++i) store->SetInt("key-" + std::to_string(i), i);
     ASSERT_TRUE(store->commit());
 
     struct Case {
@@ -141,8 +139,7 @@ TEST(StoreCommit, WritesOnlyTheRowsThatChangedInOneTransaction) {
         {"one key added", [](Store& s) { s.SetInt("coin", 10); }, 1},
         {"a key written many times in a frame",
          [](Store& s) {
-             for (int i = 0; i < 50; ++i)
-                 s.SetInt("coin", 10 + i);
+             for (int i = 0; i < 50; ++i) s.SetInt("coin", 10 + i);
          },
          1},
         {"three keys, one of them back to its saved value",

@@ -76,8 +76,7 @@ TEST(StoreCrash, KilledWriterLeavesAnIntactFileWithTheLastCommittedFrame) {
         int status = 0;
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFSIGNALED(status)) << "child stopped by itself, exit " << WEXITSTATUS(status);
-        while (read(fds[0], &step, sizeof step) == sizeof step)
-            confirmed = step;
+        while (read(fds[0], &step, sizeof step) == sizeof step) confirmed = step;
         close(fds[0]);
 
         ASSERT_EQ(store_test::integrityCheck(dir.db()), "ok");

@@ -36,16 +36,14 @@ int linesContaining(const LogCapture& log, const std::string& text) {
 
 std::string allLines(const LogCapture& log) {
     std::string text;
-    for (const auto& line : log.lines())
-        text += line.text + "\n";
+    for (const auto& line : log.lines()) text += line.text + "\n";
     return text;
 }
 
 /// A real save with enough rows to fill several pages, closed cleanly.
 void writeSave(const TempDir& dir) {
     auto store = Store::openFolder(dir.path());
-    for (int i = 0; i < 500; ++i)
-        store->SetInt("key-" + std::to_string(i), i);
+    for (int i = 0; i < 500; ++i) store->SetInt("key-" + std::to_string(i), i);
 }
 
 // ---- unreadable files ----------------------------------------------------------------------------
@@ -68,8 +66,7 @@ const DamageCase kDamage[] = {
      [](const TempDir& d) {
          writeSave(d);
          std::string bytes = readFile(d.db());
-         for (size_t i = 4096; i < bytes.size(); i += 7)
-             bytes[i] = char(i * 31);
+         for (size_t i = 4096; i < bytes.size(); i += 7) bytes[i] = char(i * 31);
          writeFile(d.db(), bytes);
      }},
     {"damaged key index (only the check at open reads it)",
@@ -80,16 +77,14 @@ const DamageCase kDamage[] = {
          std::string bytes = readFile(d.db());
          size_t page = size_t(std::stoi(root[0]) - 1) * 4096;
          ASSERT_LE(page + 4096, bytes.size());
-         for (size_t i = page; i < page + 4096; ++i)
-             bytes[i] = char(i * 13);
+         for (size_t i = page; i < page + 4096; ++i) bytes[i] = char(i * 13);
          writeFile(d.db(), bytes);
      }},
     {"damaged schema page",
      [](const TempDir& d) {
          writeSave(d);
          std::string bytes = readFile(d.db());
-         for (size_t i = 100; i < 4096; ++i)
-             bytes[i] = char(0xff);
+         for (size_t i = 100; i < 4096; ++i) bytes[i] = char(0xff);
          writeFile(d.db(), bytes);
      }},
 };
@@ -174,8 +169,7 @@ TEST(StoreUnreadable, RowsThatAreNotThirtyTwoBitIntegersAreIgnoredNotTruncated) 
     auto store = Store::openFolder(dir.path());
     EXPECT_TRUE(store->persistent());
     EXPECT_EQ(store->GetInt("coin"), 500);
-    for (const char* key : {"big", "low", "text", "half"})
-        EXPECT_FALSE(store->HasKey(key)) << key;
+    for (const char* key : {"big", "low", "text", "half"}) EXPECT_FALSE(store->HasKey(key)) << key;
     EXPECT_EQ(log.lines().size(), 1u) << allLines(log);
     EXPECT_EQ(linesContaining(log, "Ignored 4 saved value(s)"), 1) << allLines(log);
 }
@@ -248,8 +242,7 @@ TEST(StoreSecondCopy, InAnotherProcessRunsInMemoryAndLeavesTheFirstAlone) {
     int status = 0;
     waitpid(pid, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (int fd : {ready[0], ready[1], go[0], go[1]})
-        close(fd);
+    for (int fd : {ready[0], ready[1], go[0], go[1]}) close(fd);
 
     EXPECT_EQ(store_test::integrityCheck(dir.db()), "ok");
     EXPECT_EQ(Store::openFolder(dir.path())->GetInt("coin"), 222);
@@ -267,8 +260,7 @@ TEST(StoreUnwritable, AFolderPathThatIsAFileRunsInMemoryWithOneLine) {
         EXPECT_FALSE(store->persistent());
         store->SetInt("coin", 10);
         EXPECT_EQ(store->GetInt("coin"), 10);
-        for (int frame = 0; frame < 5; ++frame)
-            EXPECT_FALSE(store->commit());
+        for (int frame = 0; frame < 5; ++frame) EXPECT_FALSE(store->commit());
     }
     EXPECT_EQ(log.lines().size(), 1u) << allLines(log);
     EXPECT_EQ(linesContaining(log, "will not be saved"), 1) << allLines(log);
@@ -314,8 +306,7 @@ TEST_P(StoreReadOnlyFolder, ShowsSavedProgressAndKeepsChangesInMemory) {
         check.expect(store->GetInt("level") == 3, "saved level is shown");
         store->SetInt("coin", 510);
         check.expect(store->GetInt("coin") == 510, "changes are kept in memory");
-        for (int frame = 0; frame < 5; ++frame)
-            check.expect(!store->commit(), "commit fails");
+        for (int frame = 0; frame < 5; ++frame) check.expect(!store->commit(), "commit fails");
         store.reset();
         check.expect(log.lines().size() == 1, "exactly one line:\n" + allLines(log));
         check.expect(linesContaining(log, "will not be saved") == 1, "says why:\n" + allLines(log));

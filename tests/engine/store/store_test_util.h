@@ -143,10 +143,8 @@ inline ChildResult runInChild(const std::function<bool(ChildChecks&)>& body) {
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status))
-        result.exitCode = WEXITSTATUS(status);
-    else if (WIFSIGNALED(status))
-        result.failures += "child killed by signal " + std::to_string(WTERMSIG(status));
+    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status)) result.failures += "child killed by signal " + std::to_string(WTERMSIG(status));
     return result;
 }
 

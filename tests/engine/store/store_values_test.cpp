@@ -57,15 +57,12 @@ TEST_F(StoreFileTest, KeysAreExactAndCaseSensitiveAcrossARestart) {
     };
     {
         auto store = open();
-        for (const auto& [key, value] : keys)
-            store->SetInt(key, value);
+        for (const auto& [key, value] : keys) store->SetInt(key, value);
         EXPECT_TRUE(store->commit());
-        for (const auto& [key, value] : keys)
-            EXPECT_EQ(store->GetInt(key), value) << key;
+        for (const auto& [key, value] : keys) EXPECT_EQ(store->GetInt(key), value) << key;
     }
     auto store = open();
-    for (const auto& [key, value] : keys)
-        EXPECT_EQ(store->GetInt(key), value) << key;
+    for (const auto& [key, value] : keys) EXPECT_EQ(store->GetInt(key), value) << key;
     EXPECT_FALSE(store->HasKey("a"));
     EXPECT_FALSE(store->HasKey("CAR2"));
 }
@@ -74,13 +71,11 @@ TEST_F(StoreFileTest, ThirtyTwoBitExtremesSurviveARestart) {
     const std::vector<int> values = {INT_MIN, INT_MIN + 1, -1, 0, 1, INT_MAX - 1, INT_MAX};
     {
         auto store = open();
-        for (size_t i = 0; i < values.size(); ++i)
-            store->SetInt("v" + std::to_string(i), values[i]);
+        for (size_t i = 0; i < values.size(); ++i) store->SetInt("v" + std::to_string(i), values[i]);
         EXPECT_TRUE(store->commit());
     }
     auto store = open();
-    for (size_t i = 0; i < values.size(); ++i)
-        EXPECT_EQ(store->GetInt("v" + std::to_string(i), 42), values[i]) << i;
+    for (size_t i = 0; i < values.size(); ++i) EXPECT_EQ(store->GetInt("v" + std::to_string(i), 42), values[i]) << i;
 }
 
 TEST_F(StoreFileTest, OverwritesAndUncommittedWritesSurviveAnOrderlyClose) {
@@ -125,8 +120,7 @@ TEST_F(StoreFileTest, DeletedKeysStayDeletedAfterARestart) {
         EXPECT_EQ(store->GetInt("d"), 5);
     } // closing commits the wipe and the write after it
     auto store = open();
-    for (const char* key : {"a", "b", "c", "new"})
-        EXPECT_FALSE(store->HasKey(key)) << key;
+    for (const char* key : {"a", "b", "c", "new"}) EXPECT_FALSE(store->HasKey(key)) << key;
     EXPECT_EQ(store->GetInt("d"), 5);
     EXPECT_EQ(store_test::rawQuery(dir.db(), "SELECT count(*) FROM prefs").size(), 1u);
 }
@@ -159,10 +153,8 @@ TEST(StoreFolder, DefaultFolderPrefersTheEnvironmentThenThePlatformFolder) {
     EXPECT_NE(folder.back(), '/') << folder;
 
     if (oldData) setenv("SKYBUS_DATA_DIR", savedData.c_str(), 1);
-    if (oldXdg)
-        setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
+    if (oldXdg) setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else unsetenv("XDG_DATA_HOME");
 }
 
 } // namespace

@@ -188,8 +188,7 @@ TEST_F(Buttons, ABadBindingLogsOneErrorAndTheOthersStillRun) {
     ASSERT_EQ(log.lines().size(), 2u);
     EXPECT_EQ(linesWith(log, "noSuchMethod"), 1);
     EXPECT_EQ(linesWith(log, "'C/B' has no component 'UiProbe'"), 1);
-    for (const auto& l : log.lines())
-        EXPECT_EQ(l.level, LogLevel::Error);
+    for (const auto& l : log.lines()) EXPECT_EQ(l.level, LogLevel::Error);
 
     // A destroyed target is skipped without a word.
     log.clear();

@@ -57,8 +57,7 @@ TEST_F(Sliders, SetValueClampsRoundsAndReportsOnlyChanges) {
     };
     // clang-format on
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message()
-                     << c.min << ".." << c.max << (c.whole ? " whole" : "") << " set " << c.set);
+        SCOPED_TRACE(testing::Message() << c.min << ".." << c.max << (c.whole ? " whole" : "") << " set " << c.set);
         s().setWholeNumbers(false);
         s().setMinValue(-1e6f);
         s().setMaxValue(1e6f);

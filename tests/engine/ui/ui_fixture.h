@@ -69,7 +69,8 @@ public:
         if (!o) throw std::runtime_error(std::string("no object ") + path);
         return *o;
     }
-    template <class T> T& comp(const char* path) {
+    template <class T>
+    T& comp(const char* path) {
         T* c = obj(path).GetComponent<T>();
         if (!c) throw std::runtime_error(std::string("no component on ") + path);
         return *c;
