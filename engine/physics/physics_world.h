@@ -86,6 +86,10 @@ public:
 private:
     void preStep(float dt);
     void postStep(float dt);
+    /// Before and after a step: a body whose pose, velocity or force is no longer finite leaves
+    /// Bullet with one line, keeping its last finite pose, so the NaN spreads to nothing else.
+    /// True if it is out.
+    bool dropIfNonFinite(Rigidbody& rb);
     void collectAndDeliverEvents();
     void resolvePending();
     void attachCollider(Collider& c);
