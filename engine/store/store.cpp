@@ -172,6 +172,15 @@ void Store::open(const std::string& folder) {
         return;
     }
 
+    // SQLite would take a directory for a file it cannot open, and wait for ever on a FIFO.
+    const fs::file_status kind = fs::status(path_, unused);
+    if (fs::exists(kind) && !fs::is_regular_file(kind)) {
+        Debug::LogError("Progress will not be saved: the save file " + path_ + " is " +
+                        (fs::is_directory(kind) ? "a directory" : "not a regular file (a FIFO, socket or device)") +
+                        ". Progress is kept in memory for this session only.");
+        return;
+    }
+
     DbPtr db;
     OpenStatus status = openFile(db);
     if (status.result == OpenResult::Unreadable) {
