@@ -7,7 +7,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/autoplay.h"
+#include "app/autoplay/watcher.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
