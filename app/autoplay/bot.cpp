@@ -14,9 +14,9 @@
 namespace app::autoplay {
 
 Bot::Bot(std::vector<int> levels, Mistake mistake, std::ostream& out, bool alternate, int car)
-    : levels_(std::move(levels)), mistake_(mistake), out_(out), alternate_(alternate), car_(car),
-      trace_{std::getenv("SKYBUS_AUTOPLAY_TRACE") != nullptr}, driver_(DriverSettings::forFlow(alternate), trace_),
-      pilot_(trace_) {
+    : levels_(std::move(levels)), mistake_(mistake), out_(out), alternate_(alternate),
+      car_(car), trace_{std::getenv("SKYBUS_AUTOPLAY_TRACE") != nullptr},
+      driver_(DriverSettings::forFlow(alternate), trace_), pilot_(trace_) {
     driver_.heedTraffic(mistake != Mistake::Hazard);
 }
 

@@ -56,7 +56,7 @@ private:
     Hazards hazards_;
     std::vector<Vec3> route_;
     Vec3 segStart_{0};
-    size_t index_ = 0;      ///< the route point being driven to
+    size_t index_ = 0;       ///< the route point being driven to
     double stuckSince_ = -1; ///< game time the bus has stood blocked since (-1: it has not)
     double runUpUntil_ = 0;  ///< game time a backing run-up ends
 };

@@ -27,7 +27,7 @@ struct Mover {
     bool seen = false;
     bool reversesX = false, reversesZ = false; ///< seen turning back on that axis: walks to and fro
     int signX = 0, signZ = 0;                  ///< direction of the last move on that axis
-    float halfWidth = 1.4f; ///< m
+    float halfWidth = 1.4f;                    ///< m
 };
 
 class Hazards {

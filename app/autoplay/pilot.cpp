@@ -39,8 +39,8 @@ void Pilot::fly(PlayerHands& hands, GameObject& bus) {
     hands.axis("Roll", "Vertical", stick);
     if (trace_.due())
         std::cerr << "fly t=" << fmt1(engine::Time::time()) << " pos=" << fmt1(pos.x) << "," << fmt1(pos.y) << ","
-                  << fmt1(pos.z) << " yawErr=" << fmt1(yawErr) << " pitch=" << fmt1(pitch)
-                  << " climb=" << fmt1(climb) << " point=" << index_ << '\n';
+                  << fmt1(pos.z) << " yawErr=" << fmt1(yawErr) << " pitch=" << fmt1(pitch) << " climb=" << fmt1(climb)
+                  << " point=" << index_ << '\n';
 }
 
 } // namespace app::autoplay

@@ -37,7 +37,8 @@ public:
     /// Taps a level's button once it can be tapped. Returns why the run cannot go on when it is
     /// still locked 2 s into the scene, naming the store key that unlocks levels in this flow;
     /// "" otherwise.
-    std::string chooseLevel(engine::World& world, PlayerHands& hands, engine::Button& b, int want, std::string_view key);
+    std::string chooseLevel(engine::World& world, PlayerHands& hands, engine::Button& b, int want,
+                            std::string_view key);
 
 private:
     std::vector<engine::Ref<engine::Button>> buttons_;

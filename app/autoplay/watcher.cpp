@@ -128,7 +128,6 @@ void Watcher::primaryFrame(engine::World& world, engine::Store& store) {
 
 // --- the alternate flow ----------------------------------------------------------------------------
 
-
 void Watcher::garageFrame(engine::Store& store) {
     if (!inGarage_) {
         inGarage_ = true;
