@@ -59,8 +59,8 @@ TEST_F(MethodArgs, ACallByNameAndASceneBindingFollowOneRule) {
 
         std::string binding = R"({"target":"T","component":"UiProbe","method":")" + std::string(c.method) + "\"";
         if (*c.argJson) binding += std::string(R"(,"arg":)") + c.argJson;
-        const std::string scene = R"({"objects":[{"name":"Btn","components":[{"type":"Button","onClick":[)" +
-                                  binding + "}]}]}]}";
+        const std::string scene =
+            R"({"objects":[{"name":"Btn","components":[{"type":"Button","onClick":[)" + binding + "}]}]}]}";
         UiProbe::calls.clear();
         try {
             w.addSceneJson(Json::parse(scene), "menu.json");
