@@ -146,7 +146,8 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> standalone;  // static and trigger colliders without a body
     std::vector<WheelCollider*> wheels; // every registered wheel
     std::vector<WheelCollider*> pendingWheels;
-    bool dirty = false; // flush has work
+    bool dirty = false;          // flush has work
+    int staticTreeRebuildIn = 0; // steps until the fixed tree is rebuilt (0: not due)
 
     std::vector<Pair> triggerPairs, triggerScratch;
     std::vector<Pair> contactPairs, contactScratch;

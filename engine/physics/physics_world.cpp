@@ -172,8 +172,21 @@ void PhysicsWorld::onPhysicsStep(World&, float dt) {
     flush();
     preStep(dt);
     impl_->world->stepSimulation(dt, 0, dt);
+    keepStaticTreeShallow();
     postStep(dt);
     collectAndDeliverEvents();
+}
+
+void PhysicsWorld::keepStaticTreeShallow() {
+    // Bullet files a collider that stays put into its tree of fixed objects by the distance of
+    // centres alone, and keeps re-filing them that way for a while after any joins. A leaf far
+    // larger than the rest (a floor under a whole city) then sinks deep among the buildings, and
+    // every ray anywhere walks the whole path down to it: with 200 boxes, even 3 km away, the
+    // rays cost twice as much. So the fixed tree is built top down, by bounds, once the new
+    // static colliders are in it, and never re-filed by centres.
+    Impl& m = *impl_;
+    if (m.staticTreeRebuildIn > 0 && --m.staticTreeRebuildIn == 0) m.broadphase->m_sets[1].optimizeTopDown();
+    m.broadphase->m_fixedleft = 0;
 }
 
 void PhysicsWorld::flush() {
@@ -634,6 +647,8 @@ void PhysicsWorld::attachCollider(Collider& c) {
     } else {
         o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         o.forceActivationState(ISLAND_SLEEPING);
+        // Bullet moves it to the fixed tree after as many steps as it has stages.
+        m.staticTreeRebuildIn = btDbvtBroadphase::STAGECOUNT;
     }
     m.world->addCollisionObject(&o);
 }

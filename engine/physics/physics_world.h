@@ -85,6 +85,7 @@ public:
 
 private:
     void preStep(float dt);
+    void keepStaticTreeShallow();      // after Bullet's step
     void takeMovedPose(Rigidbody& rb); // game code moved the object since our last write
     void applyDrag(Rigidbody& rb, float dt);
     void carryTriggers(Rigidbody& rb); // triggers riding on the body follow it

@@ -21,8 +21,8 @@ TEST_F(PhysicsTest, ColliderSwitchedOnAgainIsWhatItIsNow) {
          [](GameObject& bar, GameObject&) { bar.GetComponent<BoxCollider>()->setCenter(Vec3(0, 0, 3)); }, 12, false},
         {"a trigger now", [](GameObject& bar, GameObject&) { bar.GetComponent<BoxCollider>()->setIsTrigger(true); }, -1,
          false},
-        {"under a body now", [](GameObject& bar, GameObject& host) { bar.transform().SetParent(&host.transform(), true); }, 9,
-         true},
+        {"under a body now",
+         [](GameObject& bar, GameObject& host) { bar.transform().SetParent(&host.transform(), true); }, 9, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
