@@ -20,6 +20,4 @@ void LostPanelCause::OnEnable() {
     if (engine::Text* text = gameObject().GetComponent<engine::Text>()) text->text.assign(line);
 }
 
-void LostPanelCause::reflect(engine::TypeBuilder<LostPanelCause>& t) {
-    t.staticField("cause", &LostPanelCause::cause);
-}
+void LostPanelCause::reflect(engine::TypeBuilder<LostPanelCause>& t) { t.staticField("cause", &LostPanelCause::cause); }
