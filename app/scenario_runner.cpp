@@ -478,6 +478,9 @@ private:
             } else if (k == "time") {
                 if (!val.is_boolean()) bad("dump: \"time\" is true or false");
                 if (val.get<bool>()) answer["time"] = timeState();
+            } else if (k == "overlays") {
+                if (!val.is_boolean()) bad("dump: \"overlays\" is true or false");
+                if (val.get<bool>()) answer["overlays"] = overlaysState(world());
             } else {
                 bad("dump: unknown key '" + k + "'");
             }
@@ -555,6 +558,9 @@ private:
                 check("scene", val, sceneState());
             } else if (k == "time") {
                 check("time", val, timeState());
+            } else if (k == "overlays") {
+                if (!val.is_object()) bad("expect: \"overlays\" maps overlay kinds to lists");
+                check("overlays", val, overlaysState(world()));
             } else {
                 bad("expect: unknown key '" + k + "'");
             }
