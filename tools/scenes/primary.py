@@ -37,8 +37,6 @@ def gameplay():
         camera("BoardingCam", [LANE + 12, 9, -200], [20, -30, 0], fov=55, depth=1, tag="cam1",
                comps=[{"type": "RCCCarCamera1", "distance": 16, "height": 8, "heightOffset": 1.0, "useSmoothRotation": False,
                        "rotationDamping": 0.5}]),
-        camera("SlowMotionCam", [LANE + 14, 6, -150], [10, -20, 0], fov=50, depth=-1, tag="cam",
-               comps=[{"type": "staticCamera", "player": "Vehicles/Bus0"}]),
     ]))
     # the guide arrow rides in front of the chase camera (after GameManager in start order)
     objs[-1]["children"][0]["children"] = [obj("Arrow", [0, -1.7, 6], comps=[{"type": "ArrowDirection"}], children=[
