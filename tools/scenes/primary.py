@@ -5,7 +5,7 @@ from .models import (bus_prefab)
 from .city import (city)
 from .traffic import (traffic)
 from .levels import (LANE, LEVELS, level)
-from .screens import (hud, level_selection, loading, mainmenu, vehicle_selection)
+from .screens import (hud, level_selection, loading, mainmenu, story, vehicle_selection)
 from .sounds import (sounds)
 
 
@@ -58,10 +58,15 @@ def main():
     dump("scenes/primary/vehicle_selection.json", vehicle_selection())
     dump("scenes/primary/level_selection.json", level_selection())
     dump("scenes/primary/scene1.json", gameplay())
+    dump("scenes/primary/story.json", story())
     dump("primary.build.json", {"scenes": [
         {"name": "Loading", "file": "scenes/primary/loading.json"},
         {"name": "Mainmenu", "file": "scenes/primary/mainmenu.json"},
         {"name": "VehicleSelection", "file": "scenes/primary/vehicle_selection.json"},
         {"name": "LevelSelection", "file": "scenes/primary/level_selection.json"},
-        {"name": "scene1", "file": "scenes/primary/scene1.json"}]})
+        {"name": "scene1", "file": "scenes/primary/scene1.json"},
+        # the story is told once a run, on the way from the main menu's Play to the vehicle
+        # selection: build index 5, its target, is the vehicle selection again
+        {"name": "StoryVehicleSelection", "file": "scenes/primary/vehicle_selection.json"},
+        {"name": "Story", "file": "scenes/primary/story.json"}]})
     sounds()
