@@ -25,6 +25,15 @@ engine::Ref<engine::GameObject>& chosenVehicle(engine::Ref<engine::GameObject>& 
     return ref;
 }
 
+engine::Ref<engine::Transform>& chosenVehicle(engine::Ref<engine::Transform>& ref) {
+    engine::Transform* named = ref.get();
+    if (!named) return ref;
+    engine::Ref<engine::GameObject> vehicle(named->gameObject());
+    if (chosenVehicle(vehicle).get() != &named->gameObject())
+        ref = engine::Ref<engine::Transform>(vehicle->transform());
+    return ref;
+}
+
 bool tagged(const engine::Collision& collision, std::string_view tag) {
     return collision.gameObject && collision.gameObject->CompareTag(tag);
 }

@@ -23,6 +23,8 @@ void setKinematic(const engine::Ref<engine::GameObject>& vehicle, bool on);
 /// active vehicle tagged "Player", so holds, releases and cameras follow the vehicle the player
 /// chose. An empty `ref`, or one naming an object that is not a player vehicle, is left as it is.
 engine::Ref<engine::GameObject>& chosenVehicle(engine::Ref<engine::GameObject>& ref);
+/// The same for a reference to the vehicle's transform (a camera's target).
+engine::Ref<engine::Transform>& chosenVehicle(engine::Ref<engine::Transform>& ref);
 
 /// The collider's object carries `tag`.
 inline bool tagged(const engine::Collider& other, std::string_view tag) { return other.gameObject().CompareTag(tag); }

@@ -178,7 +178,10 @@ def level(i, L):
                           "Mycam": "Cameras/ChaseCam", "FirstRing": P + "FirstRing", "SecondRing": P + "SecondRing"}]))
         ch.append(ring("SecondRing", [hp[0], hp[1], hp[2] - hsize[2] / 2], (0.2, 0.9, 1, 1), active=False))
         c2 = [hp[0] - 30, hp[1] + 10, hp[2] - 30]
-        ch.append(camera("FinaleCam", c2, look_at_euler(c2, hp), fov=55, depth=3, active=False))
+        # the closing shot follows the bus in over the hospital (the scene's bus 0 stands for the chosen one)
+        ch.append(camera("FinaleCam", c2, look_at_euler(c2, hp), fov=55, depth=3, active=False,
+                         comps=[{"type": "CameraFollow", "target": "Vehicles/Bus0", "distance": 22, "height": 9,
+                                 "heightDamping": 1.5, "rotationDamping": 1.5}]))
         ch.append(trigger("SecondRingGate", hp, hsize, comps=[{"type": "SecondBusCollider",
                           "Civilion": [P + "Civilians/Civilian%d" % k for k in range(6)], "AnimCam": P + "FinaleCam",
                           "Mycam": "Cameras/ChaseCam", "SecondRing": P + "SecondRing"}]))

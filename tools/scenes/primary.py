@@ -4,6 +4,7 @@ from .builders import (camera, cube, dump, look, mat, obj, rng)
 from .models import (bus_prefab)
 from .city import (city)
 from .traffic import (traffic)
+from .props import (prop_sounds, props)
 from .levels import (LANE, LEVELS, level)
 from .screens import (hud, level_selection, loading, mainmenu, story, vehicle_selection)
 from .sounds import (sounds)
@@ -29,6 +30,7 @@ def gameplay():
          "overrides": {".": {"FlightController": {"throttle": "Canvas/Flight/Throttle"}}}}])
     objs.append(obj("Levels", children=[level(i, L) for i, L in enumerate(LEVELS)]))
     objs.append(traffic())
+    objs.append(props())
     objs.append(obj("Cameras", children=[
         camera("ChaseCam", [LANE, 5, -195], [12, 0, 0], fov=62, depth=0, tag="MainCamera",
                comps=[{"type": "RCCCarCamera1", "distance": 15, "height": 6.5, "heightOffset": 2.4},
@@ -70,3 +72,4 @@ def main():
         {"name": "StoryVehicleSelection", "file": "scenes/primary/vehicle_selection.json"},
         {"name": "Story", "file": "scenes/primary/story.json"}]})
     sounds()
+    prop_sounds()
