@@ -176,6 +176,9 @@ TEST_F(SceneLoading, JsonDepthLimitIsSixtyFourLevels) {
         return std::string(static_cast<size_t>(n), '[') + std::string(static_cast<size_t>(n), ']');
     };
     EXPECT_NO_THROW(engine::parseJson(nested(64), "ok.json"));
+    // Brackets inside strings, escaped quotes among them, are text, not nesting.
+    const std::string inStrings = "[\"" + nested(70) + "\\\"" + nested(70) + "\"]";
+    EXPECT_EQ(engine::parseJson(inStrings, "text.json")[0].get<std::string>().size(), 281u);
     try {
         engine::parseJson(nested(65), "deep.json");
         ADD_FAILURE() << "65 levels were accepted";
