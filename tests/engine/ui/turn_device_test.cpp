@@ -34,8 +34,8 @@ TEST_F(TurnDevice, AnUprightWindowCoversTheGameStopsItsClockAndTakesTheTaps) {
         bool portrait;
     };
     // width  height  card up
-    const Shape shapes[] = {{1080, 2400, true}, {720, 1280, true}, {1024, 768, false},
-                            {2560, 1080, false}, {1000, 1000, false}};
+    const Shape shapes[] = {
+        {1080, 2400, true}, {720, 1280, true}, {1024, 768, false}, {2560, 1080, false}, {1000, 1000, false}};
     for (const Shape& s : shapes) {
         SCOPED_TRACE(std::to_string(s.w) + "x" + std::to_string(s.h));
         UiProbe::calls.clear();
