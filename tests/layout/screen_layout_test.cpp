@@ -60,15 +60,28 @@ struct ExtraState {
     std::vector<Tweak> tweaks;
 };
 const ExtraState kExtraStates[] = {
-    {"primary", "scene1", "flying",
-     {{"Canvas/Controls/CarButtons", false}, {"Canvas/Controls/JoyStick", true}, {"Canvas/Controls/CarButton", true},
-      {"Canvas/Flight", true}, {"Canvas/StartIns", false}, {"Canvas/FlyIns", true}}},
+    {"primary",
+     "scene1",
+     "flying",
+     {{"Canvas/Controls/CarButtons", false},
+      {"Canvas/Controls/JoyStick", true},
+      {"Canvas/Controls/CarButton", true},
+      {"Canvas/Flight", true},
+      {"Canvas/StartIns", false},
+      {"Canvas/FlyIns", true}}},
     {"primary", "scene1", "landing hint", {{"Canvas/StartIns", false}, {"Canvas/BusIns", true}}},
     {"primary", "scene1", "take-off button", {{"Canvas/Controls/FlyButton", true}}},
-    {"alternate", "scene1", "flying",
-     {{"Controls/CarButtons", false}, {"Controls/JoyStick", true}, {"Controls/CarButton", true},
-      {"Controls/FlyButton", false}, {"Controls/Throttle", true}}},
-    {"primary", "VehicleSelection", "second bus for sale",
+    {"alternate",
+     "scene1",
+     "flying",
+     {{"Controls/CarButtons", false},
+      {"Controls/JoyStick", true},
+      {"Controls/CarButton", true},
+      {"Controls/FlyButton", false},
+      {"Controls/Throttle", true}}},
+    {"primary",
+     "VehicleSelection",
+     "second bus for sale",
      {{"Canvas/SelectButton", false}, {"Canvas/BuyButton", true}}},
 };
 
@@ -283,10 +296,10 @@ struct SceneCase {
 };
 // flow         build index  screen
 const SceneCase kScenes[] = {
-    {"primary", 0, "Loading"},   {"primary", 1, "Mainmenu"},      {"primary", 2, "VehicleSelection"},
+    {"primary", 0, "Loading"},        {"primary", 1, "Mainmenu"}, {"primary", 2, "VehicleSelection"},
     {"primary", 3, "LevelSelection"}, {"primary", 4, "scene1"},   {"alternate", 0, "Loading"},
-    {"alternate", 1, "Mainmenu"}, {"alternate", 2, "Garage"},     {"alternate", 3, "LevelSelection"},
-    {"alternate", 4, "scene1"},  {"alternate", 6, "Story"},
+    {"alternate", 1, "Mainmenu"},     {"alternate", 2, "Garage"}, {"alternate", 3, "LevelSelection"},
+    {"alternate", 4, "scene1"},       {"alternate", 6, "Story"},
 };
 
 class EveryScreen : public ScreenLayout, public ::testing::WithParamInterface<SceneCase> {};

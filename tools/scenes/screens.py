@@ -15,6 +15,14 @@ def touch(name, r, control, caption, color=(1, 1, 1, 0.35), kind="Button", size=
     return obj(name, comps=c, children=[label("Label", fill(), caption, size)] if caption else None)
 
 
+LEADERBOARD_ID = "skybus-coins-earned"
+
+
+def leaderboard_object():
+    """The leaderboard's link for a screen's buttons (it signs the player in as the screen starts)."""
+    return obj("Leaderboard", comps=[{"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID}])
+
+
 def lost_cause(sub):
     """The lost panel's sentence, rewritten with the cause of the loss each time the panel shows."""
     sub["components"].append({"type": "LostPanelCause"})
@@ -76,11 +84,16 @@ def hud():
                                   pbtn("HomeButton", "HOME", "home", 190, GREY)], title="PAUSED")
     done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "Patient delivered  +250 coins", 32, YELLOW),
                                    pbtn("NextButton", "NEXT", "next", 190, GREEN), pbtn("RestartButton", "REPLAY", "restart", 0, BLUE),
-                                   pbtn("HomeButton", "HOME", "home", -190, GREY)], title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96))
+                                   pbtn("HomeButton", "HOME", "home", -190, GREY),
+                                   button("ScoreButton", at(0.5, 0.5, 0, -35, 300, 56), "POST SCORE",
+                                          [bind("Canvas/Leaderboard", "LeaderboardManager", "OnAddScoreToLeaderBorad"),
+                                           bind("Canvas/Leaderboard", "LeaderboardManager", "OnShowLeaderBoard")],
+                                          color=PURPLE, size=24)],
+                 title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96))
     failed = panel("FailedPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "The patient needs you. Try again!", 30, WHITE, bold=False)),
                                    pbtn("RestartButton", "RETRY", "restart", 100, BLUE), pbtn("HomeButton", "HOME", "home", -100, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
-    return canvas([top, controls, flight] + instr + [paused, done, failed])
+    return canvas([top, controls, flight] + instr + [paused, done, failed, leaderboard_object()])
 
 
 def backdrop(cam_pos, target, with_bus=True):
@@ -107,7 +120,7 @@ def loading():
         {"type": "AdsIntegration", "Admob_App_Id": "test-app", "Admob_Banner_Id": "test-banner",
          "Admob_Interstitial_Id": "test-interstitial", "Admob_Rewarded_Id": "test-rewarded", "Admob_Native_Id": "test-native",
          "Facebook_Banner_Id": "test-fb-banner", "Facebook_Interstitial_Id": "test-fb-interstitial", "Vanta_Ads_Id": "test-vanta"},
-        {"type": "LeaderboardManager"}]))
+        {"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID}]))
     objs.append(canvas([
         obj("Background", comps=[fill(), image((0.04, 0.08, 0.18, 0.55))]),
         label("Title", at(0.5, 0.5, 0, 130, 1000, 110), "SKYBUS RESCUE", 84, YELLOW),
@@ -132,10 +145,13 @@ def mainmenu():
                                "privacyPolicyUrl": "https://example.com/skybus/privacy",
                                "rateUsUrl": "market://details?id=com.example.skybus",
                                "moreGamesUrl": "market://search?q=pub:Example"}]))
+    objs.append(leaderboard_object())
     objs.append(canvas([
         label("Title", at(0.5, 1, 140, -100, 800, 100), "SKYBUS RESCUE", 80, YELLOW),
         label("Tagline", at(0.5, 1, 140, -200, 800, 40), "The city's flying ambulance", 30, WHITE, bold=False),
         button("PlayButton", at(0.5, 0.5, 0, -20, 320, 110), "PLAY", b("Play"), color=GREEN, size=52),
+        button("LeaderboardButton", at(0.5, 0.5, 0, -125, 280, 60), "LEADERBOARD",
+               [bind("Leaderboard", "LeaderboardManager", "OnShowLeaderBoard")], color=PURPLE, size=24),
         button("RateButton", at(0.5, 0, -330, 50, 200, 70), "RATE US", b("rateUs"), color=BLUE, size=26),
         button("MoreButton", at(0.5, 0, -110, 50, 200, 70), "MORE GAMES", b("moreGames"), color=BLUE, size=24),
         button("PrivacyButton", at(0.5, 0, 110, 50, 200, 70), "PRIVACY", b("p_privacy"), color=BLUE, size=26),
