@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "level/LoadingScript.h"
+#include "level/SwitchWarScene.h"
 #include "menus/page_links.h"
 #include "services/AdsIntegration.h"
 
@@ -39,7 +40,7 @@ void MainMenu::applySound() {
 
 void MainMenu::Play() {
     if (AdsIntegration* ads = AdsIntegration::Instance()) ads->RemoveAdmobNative();
-    LoadingScript::LeveltoLoad = kVehicleSelection;
+    LoadingScript::LeveltoLoad = SwitchWarScene::screenAfterPlay(kVehicleSelection);
     world().loadScene(kLoadingScene);
 }
 

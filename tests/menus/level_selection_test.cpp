@@ -190,13 +190,19 @@ TEST_F(LevelSelectionTest, CareerIndicesOutsideZeroToNineAreIgnored) {
 
 TEST_F(LevelSelectionTest, CareerNextPlaysTheStoredLevelDirectlyAndBackGoesToTheGarage) {
     useAlternateFlow();
-    store.SetInt("level", 4);
-    open(kLevelSelection);
-    ASSERT_TRUE(click("Canvas/Next"));
-    EXPECT_EQ(Loadingscript::leveltoload, 0);
-    world.step(0.02f);
-    EXPECT_EQ(world.activeSceneName(), "scene1");
-    EXPECT_EQ(LevelSelections::CheckLevelStatus, 4);
+    // "level" (-1: absent)  level played: a fresh install plays the first, a finished career the last
+    const UnlockCase cases[] = {{4, 4}, {-1, 1}, {11, 10}};
+    for (const UnlockCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store.DeleteAll();
+        if (c.stored != -1) store.SetInt("level", c.stored);
+        open(kLevelSelection);
+        ASSERT_TRUE(click("Canvas/Next"));
+        EXPECT_EQ(Loadingscript::leveltoload, 0);
+        world.step(0.02f);
+        EXPECT_EQ(world.activeSceneName(), "scene1");
+        EXPECT_EQ(LevelSelections::CheckLevelStatus, c.buttonsUnlocked); // the level played
+    }
 
     open(kLevelSelection);
     ASSERT_TRUE(click("Canvas/Back"));
