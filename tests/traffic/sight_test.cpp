@@ -15,9 +15,18 @@ struct Obstacle {
 };
 
 const Obstacle kObstacles[] = {
-    {"SkybusA", 4.5f},    {"SkybusB", 4.5f},    {"RescueCar1", 2.1f}, {"RescueCar2", 2.1f},
-    {"RescueCar3", 2.1f}, {"RescueCar4", 2.1f}, {"RescueCar5", 2.1f}, {"RescueCar6", 2.1f},
-    {"TrafficCar", 2.1f, true}, {"SportsCar", 2.2f, true}, {"Truck", 3.5f, true}, {"PoliceCar", 2.2f, true},
+    {"SkybusA", 4.5f},
+    {"SkybusB", 4.5f},
+    {"RescueCar1", 2.1f},
+    {"RescueCar2", 2.1f},
+    {"RescueCar3", 2.1f},
+    {"RescueCar4", 2.1f},
+    {"RescueCar5", 2.1f},
+    {"RescueCar6", 2.1f},
+    {"TrafficCar", 2.1f, true},
+    {"SportsCar", 2.2f, true},
+    {"Truck", 3.5f, true},
+    {"PoliceCar", 2.2f, true},
     {"", 0.06f},
 };
 
@@ -31,11 +40,10 @@ TEST_F(Sight, EveryCarTypeSeesEveryVehicleAndTheStopBarAhead) {
             // The observer rests on its wheels, parked; the obstacle's near end is 4 m ahead of
             // its origin (2 m before its nose), inside the 5 m centre ray of a standing car.
             const float ahead = 4 + o.halfLength;
-            Json obstacle = o.prefab[0]
-                                ? car(o.prefab, "Obstacle", {0, 0.6f, ahead}, 0,
-                                      o.ai ? Json{{"Parking", true}} : Json::object())
-                                // as the shipped scenes build it: 0.15 m to 0.75 m above the road
-                                : box("Obstacle", {0, 0.45f, ahead}, {5.6f, 0.6f, 0.12f}, 0, "NotFail");
+            Json obstacle = o.prefab[0] ? car(o.prefab, "Obstacle", {0, 0.6f, ahead}, 0,
+                                              o.ai ? Json{{"Parking", true}} : Json::object())
+                                        // as the shipped scenes build it: 0.25 m to 0.7 m above the road
+                                        : box("Obstacle", {0, 0.475f, ahead}, {5.6f, 0.45f, 0.12f}, 0, "NotFail");
             build({floor(), road("Road", {{0, 1, 300}, {0, 1, 400}}),
                    car(observer, "Observer", {0, 0.6f, 0}, 0, {{"Waypoints", "Road"}, {"Parking", true}}), obstacle});
             if (engine::GameObject* other = world.findPath("Obstacle"))
