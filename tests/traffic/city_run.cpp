@@ -35,15 +35,15 @@ game::SessionOptions options(const std::string& flow) {
 
 } // namespace
 
-CityRun::CityRun(const std::string& flow, int vehicle)
-    : session_(options(flow)), primary_(flow == "primary"), vehicle_(vehicle) {
+CityRun::CityRun(const std::string& flow, int vehicle, int level)
+    : session_(options(flow)), primary_(flow == "primary"), vehicle_(vehicle), level_(level) {
     engine::Debug::setStderr(false);
     if (primary_) {
         engine::Prefs::SetInt("vehicles", vehicle);
-        LevelSelection::Levels = 1;
+        LevelSelection::Levels = level;
     } else {
         Garage::CarStatus = vehicle;
-        LevelSelections::CheckLevelStatus = 1;
+        LevelSelections::CheckLevelStatus = level;
     }
     world().loadSceneNow(kLevelScene);
     std::vector<engine::Component*> found;
@@ -62,7 +62,7 @@ void CityRun::holdCountdown() {
         return;
     }
     // The alternate level's clock is the animation on its level object.
-    if (engine::GameObject* level = world().findPath("Levels/Level1"))
+    if (engine::GameObject* level = world().findPath("Levels/Level" + std::to_string(level_)))
         if (auto* clock = level->GetComponent<engine::Animation>()) clock->setEnabled(false);
 }
 

@@ -66,10 +66,10 @@ public:
 };
 
 /// One level scene of one flow, entered with `vehicle` chosen (primary: bus 0 or 1; alternate:
-/// garage car 1 to 6) and level 1 picked.
+/// garage car 1 to 6) and `level` picked.
 class CityRun {
 public:
-    CityRun(const std::string& flow, int vehicle);
+    CityRun(const std::string& flow, int vehicle, int level = 1);
 
     engine::World& world() { return session_.world(); }
     bool primary() const { return primary_; }
@@ -95,6 +95,7 @@ private:
     game::Session session_;
     bool primary_;
     int vehicle_;
+    int level_;
     double time_ = 0;
     std::vector<ISMART*> cars_;
 };

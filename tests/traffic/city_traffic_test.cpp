@@ -14,19 +14,23 @@ struct Drive {
     const char* flow;
     int vehicle; // primary: bus 0 or 1; alternate: garage car 1 to 6
     Pace pace;
+    int level = 1;
 };
 
 std::string driveName(const ::testing::TestParamInfo<Drive>& info) {
-    return std::string(info.param.flow) + "_vehicle" + std::to_string(info.param.vehicle) + "_" +
-           paceName(info.param.pace);
+    return std::string(info.param.flow) + "_level" + std::to_string(info.param.level) + "_vehicle" +
+           std::to_string(info.param.vehicle) + "_" + paceName(info.param.pace);
 }
 
-// Both buses at every pace; each garage car once, the paces taken in turn.
+// Level 1 with both buses at every pace and each garage car once, the paces taken in turn; the
+// other primary levels (each with its own hazards on its avenue) once.
 const Drive kDrives[] = {
-    {"primary", 0, Pace::Frames60},   {"primary", 1, Pace::Frames60},   {"primary", 0, Pace::Frames30},
-    {"primary", 1, Pace::Frames30},   {"primary", 0, Pace::Irregular},  {"primary", 1, Pace::Irregular},
-    {"alternate", 1, Pace::Frames60}, {"alternate", 2, Pace::Frames30}, {"alternate", 3, Pace::Irregular},
-    {"alternate", 4, Pace::Frames60}, {"alternate", 5, Pace::Frames30}, {"alternate", 6, Pace::Irregular},
+    {"primary", 0, Pace::Frames60},    {"primary", 1, Pace::Frames60},    {"primary", 0, Pace::Frames30},
+    {"primary", 1, Pace::Frames30},    {"primary", 0, Pace::Irregular},   {"primary", 1, Pace::Irregular},
+    {"alternate", 1, Pace::Frames60},  {"alternate", 2, Pace::Frames30},  {"alternate", 3, Pace::Irregular},
+    {"alternate", 4, Pace::Frames60},  {"alternate", 5, Pace::Frames30},  {"alternate", 6, Pace::Irregular},
+    {"primary", 0, Pace::Frames60, 2}, {"primary", 1, Pace::Frames30, 3}, {"primary", 0, Pace::Irregular, 4},
+    {"primary", 1, Pace::Frames60, 5},
 };
 
 // The ground the cars may be on: the road surface is at y = 0 (a car's origin stands about
@@ -41,7 +45,7 @@ class CityTraffic : public ::testing::TestWithParam<Drive> {};
 // move more than 5 m, and no car ever leaves the roads' ground (river bed, off the edge).
 TEST_P(CityTraffic, KeepsFlowingForFiveMinutes) {
     const Drive d = GetParam();
-    CityRun city(d.flow, d.vehicle);
+    CityRun city(d.flow, d.vehicle, d.level);
     FrameClock clock(d.pace);
     const auto& cars = city.cars();
     ASSERT_GE(cars.size(), 10u);
@@ -74,7 +78,7 @@ TEST_P(CityTraffic, KeepsFlowingForFiveMinutes) {
 // stop short of it, and the level is not lost for it.
 TEST_P(CityTraffic, CarsStopShortOfAVehicleStandingInTheirLane) {
     const Drive d = GetParam();
-    CityRun city(d.flow, d.vehicle);
+    CityRun city(d.flow, d.vehicle, d.level);
     FrameClock clock(d.pace);
     city.run(clock, 1);
     TouchProbe* probe = city.parkPlayerInLane();
