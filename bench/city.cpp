@@ -89,8 +89,8 @@ engine::Json sceneWithCars(const fs::path& file, int cars) {
             const engine::Vec3 a = pts[i], b = pts[(i + 1) % pts.size()];
             const float len = engine::math::length(b - a);
             for (float s = 0; s < len; s += kMinGap)
-                slots.push_back({path, a + (b - a) * (s / std::max(len, 1e-3f)), b,
-                                 static_cast<int>((i + 1) % pts.size())});
+                slots.push_back(
+                    {path, a + (b - a) * (s / std::max(len, 1e-3f)), b, static_cast<int>((i + 1) % pts.size())});
         }
     }
     auto clear = [&](const engine::Vec3& p) {
@@ -206,8 +206,7 @@ CityRun::~CityRun() { engine::Debug::setStderr(true); }
 CityLayout CityRun::layout() const {
     CityLayout out;
     for (auto* c : all<engine::BoxCollider>(w())) {
-        if (!c->enabled() || !c->gameObject().activeInHierarchy() || c->isTrigger() || c->attachedRigidbody())
-            continue;
+        if (!c->enabled() || !c->gameObject().activeInHierarchy() || c->isTrigger() || c->attachedRigidbody()) continue;
         const engine::Transform& t = c->transform();
         out.statics.push_back({t.TransformPoint(c->center()), t.rotation(), glm::abs(c->size() * t.lossyScale())});
     }
@@ -228,12 +227,12 @@ CityLayout CityRun::layout() const {
         for (auto* b : boxes) {
             if (b->isTrigger() || !b->enabled()) continue;
             const engine::Transform& bt = b->transform();
-            car.boxes.push_back({toCar(bt.TransformPoint(b->center())), toCarRotation * bt.rotation(), glm::abs(b->size() * bt.lossyScale())});
+            car.boxes.push_back({toCar(bt.TransformPoint(b->center())), toCarRotation * bt.rotation(),
+                                 glm::abs(b->size() * bt.lossyScale())});
         }
         for (auto* w : wheels)
-            car.wheels.push_back({toCar(w->transform().TransformPoint(w->center)),
-                                  w->radius, w->suspensionDistance, w->suspensionSpring.spring,
-                                  w->suspensionSpring.damper});
+            car.wheels.push_back({toCar(w->transform().TransformPoint(w->center)), w->radius, w->suspensionDistance,
+                                  w->suspensionSpring.spring, w->suspensionSpring.damper});
         if (auto* ai = rb->gameObject().GetComponent<ISMART>()) {
             car.rays = ai->rayMod == ISMART::Rays::Yes ? 5 : 1;
             car.rayLength = ai->RaySize;

@@ -157,7 +157,8 @@ nlohmann::json fairBare(int cars, bool buildings, const FrameRun& run) {
             };
             ray(forward, centre);
             const float sides[4] = {s.rayAngle / 2, s.rayAngle, -s.rayAngle / 2, -s.rayAngle};
-            for (int k = 0; k + 1 < s.rays && k < 4; ++k) ray(forward.rotate(up, sides[k] * SIMD_RADS_PER_DEG), s.rayLength);
+            for (int k = 0; k + 1 < s.rays && k < 4; ++k)
+                ray(forward.rotate(up, sides[k] * SIMD_RADS_PER_DEG), s.rayLength);
         }
         return hits;
     };
