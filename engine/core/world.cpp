@@ -674,6 +674,7 @@ void World::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) 
     out.clear();
     auto it = tagIndex_.find(tag);
     if (it == tagIndex_.end()) return;
+    out.reserve(it->second.size()); // a caller's scratch grows once, not step by step
     for (GameObject* o : it->second)
         if (o->activeInHierarchy_ && !o->destroyMarked_) out.push_back(o);
 }
