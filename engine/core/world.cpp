@@ -105,24 +105,30 @@ void World::frame(float dt, bool measured) {
 }
 
 void World::runStarts() {
-    if (startQueue_.empty()) return;
-    startScratch_.swap(startQueue_);
-    startQueue_.clear();
-    std::sort(startScratch_.begin(), startScratch_.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-        Component* x = a.get();
-        Component* y = b.get();
-        if (!x || !y) return x && !y;
-        return x->serial_ < y->serial_;
-    });
-    for (auto& ref : startScratch_) {
-        Component* c = ref.get();
-        if (!c) continue;
-        c->inStartQueue_ = false;
-        if (c->started_ || !c->isActiveAndEnabled()) continue;
-        c->started_ = true;
-        c->Start();
+    // Components switched on by a Start (a level manager showing its level's content) start in
+    // this same step, so everything a scene holds at start-up has started before the first physics
+    // step and counts its scheduled calls from the same game clock. The passes are bounded: a
+    // Start that keeps spawning starters leaves the rest for the next frame.
+    constexpr int kMaxPasses = 16;
+    for (int pass = 0; pass < kMaxPasses && !startQueue_.empty(); ++pass) {
+        startScratch_.swap(startQueue_);
+        startQueue_.clear();
+        std::sort(startScratch_.begin(), startScratch_.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+            Component* x = a.get();
+            Component* y = b.get();
+            if (!x || !y) return x && !y;
+            return x->serial_ < y->serial_;
+        });
+        for (auto& ref : startScratch_) {
+            Component* c = ref.get();
+            if (!c) continue;
+            c->inStartQueue_ = false;
+            if (c->started_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            c->Start();
+        }
+        startScratch_.clear();
     }
-    startScratch_.clear();
 }
 
 void World::runPhysics(bool measured) {

@@ -3,7 +3,8 @@
 //
 // One frame, in this order (docs/engine.md says why):
 //   1. a scene load requested during the previous frame happens
-//   2. Start for components that became active and have not started
+//   2. Start for components that became active and have not started (also those a Start
+//      switches on: the step repeats until nothing is left to start)
 //   3. input is sampled
 //   4. physics steps: FixedUpdate, advance, trigger/collision callbacks
 //   5. Update
