@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/fx/camera.h"
 #include "engine/fx/mesh_renderer.h"
 
 namespace engine {
@@ -23,6 +24,18 @@ bool sphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
     for (int i = 0; i < 6; ++i)
         if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
     return true;
+}
+
+DrawView DrawView::of(const Camera& camera, int width, int height) {
+    DrawView v;
+    const Mat4 proj =
+        camera.projectionMatrix(static_cast<float>(std::max(width, 1)) / static_cast<float>(std::max(height, 1)));
+    v.viewProj = proj * camera.viewMatrix();
+    v.camPos = camera.transform().position();
+    v.camForward = camera.transform().forward();
+    v.cullingMask = camera.cullingMask;
+    v.pixelsPerMetre = camera.orthographic ? 0.0f : proj[1][1] * static_cast<float>(std::max(height, 1)) * 0.5f;
+    return v;
 }
 
 namespace {
@@ -160,9 +173,8 @@ void DrawList::buildShadows(const Mat4& lightViewProj, float minRadius) {
         if (!sphereVisible(planes, it.center, it.radius)) continue;
         shadowOrder_.push_back(i);
     }
-    std::sort(shadowOrder_.begin(), shadowOrder_.end(), [this](size_t a, size_t b) {
-        return items_[a].renderer->mesh->id() < items_[b].renderer->mesh->id();
-    });
+    std::sort(shadowOrder_.begin(), shadowOrder_.end(),
+              [this](size_t a, size_t b) { return items_[a].renderer->mesh->id() < items_[b].renderer->mesh->id(); });
     const Mesh* source = nullptr;
     for (size_t i : shadowOrder_) {
         const Item& it = items_[i];

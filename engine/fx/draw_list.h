@@ -21,6 +21,7 @@
 
 namespace engine {
 
+class Camera;
 class Mesh;
 class MeshRenderer;
 class TextureImage;
@@ -51,6 +52,9 @@ struct DrawView {
     float pixelsPerMetre = 0;
     /// Objects whose radius covers fewer pixels than this are not drawn.
     float minPixels = 0.5f;
+
+    /// The view of `camera` into a target of `width` x `height` pixels.
+    static DrawView of(const Camera& camera, int width, int height);
 };
 
 struct DrawListStats {

@@ -190,13 +190,7 @@ void Renderer::render(World& world, const Target& target) {
     frustumPlanes(f.viewProj, f.planes);
 
     pickLights(*fx, f);
-    DrawView view;
-    view.viewProj = f.viewProj;
-    view.camPos = f.camPos;
-    view.camForward = f.camForward;
-    view.cullingMask = f.cullingMask;
-    view.pixelsPerMetre = cam->orthographic ? 0.0f : f.proj[1][1] * static_cast<float>(target.height) * 0.5f;
-    list_.build(fx->renderers(), view);
+    list_.build(fx->renderers(), DrawView::of(*cam, target.width, target.height));
     stats_.culled = list_.stats().culled;
     stats_.objects = list_.stats().instances;
     stats_.triangles = list_.stats().triangles;
