@@ -75,7 +75,8 @@ protected:
 };
 
 TEST_F(DrawListTest, ObjectsSharingMeshAndTextureDrawAsOneBatchWithTheirOwnLooks) {
-    for (int i = 0; i < 30; ++i) add("Cube", Vec3(static_cast<float>(i % 6) - 3, 0, 10 + static_cast<float>(i)), 0.01f * static_cast<float>(i));
+    for (int i = 0; i < 30; ++i)
+        add("Cube", Vec3(static_cast<float>(i % 6) - 3, 0, 10 + static_cast<float>(i)), 0.01f * static_cast<float>(i));
     add("Sphere", Vec3(0, 2, 12), 0.9f);
     engine::MeshRenderer& bricks = add("Cube", Vec3(1, 2, 12), 0.95f);
     bricks.material().texture = "brick";
@@ -86,10 +87,12 @@ TEST_F(DrawListTest, ObjectsSharingMeshAndTextureDrawAsOneBatchWithTheirOwnLooks
     ASSERT_EQ(list.opaque().size(), 4u);
     std::map<std::string, int> batches;
     for (const DrawBatch& b : list.opaque()) {
-        std::string kind = b.mesh->name() + (b.texture ? "+" + b.texture->name() : "") + (b.mirrored ? " mirrored" : "");
+        std::string kind =
+            b.mesh->name() + (b.texture ? "+" + b.texture->name() : "") + (b.mirrored ? " mirrored" : "");
         batches[kind] = static_cast<int>(b.count);
     }
-    EXPECT_EQ(batches, (std::map<std::string, int>{{"Cube", 30}, {"Sphere", 1}, {"Cube+brick", 1}, {"Cube mirrored", 1}}));
+    EXPECT_EQ(batches,
+              (std::map<std::string, int>{{"Cube", 30}, {"Sphere", 1}, {"Cube+brick", 1}, {"Cube mirrored", 1}}));
     // Every plain cube is there once, with its own colour.
     for (const DrawBatch& b : list.opaque()) {
         if (b.count != 30) continue;
@@ -134,7 +137,8 @@ TEST_F(DrawListTest, TheViewKeepsWhatAPlayerCouldSee) {
     int expectCulled = 0;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Vec3 at = made[i]->transform().position();
-        bool found = std::any_of(drawn.begin(), drawn.end(), [&](const DrawInstance* d) { return Vec3(d->model[3]) == at; });
+        bool found =
+            std::any_of(drawn.begin(), drawn.end(), [&](const DrawInstance* d) { return Vec3(d->model[3]) == at; });
         EXPECT_EQ(found, cases[i].drawn) << cases[i].what;
         expectCulled += cases[i].drawn ? 0 : 1;
     }
@@ -213,8 +217,8 @@ TEST_F(DrawListTest, ShadowCastersBatchByMeshAndLeaveOutWhatCastsNothing) {
     add("Cube", {4, 0, 10}, 0.5f, Vec3(0.02f)); // narrower than a texel
     add("Cube", {500, 0, 10});                  // out of the light's box
     build();
-    const engine::Mat4 light = glm::ortho(-50.f, 50.f, -50.f, 50.f, -50.f, 50.f) *
-                               glm::lookAt(Vec3(0), Vec3(0.3f, -1, 0.2f), Vec3(0, 0, 1));
+    const engine::Mat4 light =
+        glm::ortho(-50.f, 50.f, -50.f, 50.f, -50.f, 50.f) * glm::lookAt(Vec3(0), Vec3(0.3f, -1, 0.2f), Vec3(0, 0, 1));
     list.buildShadows(light, 0.05f);
     ASSERT_EQ(list.shadow().size(), 2u);
     std::map<std::string, uint32_t> counts;
@@ -232,7 +236,8 @@ TEST_F(DrawListTest, ShadowCastersBatchByMeshAndLeaveOutWhatCastsNothing) {
 
 TEST_F(DrawListTest, LevelOneDrawsInAFewBatches) {
     // As if level 1's button had just been pressed.
-    if (const engine::StaticInfo* s = engine::Registry::get().findStatic("LevelSelection.Levels")) s->set(engine::Json(1));
+    if (const engine::StaticInfo* s = engine::Registry::get().findStatic("LevelSelection.Levels"))
+        s->set(engine::Json(1));
     world.loadSceneFileNow(SKYBUS_ASSETS_DIR "/scenes/primary/scene1.json", -1, "scene1");
     for (int i = 0; i < 30; ++i) world.step(1.0f / 30);
     engine::Camera* cam = fx().activeCamera();
