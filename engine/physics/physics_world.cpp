@@ -21,9 +21,10 @@ using detail::vec;
 
 namespace {
 
-constexpr float kFriction = 0.6f;     // contact friction of every collider
-constexpr float kSleepLinear = 0.1f;  // m/s below which a body may fall asleep
-constexpr float kSleepAngular = 0.1f; // rad/s
+constexpr float kFriction = 0.6f;      // contact friction of every collider
+constexpr float kSleepLinear = 0.1f;   // m/s below which a body may fall asleep
+constexpr float kSleepAngular = 0.1f;  // rad/s
+constexpr size_t kPairsReserved = 512; // touching pairs and events a step before the lists grow
 
 btTransform objectPose(const Transform& t) { return bt(t.position(), t.rotation()); }
 
@@ -92,6 +93,11 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique
     // Objects that sleep or never move keep their bounds; we update the ones we move.
     m.world->setForceUpdateAllAabbs(false);
     m.world->getPairCache()->setOverlapFilterCallback(m.filter.get());
+    // Room for a busy street's touching pairs from the start, so the lists do not grow (and
+    // allocate) in the middle of play as traffic thickens.
+    for (auto* list : {&m.triggerPairs, &m.triggerScratch, &m.contactPairs, &m.contactScratch})
+        list->reserve(kPairsReserved);
+    m.events.reserve(kPairsReserved);
 }
 
 PhysicsWorld::~PhysicsWorld() {
