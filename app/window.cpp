@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -207,6 +208,10 @@ int runWindowed(const Options& o) {
     const bool fixedSteps = !o.screenshot.empty() || o.frameStats;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // fingers come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A picture needs no display: with none, go straight to the offscreen driver rather than let
+    // SDL probe the display servers first, whose client libraries write their own errors.
+    const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    if (fixedSteps && noDisplay && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (fixedSteps ? 0 : SDL_INIT_GAMECONTROLLER);
     if (SDL_Init(systems) != 0) {
         std::fprintf(stderr, "skybus: no video (%s)\n", SDL_GetError());

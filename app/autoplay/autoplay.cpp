@@ -12,6 +12,7 @@
 #include "game/session.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
+#include "menus/progress_keys.h"
 
 namespace app {
 
@@ -74,6 +75,12 @@ int runAutoplay(const Options& o) {
         Recording rec;
         rec.flow = o.flow;
         rec.frameTime = o.frameTime;
+        // The scratch store unlocks the one level asked for, as a player who got that far has it;
+        // a save folder is played as it stands (a level still locked there says so).
+        if (so.memoryStore && o.level && !o.allLevels) {
+            const std::string_view unlocked = o.flow == "alternate" ? keys::level : keys::unlockBoxSelect;
+            if (session.store().GetInt(unlocked, 1) < *o.level) session.store().SetInt(unlocked, *o.level);
+        }
         rec.store = progressSnapshot(session.store());
         std::cout << "autoplay: " << o.flow << " flow, level" << (levels.size() > 1 ? "s " : " ") << levels.front()
                   << (levels.size() > 1 ? " to " + std::to_string(levels.back()) : std::string())

@@ -146,6 +146,27 @@ TEST_F(WholeGame, LettingTheCountdownRunOutEndsOnTheLostPanel) {
     EXPECT_NE(r.out.find("lost level 1 after 400.0 s (countdown left 0.0 s)"), std::string::npos) << r.out;
 }
 
+// The README's line: without a save folder the bot unlocks the level it is asked for in its scratch
+// store, and the recording carries that store so the replay reaches the same state.
+TEST_F(WholeGame, ALaterLevelOnAFreshScratchStoreIsPlayedAndReplays) {
+    const fs::path file = dir_ / "level2.rec";
+    for (const char* flow : {"primary", "alternate"}) {
+        SCOPED_TRACE(flow);
+        const RunResult rec =
+            skybus("--autoplay --flow " + std::string(flow) + " --level 2 --record '" + file.string() + "'");
+        ASSERT_EQ(rec.exitCode, 0) << rec.out;
+        EXPECT_NE(rec.out.find("won level 2"), std::string::npos) << rec.out;
+        const RunResult rep = skybus("--replay '" + file.string() + "'");
+        EXPECT_EQ(rep.exitCode, 0) << rep.out;
+        const auto hash = [](const std::string& out) {
+            const size_t at = out.find("state hash: ");
+            return at == std::string::npos ? std::string("none") : out.substr(at, 28);
+        };
+        EXPECT_EQ(hash(rec.out), hash(rep.out));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "progress.db")) << "no save folder was touched";
+}
+
 // --- the alternate flow: main menu, garage, career selection, the level scene ----------------------
 
 struct AltWin {
