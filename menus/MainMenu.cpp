@@ -17,6 +17,10 @@ void setActive(const engine::Ref<engine::GameObject>& ref, bool on) {
 }
 } // namespace
 
+void MainMenu::OnDestroy() {
+    if (AdsIntegration* ads = AdsIntegration::Instance()) ads->RemoveAdmobNative();
+}
+
 void MainMenu::Start() {
     // The kept music object; a source set up with the screen is used only when there is none.
     if (engine::GameObject* keeper = world().findWithTag("music"))

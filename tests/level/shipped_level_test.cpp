@@ -92,45 +92,44 @@ class ShippedLevelAtFrameTime : public ShippedLevel, public ::testing::WithParam
 TEST_P(ShippedLevelAtFrameTime, BoardingCameraIsFoundAndShowsAtEachStop) {
     const FrameTimes& ft = GetParam();
     for (int level = 1; level <= LevelSelection::kLevelCount; ++level)
-            for (int chosen = 0; chosen < 2; ++chosen) {
-                SCOPED_TRACE(std::string(ft.name) + ", level " + std::to_string(level) + ", bus " +
-                             std::to_string(chosen));
-                open(level, chosen, ft.loadFrame);
-                run(0.5, ft.frame);
-                engine::GameObject* boardingCam = world.findPath("Cameras/BoardingCam");
-                ASSERT_NE(boardingCam, nullptr);
-                EXPECT_FALSE(boardingCam->activeSelf()) << "switched off by the level manager";
-                EXPECT_EQ(comp<PickUpDoctors>(lvl(level) + "DoctorsStop/Zone").cam.get(), boardingCam);
-                EXPECT_EQ(comp<cam2OnScript>(lvl(level) + "PatientStop/CutToCam2").cam1.get(), boardingCam);
-                if (level != 1) {
-                    EXPECT_EQ(comp<DocOffScript>(lvl(level) + "DoctorsStop/DoorEnd").cam.get(), boardingCam);
-                }
-
-                // The doctors' stop fires: the chosen bus is held under the boarding camera.
-                GameManager::doctorsTriggerCounter = 2;
-                world.step(ft.frame);
-                EXPECT_TRUE(boardingCameraShows());
-                EXPECT_TRUE(held(chosen));
-                // The doctors reach the door: the camera goes, the chosen bus drives again.
-                run(6, ft.frame);
-                EXPECT_FALSE(boardingCameraShows());
-                EXPECT_FALSE(held(chosen)) << "the bus the player chose is released";
-
-                // The patient's stop: held under the boarding camera, then the nurses' walk ends
-                // with the chosen bus released and the take-off button shown.
-                GameManager::triggerCounter = 2;
-                world.step(ft.frame);
-                EXPECT_TRUE(boardingCameraShows());
-                EXPECT_TRUE(held(chosen));
-                run(12, ft.frame);
-                EXPECT_FALSE(held(chosen)) << "the bus the player chose is released";
-                EXPECT_TRUE(obj("Canvas/Controls/FlyButton").activeInHierarchy());
-                if (level == 1) {
-                    GameManager& gm = comp<GameManager>("GameManager");
-                    EXPECT_TRUE(gm.flyIns->activeSelf()) << "take-off hint";
-                    EXPECT_TRUE(gm.busIns->activeSelf()) << "back-to-driving hint";
-                }
+        for (int chosen = 0; chosen < 2; ++chosen) {
+            SCOPED_TRACE(std::string(ft.name) + ", level " + std::to_string(level) + ", bus " + std::to_string(chosen));
+            open(level, chosen, ft.loadFrame);
+            run(0.5, ft.frame);
+            engine::GameObject* boardingCam = world.findPath("Cameras/BoardingCam");
+            ASSERT_NE(boardingCam, nullptr);
+            EXPECT_FALSE(boardingCam->activeSelf()) << "switched off by the level manager";
+            EXPECT_EQ(comp<PickUpDoctors>(lvl(level) + "DoctorsStop/Zone").cam.get(), boardingCam);
+            EXPECT_EQ(comp<cam2OnScript>(lvl(level) + "PatientStop/CutToCam2").cam1.get(), boardingCam);
+            if (level != 1) {
+                EXPECT_EQ(comp<DocOffScript>(lvl(level) + "DoctorsStop/DoorEnd").cam.get(), boardingCam);
             }
+
+            // The doctors' stop fires: the chosen bus is held under the boarding camera.
+            GameManager::doctorsTriggerCounter = 2;
+            world.step(ft.frame);
+            EXPECT_TRUE(boardingCameraShows());
+            EXPECT_TRUE(held(chosen));
+            // The doctors reach the door: the camera goes, the chosen bus drives again.
+            run(6, ft.frame);
+            EXPECT_FALSE(boardingCameraShows());
+            EXPECT_FALSE(held(chosen)) << "the bus the player chose is released";
+
+            // The patient's stop: held under the boarding camera, then the nurses' walk ends
+            // with the chosen bus released and the take-off button shown.
+            GameManager::triggerCounter = 2;
+            world.step(ft.frame);
+            EXPECT_TRUE(boardingCameraShows());
+            EXPECT_TRUE(held(chosen));
+            run(12, ft.frame);
+            EXPECT_FALSE(held(chosen)) << "the bus the player chose is released";
+            EXPECT_TRUE(obj("Canvas/Controls/FlyButton").activeInHierarchy());
+            if (level == 1) {
+                GameManager& gm = comp<GameManager>("GameManager");
+                EXPECT_TRUE(gm.flyIns->activeSelf()) << "take-off hint";
+                EXPECT_TRUE(gm.busIns->activeSelf()) << "back-to-driving hint";
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, ShippedLevelAtFrameTime, ::testing::ValuesIn(kFrameTimes),
