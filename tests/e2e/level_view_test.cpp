@@ -17,28 +17,13 @@
 #include <vector>
 
 #include "engine/store/store.h"
+#include "headless_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct BotRun {
-    int exitCode = -1;
-    std::string out;
-};
-
-BotRun skybus(const std::string& args) {
-    const std::string cmd = std::string("'") + SKYBUS_BINARY + "' --headless " + args + " 2>&1";
-    BotRun r;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using e2e::skybus;
 
 struct Case {
     const char* flow;
@@ -75,13 +60,9 @@ std::vector<Case> allCases() {
 class LevelView : public ::testing::TestWithParam<Case> {
 protected:
     void SetUp() override {
-        if (std::getenv("SKYBUS_SKIP_E2E")) GTEST_SKIP() << "SKYBUS_SKIP_E2E is set";
-#ifdef SKYBUS_E2E_SKIP_SLOW
-        GTEST_SKIP() << "whole-game runs are skipped in sanitizer builds";
-#endif
-        std::string tmpl = (fs::temp_directory_path() / "skybus-view-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
+        if (const std::string why = e2e::whyWholeGameSkips(); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_FALSE(folder_.path().empty());
+        dir_ = folder_.path();
         // A player well into the game: every level open, and coins enough for the second bus.
         auto store = engine::Store::openFolder(dir_.string());
         store->SetInt("unlockBoxSelect", 6);
@@ -89,10 +70,7 @@ protected:
         store->SetInt("coin", 5000);
         store->commit();
     }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
-    }
+    e2e::SaveFolder folder_;
     fs::path dir_;
 };
 
@@ -123,21 +101,23 @@ void checkBoarding(const std::string& out, int level) {
 TEST_P(LevelView, WonAsThePlayerSeesIt) {
     const Case& c = GetParam();
     const bool primary = std::string(c.flow) == "primary";
-    const BotRun r = skybus(std::string("--autoplay --flow ") + c.flow + " --level " + std::to_string(c.level) +
-                         " --car " + std::to_string(c.car) + " " + c.frames + " --data-dir '" + dir_.string() + "'");
+    const e2e::RunResult r =
+        skybus(std::string("--autoplay --flow ") + c.flow + " --level " + std::to_string(c.level) + " --car " +
+               std::to_string(c.car) + " " + c.frames + " --data-dir '" + dir_.string() + "'");
     const bool won = r.out.find("won level " + std::to_string(c.level) + " in") != std::string::npos;
     checkSight(r.out);
     if (primary) checkBoarding(r.out, c.level);
     if (!won && std::string(c.label) != "60fps" && r.out.find("\nlost level ") != std::string::npos) {
         // The bot drives among AI traffic; at these frame times it still loses a few runs to a
         // car it runs into. What the player saw up to then was checked above.
-        GTEST_SKIP() << "the bot lost this run to traffic:\n" << r.out.substr(r.out.size() > 1500 ? r.out.size() - 1500 : 0);
+        GTEST_SKIP() << "the bot lost this run to traffic:\n"
+                     << r.out.substr(r.out.size() > 1500 ? r.out.size() - 1500 : 0);
     }
     ASSERT_EQ(r.exitCode, 0) << r.out;
     ASSERT_TRUE(won) << r.out;
     if (primary) {
-    EXPECT_EQ(lineStarting(r.out, "view: boarding camera"), "view: boarding camera on at doctors, on at patient")
-        << r.out;
+        EXPECT_EQ(lineStarting(r.out, "view: boarding camera"), "view: boarding camera on at doctors, on at patient")
+            << r.out;
         EXPECT_NE(r.out.find("view: level " + std::to_string(c.level) + " with bus " + std::to_string(c.car - 1)),
                   std::string::npos)
             << r.out;
