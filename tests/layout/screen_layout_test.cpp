@@ -299,7 +299,7 @@ const SceneCase kScenes[] = {
     {"primary", 0, "Loading"},        {"primary", 1, "Mainmenu"}, {"primary", 2, "VehicleSelection"},
     {"primary", 3, "LevelSelection"}, {"primary", 4, "scene1"},   {"alternate", 0, "Loading"},
     {"alternate", 1, "Mainmenu"},     {"alternate", 2, "Garage"}, {"alternate", 3, "LevelSelection"},
-    {"alternate", 4, "scene1"},       {"alternate", 6, "Story"},
+    {"alternate", 4, "scene1"},       {"alternate", 6, "Story"},  {"primary", 6, "Story"},
 };
 
 class EveryScreen : public ScreenLayout, public ::testing::WithParamInterface<SceneCase> {};
