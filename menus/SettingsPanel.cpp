@@ -63,8 +63,8 @@ void SettingsPanel::setMode(int mode) {
     engine::Prefs::SetInt(keys::ControlMode, mode);
     if (engine::GameObject* player = world().findWithTag("Player"))
         if (auto* car = player->GetComponent<NewCarController>())
-            car->thisController = mode == 1 ? NewCarController::ControllerType::steering
-                                            : NewCarController::ControllerType::buttons;
+            car->thisController =
+                mode == 1 ? NewCarController::ControllerType::steering : NewCarController::ControllerType::buttons;
     showMode(mode);
 }
 

@@ -15,8 +15,8 @@ class SettingsPanel : public engine::Component {
 public:
     engine::Ref<engine::Slider> musicSlider;
     engine::Ref<engine::Slider> effectsSlider;
-    engine::Ref<engine::GameObject> buttonsMark; ///< shown while the steer buttons are chosen
-    engine::Ref<engine::GameObject> wheelMark;   ///< shown while the steering wheel is chosen
+    engine::Ref<engine::GameObject> buttonsMark;                  ///< shown while the steer buttons are chosen
+    engine::Ref<engine::GameObject> wheelMark;                    ///< shown while the steering wheel is chosen
     std::vector<engine::Ref<engine::GameObject>> buttonsControls; ///< HUD: the steer buttons
     std::vector<engine::Ref<engine::GameObject>> wheelControls;   ///< HUD: the steering wheel
 

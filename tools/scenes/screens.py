@@ -56,6 +56,12 @@ def open_settings():
     return [bind("Canvas/SettingsPanel", "GameObject", "SetActive", True)]
 
 
+def lock_label(k):
+    """What opens level k+1 while it is locked (shown by the level screen)."""
+    if k == 0: return obj("Lock", active=False)
+    return label("Lock", at(0.5, 1, 0, -6, 146, 26), "AFTER LEVEL %d" % k, 15, YELLOW, bold=False)
+
+
 def lost_cause(sub):
     """The lost panel's sentence, rewritten with the cause of the loss each time the panel shows."""
     sub["components"].append({"type": "LostPanelCause"})
@@ -253,7 +259,8 @@ def level_selection():
         btns.append(button("Level%d" % (k + 1), at(0.5, 0.5, x, -10, 150, 150), str(k + 1),
                            [bind(L, "LevelSelection", "OnLevelClicked", k + 1)], color=(0.15, 0.55, 0.95, 1), size=64,
                            interactable=(k == 0),
-                           children=[label("Cap", at(0.5, 0, 0, 18, 140, 30), ["Downtown", "West Side", "East Side", "Far West", "Far East"][k], 18)]))
+                           children=[label("Cap", at(0.5, 0, 0, 18, 140, 30), ["Downtown", "West Side", "East Side", "Far West", "Far East"][k], 18),
+                                     lock_label(k)]))
     objs.append(obj(L, comps=[{"type": "LevelSelection", "LevelsToUnlock": ["Canvas/Levels/Level%d" % (k + 1) for k in range(5)]},
                               {"type": "ModeSelection"}]))
     objs.append(canvas([
@@ -430,7 +437,7 @@ def alt_level_selection():
         y = 80 - row * 190
         btns.append(button("Level%d" % (k + 1), at(0.5, 0.5, x, y, 150, 150), str(k + 1), b("MyLevels", k),
                            color=BLUE, size=64, interactable=(k == 0),
-                           children=[label("Cap", at(0.5, 0, 0, 18, 146, 30), ALT_LEVELS[k]["title"], 17)]))
+                           children=[label("Cap", at(0.5, 0, 0, 18, 146, 30), ALT_LEVELS[k]["title"], 17), lock_label(k)]))
     objs.append(obj(L, comps=[{"type": "LevelSelections", "CareerModeButtons": ["Canvas/Levels/Level%d" % (k + 1) for k in range(10)],
                                "gamePageUrl": "market://details?id=com.example.skybus",
                                "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]}]))
