@@ -397,7 +397,7 @@ def garage(title="GARAGE"):
     for k, c in enumerate(CARS):
         # the info card rides with its model (shown and hidden with it), on its own canvas
         stats = "SPEED %s   GRIP %s" % ("*" * (3 + (k % 3)), "*" * int(round(c["grip"] * 2.5)))
-        card = obj("Info", comps=[at(0, 1, 30, -110, 320, 140), image((0.05, 0.1, 0.2, 0.75), "rounded")],
+        card = obj("Info", comps=[at(0, 1, 30, -110, 320, 140), image((0.05, 0.1, 0.2, 0.94), "rounded")],
                    children=[label("Name", at(0.5, 1, 0, -10, 300, 40), c["name"].upper(), 28, YELLOW),
                              label("Price", at(0.5, 0.5, 0, -2, 300, 30), "FREE" if k == 0 else "PRICE %d" % PRICES[k], 22, WHITE),
                              label("Stats", at(0.5, 0, 0, 12, 300, 30), stats, 20, (0.8, 0.9, 1, 1), bold=False)])
