@@ -10,6 +10,7 @@
 #include "menus/MainMenu.h"
 #include "menus/Mainmenu_alt.h"
 #include "menus/ModeSelection.h"
+#include "menus/SettingsPanel.h"
 #include "menus/musicDonotDestroy.h"
 
 namespace game {
@@ -26,6 +27,7 @@ void registerMenusTypes() {
     r.add<BikeSelection>("BikeSelection");
     r.add<CoinCounter>("CoinCounter");
     r.add<HudCountdown>("HudCountdown");
+    r.add<SettingsPanel>("SettingsPanel");
 }
 
 } // namespace game
