@@ -758,8 +758,10 @@ void World::performPendingLoad() {
     pendingLoad_.reset();
     try {
         loadSceneFileNow(p.file, p.index, p.name);
+        loadFailure_.clear();
     } catch (const LoadError& e) {
-        Debug::LogError(std::string(e.what()) + " (staying on scene '" + sceneName_ + "')");
+        loadFailure_ = e.what();
+        Debug::LogError(loadFailure_ + " (staying on scene '" + sceneName_ + "')");
     }
 }
 

@@ -207,6 +207,7 @@ TEST_F(SceneLoading, AFailedRequestedLoadLogsOneLineAndKeepsTheScene) {
     // The old scene kept running through the frame, and nothing of the new one woke.
     EXPECT_EQ(journal, (Lines{"Home.Fixed", "Home.Update", "Home.Late"}));
     EXPECT_FALSE(world->sceneLoadPending());
+    EXPECT_NE(world->loadFailure().find("field 'count'"), std::string::npos) << "the failure is kept for callers";
 
     log.clear();
     world->loadScene(7);
@@ -214,6 +215,11 @@ TEST_F(SceneLoading, AFailedRequestedLoadLogsOneLineAndKeepsTheScene) {
     world->step(0.02f);
     EXPECT_EQ(errorLines(), 2) << allLog();
     expectHomeKept(before);
+
+    // A load that arrives clears the failure.
+    world->loadScene("Home");
+    world->step(0.02f);
+    EXPECT_EQ(world->loadFailure(), "");
 }
 
 TEST_F(SceneLoading, TheLintBuildsAndDiscards) {
