@@ -3,6 +3,8 @@
 // level never ends inside the window, and (for the static-geometry row) optionally without the
 // buildings' colliders. Also reads back what the fair bare-Bullet world needs: every static
 // collider and every vehicle as the game built them.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -191,7 +193,8 @@ CityRun::CityRun(int cars, const fs::path& work) {
     if (!index) throw std::runtime_error(std::string("no ") + kCityScene + " in the build list");
     LevelSelection::Levels = 1; // as the level selection hands it over
     const fs::path source = w.assetsRoot() / w.buildList().scenes[static_cast<size_t>(*index)].file;
-    const fs::path file = work / ("city_" + std::to_string(cars) + ".json");
+    // A name of this process's own: measurements may run side by side (under callgrind, say).
+    const fs::path file = work / ("city_" + std::to_string(cars) + "_" + std::to_string(::getpid()) + ".json");
     fs::create_directories(work);
     {
         std::ofstream out(file);

@@ -163,44 +163,27 @@ nlohmann::json fairBare(int cars, bool buildings, const FrameRun& run) {
         return hits;
     };
 
-    double acc = 0;
-    const double fixed = 0.02, frame = 1.0 / 60.0;
-    auto oneFrame = [&] {
-        acc += frame;
-        while (acc + 1e-7 >= fixed) {
-            acc -= fixed;
-            drive();
-            world.stepSimulation(static_cast<btScalar>(fixed), 0, static_cast<btScalar>(fixed));
-        }
-        castRays();
-    };
+    StepClock clock;
     const int frames = std::max(run.frames, static_cast<int>(std::ceil(windowSeconds * 60)));
-    for (int f = 0; f < run.warmupFrames; ++f) oneFrame();
-    std::vector<double> times;
-    times.reserve(static_cast<size_t>(frames));
-    const uint64_t a0 = allocationCount();
-    for (int f = 0; f < frames; ++f) {
-        auto t0 = Clock::now();
-        oneFrame();
-        times.push_back(micros(t0, Clock::now()));
-    }
-    const uint64_t a1 = allocationCount();
-    double sum = 0;
-    for (double t : times) sum += t;
+    const FrameTimes timed = timeFrames(run.warmupFrames, frames, [&] {
+        clock.frame([&] {
+            drive();
+            world.stepSimulation(static_cast<btScalar>(StepClock::kStep), 0, static_cast<btScalar>(StepClock::kStep));
+        });
+        castRays();
+    });
     for (auto& c : list) {
         world.removeAction(c.vehicle.get());
         world.removeRigidBody(c.body.get());
     }
     for (auto& o : statics) world.removeCollisionObject(o.get());
-    return {{"cars", cars},
-            {"vehicles", list.size()},
-            {"statics", layout.statics.size()},
-            {"groundBoxesAsPlane", groundBoxes},
-            {"frames", frames},
-            {"p50", percentile(times, 0.5)},
-            {"p99", percentile(times, 0.99)},
-            {"mean", sum / static_cast<double>(times.size())},
-            {"allocsPerFrame", static_cast<double>(a1 - a0) / frames}};
+    nlohmann::json out = timed.figures();
+    out.update({{"cars", cars},
+                {"vehicles", list.size()},
+                {"statics", layout.statics.size()},
+                {"groundBoxesAsPlane", groundBoxes},
+                {"frames", frames}});
+    return out;
 }
 
 } // namespace bench
