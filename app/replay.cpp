@@ -8,7 +8,7 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/autoplay.h"
+#include "app/autoplay/watcher.h"
 #include "engine/core/game_object.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"

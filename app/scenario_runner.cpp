@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
 #include "app/options.h"
@@ -32,6 +33,12 @@ bool numberIn(const Json& v, double lo, double hi) {
 }
 
 constexpr double kMaxCoordinate = 1e6; ///< m, and degrees for angles: far beyond any scene
+
+/// A requested scene did not load: the steps after it would only test the scene left behind.
+struct LoadFailed {
+    size_t step = 0; ///< the load step, from 0
+    std::string message;
+};
 
 /// A temporary save folder that goes when the run ends.
 class TempDir {
@@ -69,9 +76,14 @@ public:
         session_ = std::make_unique<game::Session>(opts);
         applyInitialState();
         const Json& steps = doc_.at("steps");
-        for (size_t i = 0; i < steps.size(); ++i) {
-            step_ = i;
-            runStep(steps[i]);
+        try {
+            for (size_t i = 0; i < steps.size(); ++i) {
+                step_ = i;
+                runStep(steps[i]);
+            }
+        } catch (const LoadFailed& f) {
+            ++result_.failed;
+            out_ << Json{{"step", f.step + 1}, {"load", "failed"}, {"error", f.message}}.dump() << "\n";
         }
         session_.reset();
         engine::Debug::setStderr(true);
@@ -165,6 +177,7 @@ private:
         } else {
             bad("load takes a scene name, a build index or {\"file\": \"path\"}");
         }
+        loadStep_ = step_;
     }
 
     void advance(const std::string& kind, const Json& v, const Json& s) {
@@ -187,7 +200,18 @@ private:
             bad("the scenario would run more than " + std::to_string(frameBudget_) + " frames");
         auto n = static_cast<long>(frames);
         framesRun_ += n;
-        for (long i = 0; i < n; ++i) world().step(dt);
+        for (long i = 0; i < n; ++i) {
+            world().step(dt);
+            checkRequestedLoad();
+        }
+    }
+
+    /// Once the frame that performs a load step's request has run: did the scene arrive?
+    void checkRequestedLoad() {
+        if (!loadStep_ || world().sceneLoadPending()) return;
+        const size_t step = *loadStep_;
+        loadStep_.reset();
+        if (!world().loadFailure().empty()) throw LoadFailed{step, world().loadFailure()};
     }
 
     engine::Input& input() {
@@ -454,6 +478,9 @@ private:
             } else if (k == "time") {
                 if (!val.is_boolean()) bad("dump: \"time\" is true or false");
                 if (val.get<bool>()) answer["time"] = timeState();
+            } else if (k == "overlays") {
+                if (!val.is_boolean()) bad("dump: \"overlays\" is true or false");
+                if (val.get<bool>()) answer["overlays"] = overlaysState(world());
             } else {
                 bad("dump: unknown key '" + k + "'");
             }
@@ -531,6 +558,9 @@ private:
                 check("scene", val, sceneState());
             } else if (k == "time") {
                 check("time", val, timeState());
+            } else if (k == "overlays") {
+                if (!val.is_object()) bad("expect: \"overlays\" maps overlay kinds to lists");
+                check("overlays", val, overlaysState(world()));
             } else {
                 bad("expect: unknown key '" + k + "'");
             }
@@ -549,6 +579,7 @@ private:
     std::string flow_ = "primary";
     float frameTime_ = 1.0f / 60.0f;
     size_t step_ = 0;
+    std::optional<size_t> loadStep_; ///< the load step whose scene has not arrived yet
     long frameBudget_;
     long framesRun_ = 0;
     TempDir temp_;

@@ -386,7 +386,7 @@ int runWindowed(const Options& o) {
                 }
                 if (!o.screenshot.empty()) {
                     // Fixed steps, so the picture is the same on a slow software renderer.
-                    wantShot = world.time().time + o.frameTime * 1.5 > shotSeconds;
+                    wantShot = world.time().unscaledTime + o.frameTime * 1.5 > shotSeconds;
                     world.step(o.frameTime);
                     ++frame;
                     if (wantShot) {

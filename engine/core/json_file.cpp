@@ -11,19 +11,34 @@
 
 namespace engine {
 
+namespace {
+
+/// Whether brackets outside strings nest deeper than the loaders accept. A scan of its own: the
+/// parser's per-value callback would cost a walk of the enclosing array for every value in it.
+bool nestsTooDeep(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char ch = text[i];
+        if (inString) {
+            if (ch == '\\') ++i; // the escaped character cannot end the string
+            else if (ch == '"') inString = false;
+        } else if (ch == '"') inString = true;
+        else if (ch == '{' || ch == '[') {
+            if (++depth > kMaxJsonDepth) return true;
+        } else if (ch == '}' || ch == ']') --depth;
+    }
+    return false;
+}
+
+} // namespace
+
 nlohmann::json parseJson(std::string_view text, const std::string& name) {
-    bool tooDeep = false;
-    auto cb = [&](int d, nlohmann::json::parse_event_t ev, nlohmann::json&) {
-        using E = nlohmann::json::parse_event_t;
-        if ((ev == E::object_start || ev == E::array_start) && d >= kMaxJsonDepth) tooDeep = true;
-        return !tooDeep;
-    };
+    if (nestsTooDeep(text))
+        throw LoadError(name + ": nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
     try {
-        auto j = nlohmann::json::parse(text.begin(), text.end(), cb);
-        if (tooDeep) throw LoadError(name + ": nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
-        return j;
+        return nlohmann::json::parse(text.begin(), text.end());
     } catch (const nlohmann::json::exception& e) {
-        if (tooDeep) throw LoadError(name + ": nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels");
         throw LoadError(name + ": not valid JSON (" + e.what() + ")");
     }
 }

@@ -117,6 +117,9 @@ public:
     int activeSceneIndex() const { return sceneIndex_; }
     const std::string& activeSceneName() const { return sceneName_; }
     bool sceneLoadPending() const { return pendingLoad_.has_value(); }
+    /// The loader's message when the last requested load failed (the scene shown was kept);
+    /// empty once a requested load has succeeded.
+    const std::string& loadFailure() const { return loadFailure_; }
 
     // --- services -------------------------------------------------------------------------------
     // Looked up on hot paths (every ray cast asks for the physics world): a slot per service
@@ -253,6 +256,7 @@ private:
         std::string name;
     };
     std::optional<PendingLoad> pendingLoad_;
+    std::string loadFailure_;
     int sceneIndex_ = -1;
     std::string sceneName_;
 

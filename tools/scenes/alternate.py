@@ -65,8 +65,8 @@ def main():
         {"name": "Garage", "file": "scenes/alternate/garage.json"},
         {"name": "LevelSelection", "file": "scenes/alternate/level_selection.json"},
         {"name": "scene1", "file": "scenes/alternate/scene1.json"},
-        # the story's target (build index 5): the garage again, so a player who came in through
-        # the story picks a car before the level selection
+        # the story is told once a run, on the way from the main menu's PLAY to the garage: build
+        # index 5, its target, is the garage again
         {"name": "StoryGarage", "file": "scenes/alternate/garage.json"},
         {"name": "Story", "file": "scenes/alternate/story.json"}]})
     alt_sounds()

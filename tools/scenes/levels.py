@@ -3,7 +3,7 @@ The primary flow's five levels first, then the alternate flow's ten (`alt_*`, `A
 """
 import math
 
-from .builders import (GREY, WHITE, YELLOW, at, camera, canvas, cube, image, label, look_at_euler,
+from .builders import (GREY, WHITE, YELLOW, at, camera, canvas, cube, image, label, look_at_euler, text,
     mat, mr, obj, particles, rng, trigger)
 from .models import (person, walker)
 from .city import (BUILDING_COLS)
@@ -40,10 +40,12 @@ def level(i, L):
     # --- doctors' stop
     dz = L["doc"]
     doc = []
-    doc.append(trigger("Zone", [lx, 3, dz], [7, 6, 10], comps=[{"type": "PickUpDoctors", "doctors": P + "DoctorsStop/Doctors",
-                       "particles": P + "DoctorsStop/Sparkle", "ownParticles": P + "DoctorsStop/Marker"}], visible=(0.2, 0.6, 1, 0.5)))
-    doc.append(trigger("PlusVolume", [lx, 3, dz + 8], [7, 6, 4], comps=[{"type": "doctorTriggerPlus"}]))
-    doc.append(particles("Marker", [lx, 0.2, dz], (0.3, 0.7, 1, 0.8), rate=30, speed=2.5, size=0.5, radius=3))
+    # The blue box painted on the lane is the stop's second volume: a bus in it has come through the
+    # zone (which reaches into the box), so the pick-up starts the moment the bus is on the blue.
+    doc.append(trigger("Zone", [lx, 3, dz + 1], [7, 6, 12], comps=[{"type": "PickUpDoctors", "doctors": P + "DoctorsStop/Doctors",
+                       "particles": P + "DoctorsStop/Sparkle", "ownParticles": P + "DoctorsStop/Marker"}]))
+    doc.append(trigger("PlusVolume", [lx, 3, dz + 8], [7, 6, 4], comps=[{"type": "doctorTriggerPlus"}], visible=(0.2, 0.6, 1, 0.5)))
+    doc.append(particles("Marker", [lx, 0.2, dz + 8], (0.3, 0.7, 1, 0.8), rate=30, speed=2.5, size=0.5, radius=3))
     doc.append(particles("Sparkle", [lx + 4, 0.5, dz + 8], (1, 1, 1, 0.9), rate=40, speed=3, size=0.35, radius=1, active=False))
     doc_end = [{"type": "DocOffScript", "doc1": P + "DoctorsStop/WaitingDoctor", "cam": "Cameras/BoardingCam",
                 "player": "Vehicles/Bus0"}]
@@ -61,11 +63,11 @@ def level(i, L):
     # --- patient stop
     pz = L["pat"]
     pat = []
-    pat.append(trigger("Zone", [lx, 3, pz], [7, 6, 10], comps=[{"type": "PatientOnBusScript", "nurses1": P + "PatientStop/Nurses1",
+    pat.append(trigger("Zone", [lx, 3, pz + 1], [7, 6, 12], comps=[{"type": "PatientOnBusScript", "nurses1": P + "PatientStop/Nurses1",
                        "parkParticle": P + "PatientStop/Marker", "flyButton": "Canvas/Controls/FlyButton",
-                       "hospialParticles": P + "HospitalStop/Marker"}], visible=(1, 0.4, 0.4, 0.5)))
-    pat.append(trigger("PlusVolume", [lx, 3, pz + 8], [7, 6, 4], comps=[{"type": "playerTriggerScript"}]))
-    pat.append(particles("Marker", [lx, 0.2, pz], (1, 0.35, 0.35, 0.8), rate=30, speed=2.5, size=0.5, radius=3))
+                       "hospialParticles": P + "HospitalStop/Marker"}]))
+    pat.append(trigger("PlusVolume", [lx, 3, pz + 8], [7, 6, 4], comps=[{"type": "playerTriggerScript"}], visible=(1, 0.4, 0.4, 0.5)))
+    pat.append(particles("Marker", [lx, 0.2, pz + 8], (1, 0.35, 0.35, 0.8), rate=30, speed=2.5, size=0.5, radius=3))
     pat.append(trigger("CutToCam2", [lx + 8.2, 1, pz + 8], [1.2, 2, 3], comps=[{"type": "cam2OnScript", "cam2": P + "PatientStop/NurseCam",
                        "nurse1": P + "PatientStop/Nurses1", "nurse2": P + "PatientStop/Nurses2"}]))
     pat.append(trigger("DoorEnd", [lx + 5.6, 1, pz + 8], [1.2, 2, 3], comps=[{"type": "NursesOffScript", "nurse1": P + "PatientStop/Nurses1",
@@ -78,7 +80,9 @@ def level(i, L):
     g2 = walker("Nurses2", [[lx + 7.4, 0.16, pz + 8], [lx + 4.2, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse2", count=2)
     g2["children"] += stretcher
     if n == 1:
-        g2["children"].append(obj("Hint", [1.2, 1, 0], tag="asdf", comps=[{"type": "BoxCollider", "isTrigger": True, "size": [0.4, 1, 0.4]}]))
+        # walks a step ahead of the nurses, so it reaches the door before they switch off; a solid
+        # collider on their kinematic body, as a trigger meeting a trigger is never reported
+        g2["children"].append(obj("Hint", [0, 1, 1.0], tag="asdf", comps=[{"type": "BoxCollider", "size": [0.4, 1, 0.4]}]))
     pat += [g1, g2]
     pat.append(camera("NurseCam", [lx + 10, 2.2, pz + 16], look_at_euler([lx + 10, 2.2, pz + 16], [lx + 5, 1, pz + 8]), fov=50, depth=2, active=False))
     pat.append(obj("Hospital bed sign", [lx + 9.5, 0, pz + 3], children=[
@@ -142,6 +146,11 @@ def level(i, L):
         sz = (dz + pz) / 2 + 45
         ch.append(trigger("SlowMotionZone", [lx, 4, sz], [8, 8, 16], comps=[{"type": "lowTimeScale", "mainCam": "Cameras/ChaseCam"}],
                           visible=(0.7, 0.4, 1, 0.35)))
+        # the fixed camera of the slow-motion moment stands in the avenue ahead of the zone, on the
+        # far side of the road, and turns with the bus as it comes through
+        cp = [x - 4.5, 4.5, sz + 24]
+        ch.append(camera("SlowMotionCam", cp, look_at_euler(cp, [lx, 1.5, sz]), fov=50, depth=-1, tag="cam",
+                         comps=[{"type": "staticCamera", "player": "Vehicles/Bus0"}]))
     # --- rings
     if L["rings"]:
         rp = [lx, 16, 215]
@@ -169,7 +178,10 @@ def level(i, L):
                           "Mycam": "Cameras/ChaseCam", "FirstRing": P + "FirstRing", "SecondRing": P + "SecondRing"}]))
         ch.append(ring("SecondRing", [hp[0], hp[1], hp[2] - hsize[2] / 2], (0.2, 0.9, 1, 1), active=False))
         c2 = [hp[0] - 30, hp[1] + 10, hp[2] - 30]
-        ch.append(camera("FinaleCam", c2, look_at_euler(c2, hp), fov=55, depth=3, active=False))
+        # the closing shot follows the bus in over the hospital (the scene's bus 0 stands for the chosen one)
+        ch.append(camera("FinaleCam", c2, look_at_euler(c2, hp), fov=55, depth=3, active=False,
+                         comps=[{"type": "CameraFollow", "target": "Vehicles/Bus0", "distance": 22, "height": 9,
+                                 "heightDamping": 1.5, "rotationDamping": 1.5}]))
         ch.append(trigger("SecondRingGate", hp, hsize, comps=[{"type": "SecondBusCollider",
                           "Civilion": [P + "Civilians/Civilian%d" % k for k in range(6)], "AnimCam": P + "FinaleCam",
                           "Mycam": "Cameras/ChaseCam", "SecondRing": P + "SecondRing"}]))
@@ -314,7 +326,8 @@ def hud_for_level(n, L, T):
         col = (0.2, 0.85, 0.35, 1) if k >= 4 else ((1, 0.75, 0.1, 1) if k >= 2 else (0.95, 0.25, 0.2, 1))
         segs.append(obj("Seg%d" % k, comps=[at(0, 0.5, 8 + k * 34, 0, 30, 22), image(col, "rounded")]))
     bar = obj("TimeBar", comps=[at(0.5, 1, 0, -118, 360, 36), image((0.05, 0.1, 0.2, 0.75), "rounded")], children=segs + [
-        label("Cap", at(0.5, 0, 0, -14, 360, 24), "TIME  %d:%02d" % (T // 60, T % 60), 18, (0.85, 0.92, 1, 1))])
+        obj("Cap", comps=[at(0.5, 0, 0, -14, 360, 24), text("TIME  %d:%02d" % (T // 60, T % 60), 18, (0.85, 0.92, 1, 1)),
+                          {"type": "HudCountdown", "seconds": T, "prefix": "TIME  "}])])
     head = obj("Brief", comps=[at(0.5, 1, 0, -20, 820, 84), image((0.05, 0.1, 0.2, 0.7), "rounded")], children=[
         label("Title", at(0.5, 1, 0, -8, 800, 34), "LEVEL %d  -  %s" % (n, L["title"].upper()), 24, YELLOW),
         label("Text", at(0.5, 0, 0, 10, 800, 28), L["brief"], 19, WHITE, bold=False)])

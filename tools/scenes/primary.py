@@ -4,8 +4,9 @@ from .builders import (camera, cube, dump, look, mat, obj, rng)
 from .models import (bus_prefab)
 from .city import (city)
 from .traffic import (traffic)
+from .props import (prop_sounds, props)
 from .levels import (LANE, LEVELS, level)
-from .screens import (hud, level_selection, loading, mainmenu, vehicle_selection)
+from .screens import (hud, level_selection, loading, mainmenu, story, vehicle_selection)
 from .sounds import (sounds)
 
 
@@ -29,6 +30,7 @@ def gameplay():
          "overrides": {".": {"FlightController": {"throttle": "Canvas/Flight/Throttle"}}}}])
     objs.append(obj("Levels", children=[level(i, L) for i, L in enumerate(LEVELS)]))
     objs.append(traffic())
+    objs.append(props())
     objs.append(obj("Cameras", children=[
         camera("ChaseCam", [LANE, 5, -195], [12, 0, 0], fov=62, depth=0, tag="MainCamera",
                comps=[{"type": "RCCCarCamera1", "distance": 15, "height": 6.5, "heightOffset": 2.4},
@@ -37,8 +39,6 @@ def gameplay():
         camera("BoardingCam", [LANE + 12, 9, -200], [20, -30, 0], fov=55, depth=1, tag="cam1",
                comps=[{"type": "RCCCarCamera1", "distance": 16, "height": 8, "heightOffset": 1.0, "useSmoothRotation": False,
                        "rotationDamping": 0.5}]),
-        camera("SlowMotionCam", [LANE + 14, 6, -150], [10, -20, 0], fov=50, depth=-1, tag="cam",
-               comps=[{"type": "staticCamera", "player": "Vehicles/Bus0"}]),
     ]))
     # the guide arrow rides in front of the chase camera (after GameManager in start order)
     objs[-1]["children"][0]["children"] = [obj("Arrow", [0, -1.7, 6], comps=[{"type": "ArrowDirection"}], children=[
@@ -60,10 +60,16 @@ def main():
     dump("scenes/primary/vehicle_selection.json", vehicle_selection())
     dump("scenes/primary/level_selection.json", level_selection())
     dump("scenes/primary/scene1.json", gameplay())
+    dump("scenes/primary/story.json", story())
     dump("primary.build.json", {"scenes": [
         {"name": "Loading", "file": "scenes/primary/loading.json"},
         {"name": "Mainmenu", "file": "scenes/primary/mainmenu.json"},
         {"name": "VehicleSelection", "file": "scenes/primary/vehicle_selection.json"},
         {"name": "LevelSelection", "file": "scenes/primary/level_selection.json"},
-        {"name": "scene1", "file": "scenes/primary/scene1.json"}]})
+        {"name": "scene1", "file": "scenes/primary/scene1.json"},
+        # the story is told once a run, on the way from the main menu's Play to the vehicle
+        # selection: build index 5, its target, is the vehicle selection again
+        {"name": "StoryVehicleSelection", "file": "scenes/primary/vehicle_selection.json"},
+        {"name": "Story", "file": "scenes/primary/story.json"}]})
     sounds()
+    prop_sounds()

@@ -15,6 +15,12 @@ def touch(name, r, control, caption, color=(1, 1, 1, 0.35), kind="Button", size=
     return obj(name, comps=c, children=[label("Label", fill(), caption, size)] if caption else None)
 
 
+def lost_cause(sub):
+    """The lost panel's sentence, rewritten with the cause of the loss each time the panel shows."""
+    sub["components"].append({"type": "LostPanelCause"})
+    return sub
+
+
 def drive_and_fly_buttons():
     """The touch controls of both flows: the driving buttons, and the flying stick (hidden)."""
     car = obj("CarButtons", comps=[fill()], children=[
@@ -39,9 +45,9 @@ def hud():
     def cc(arg): return [bind(gm, "GameManager", "clickCall", arg)]
     top = obj("TopBar", comps=[rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 76)), image((0.05, 0.1, 0.2, 0.65))], children=[
         label("TimeLabel", at(0.5, 0.5, -70, 0, 120, 60), "TIME", 24, (0.8, 0.9, 1, 1)),
-        label("Timer", at(0.5, 0.5, 50, 0, 140, 60), "0:0", 40, YELLOW),
+        label("Timer", at(0.5, 0.5, 50, 0, 140, 60), "0:00", 40, YELLOW),
         obj("CoinIcon", comps=[at(0, 0.5, 40, 0, 44, 44), image(YELLOW, "circle")]),
-        label("Coins", at(0, 0.5, 150, 0, 170, 60), "COINS +10", 26, WHITE, "MiddleLeft"),
+        obj("Coins", comps=[at(0, 0.5, 150, 0, 170, 60), text("0", 30, WHITE, "MiddleLeft"), {"type": "CoinCounter"}]),
         button("PauseButton", at(1, 0.5, -20, 0, 64, 56), "II", cc("pause"), color=(0.95, 0.6, 0.1, 1)),
     ])
     car, stick = drive_and_fly_buttons()
@@ -71,7 +77,7 @@ def hud():
     done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "Patient delivered  +250 coins", 32, YELLOW),
                                    pbtn("NextButton", "NEXT", "next", 190, GREEN), pbtn("RestartButton", "REPLAY", "restart", 0, BLUE),
                                    pbtn("HomeButton", "HOME", "home", -190, GREY)], title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96))
-    failed = panel("FailedPanel", [label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "The patient needs you. Try again!", 30, WHITE, bold=False),
+    failed = panel("FailedPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "The patient needs you. Try again!", 30, WHITE, bold=False)),
                                    pbtn("RestartButton", "RETRY", "restart", 100, BLUE), pbtn("HomeButton", "HOME", "home", -100, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     return canvas([top, controls, flight] + instr + [paused, done, failed])
@@ -244,7 +250,7 @@ def level_hud():
                                    pbtn("HomeButton", "MENU", "mainmenu", -210, GREY),
                                    button("MoreGames", at(0.5, 1, 0, -95, 260, 44), "MORE GAMES", g("openOtherGame", 0), color=PURPLE, size=20)],
                   title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96))
-    failed = panel("FailPanel", [label("Sub", at(0.5, 0.5, 0, 50, 580, 60), "Crashed or out of time. Try again!", 30, WHITE, bold=False),
+    failed = panel("FailPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 50, 580, 60), "Crashed or out of time. Try again!", 30, WHITE, bold=False)),
                                  pbtn("RestartButton", "RETRY", "Restart", 110, BLUE), pbtn("HomeButton", "LEVELS", "Next", -110, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     return canvas([top, paused, done, failed], order=3)
