@@ -14,12 +14,12 @@ class PlayerSounds : public engine::Component {
 public:
     engine::Ref<engine::AudioSource> engineSound; ///< looping engine source on the vehicle
     std::shared_ptr<engine::AudioClip> crashClip;
-    float idlePitch = 0.7f;      ///< at rest
-    float topPitch = 1.8f;       ///< at topSpeed and beyond
-    float topSpeed = 30;         ///< m/s
-    float flightPitch = 1.5f;    ///< base pitch in the air, the speed adds a little
-    float flightVolume = 0.35f;  ///< the engine's volume in the air (its scene volume on the road)
-    float crashSpeed = 4;        ///< m/s of closing speed that makes a crash heard
+    float idlePitch = 0.7f;     ///< at rest
+    float topPitch = 1.8f;      ///< at topSpeed and beyond
+    float topSpeed = 30;        ///< m/s
+    float flightPitch = 1.5f;   ///< base pitch in the air, the speed adds a little
+    float flightVolume = 0.35f; ///< the engine's volume in the air (its scene volume on the road)
+    float crashSpeed = 4;       ///< m/s of closing speed that makes a crash heard
 
     void Start() override;
     void Update() override;
