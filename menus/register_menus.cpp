@@ -7,6 +7,7 @@
 #include "menus/HudCountdown.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
+#include "menus/LoadingBar.h"
 #include "menus/MainMenu.h"
 #include "menus/Mainmenu_alt.h"
 #include "menus/ModeSelection.h"
@@ -28,6 +29,7 @@ void registerMenusTypes() {
     r.add<CoinCounter>("CoinCounter");
     r.add<HudCountdown>("HudCountdown");
     r.add<SettingsPanel>("SettingsPanel");
+    r.add<LoadingBar>("LoadingBar");
 }
 
 } // namespace game

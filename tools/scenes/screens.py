@@ -56,6 +56,13 @@ def open_settings():
     return [bind("Canvas/SettingsPanel", "GameObject", "SetActive", True)]
 
 
+def loading_bar():
+    """A bar under LOADING... that fills over the loading screen's six seconds."""
+    fill_img = {"type": "Image", "color": list(YELLOW), "fillMethod": "Horizontal", "fillAmount": 0}
+    return obj("Bar", comps=[at(0.5, 0.5, 0, -195, 500, 18), image((1, 1, 1, 0.18), "rounded")],
+               children=[obj("Fill", comps=[fill(), fill_img, {"type": "LoadingBar", "seconds": 6}])])
+
+
 def lock_label(k):
     """What opens level k+1 while it is locked (shown by the level screen)."""
     if k == 0: return obj("Lock", active=False)
@@ -169,9 +176,8 @@ def loading():
         label("Tagline", at(0.5, 0.5, 0, 60, 900, 50), "Drive. Fly. Deliver.", 32, WHITE, bold=False),
         obj("Spinner", comps=[at(0.5, 0.5, 0, -60, 110, 110), image((1, 1, 1, 0.9), "circle"), {"type": "loadingRotator"}],
             children=[obj("Notch", comps=[at(0.5, 1, 0, -14, 28, 28), image((0.15, 0.55, 0.95, 1), "circle")])]),
-        label("Loading", at(0.5, 0.5, 0, -150, 600, 50), "LOADING...", 34, WHITE),
-        obj("NativeAdArea", comps=[at(0.5, 0, 0, 30, 640, 120), image((1, 1, 1, 0.08), "rounded")],
-            children=[label("Label", fill(), "", 20)]),
+        label("Loading", at(0.5, 0.5, 0, -145, 600, 50), "LOADING...", 34, WHITE),
+        loading_bar(),
     ]))
     return {"objects": objs}
 
@@ -331,7 +337,8 @@ def alt_loading():
         label("Tagline", at(0.5, 0.5, 0, 95, 900, 50), "City Cars edition", 32, (0.75, 0.9, 1, 1), bold=False),
         obj("Spinner", comps=[at(0.5, 0.5, 0, -40, 110, 110), image((1, 1, 1, 0.9), "circle"), {"type": "loadingRotator"}],
             children=[obj("Notch", comps=[at(0.5, 1, 0, -14, 28, 28), image(ORANGE, "circle")])]),
-        label("Loading", at(0.5, 0.5, 0, -140, 600, 50), "LOADING...", 34, WHITE),
+        label("Loading", at(0.5, 0.5, 0, -145, 600, 50), "LOADING...", 34, WHITE),
+        loading_bar(),
         label("Tip", at(0.5, 0, 0, 60, 1000, 40), "Tip: follow the green arrows and keep off the centre-line bollards", 24, WHITE, bold=False),
     ]))
     return {"objects": objs}
