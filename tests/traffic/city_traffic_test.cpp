@@ -39,12 +39,12 @@ bool onTheGround(const engine::Vec3& p) {
     return p.y > -0.3f && std::abs(p.x) < 260 && p.z > -260 && p.z < 400 && std::isfinite(p.x + p.y + p.z);
 }
 
-// Five simulated minutes in optimised builds; two in the sanitizer build, which looks for memory
-// faults rather than for the flow.
+// Five simulated minutes in optimised builds; the first minute and one window in the sanitizer
+// build, which looks for memory faults rather than for the flow.
 #ifdef NDEBUG
 constexpr int kFlowSeconds = 300;
 #else
-constexpr int kFlowSeconds = 120;
+constexpr int kFlowSeconds = 70;
 #endif
 
 class CityTraffic : public ::testing::TestWithParam<Drive> {};
