@@ -47,10 +47,15 @@ struct FrameRun {
 nlohmann::json bareBullet(int cars, const FrameRun& run);
 
 enum class GameMode {
-    EngineCars, ///< Rigidbody + 4 WheelCollider cars driving circles, no game code on them
-    AiTraffic,  ///< the traffic prefab with its AI driver on a road loop, and the player's bus
-    Level1,     ///< the first level's scene as it ships (its own traffic), the bus on the gas
+    EngineCars,      ///< Rigidbody + 4 WheelCollider cars driving circles, no game code on them
+    AiTraffic,       ///< the traffic prefab with its AI driver on a road loop, and the player's bus
+    Level1,          ///< the first level's scene as it ships (its own traffic), the countdown stopped
+    City,            ///< the shipped city with `cars` AI cars on its roads, the countdown stopped
+    CityNoBuildings, ///< the same without the colliders of what is built on the streets
 };
+/// The fair bare-Bullet world of the city with `cars` AI cars (fair_bare.cpp): same ground
+/// (as a plane), statics, vehicles and obstacle rays. Times at least two light cycles.
+nlohmann::json fairBare(int cars, bool buildings, const FrameRun& run);
 /// The game's world (all engine services, all game types) with `cars` cars. Split into physics,
 /// game logic and the rest; see game_frame.cpp.
 /// Puts the floor on `layer` and takes that layer out of the AI cars' obstacle rays (-1: off).
