@@ -295,14 +295,16 @@ int runWindowed(const Options& o) {
                 painter.paint(w, dl, static_cast<float>(ph), renderer.cache());
                 drawOverlays(w, *ImGui::GetForegroundDrawList(), static_cast<float>(ph));
                 if (showStats) {
-                    char buf[160];
+                    char buf[200];
                     const auto& s = renderer.stats();
                     std::snprintf(buf, sizeof buf,
-                                  "%.0f fps  p50 %.1f ms  p99 %.1f ms\n%d draws, %d shadow, %d culled, %d sprites",
+                                  "%.0f fps  p50 %.1f ms  p99 %.1f ms\n%d draws, %d shadow, %d culled, %d sprites\n"
+                                  "%ld triangles, %ld in shadows",
                                   1000.0f / std::max(times.percentile(0.5f), 0.01f), times.percentile(0.5f),
-                                  times.percentile(0.99f), s.draws, s.shadowDraws, s.culled, s.billboards);
+                                  times.percentile(0.99f), s.draws, s.shadowDraws, s.culled, s.billboards, s.triangles,
+                                  s.shadowTriangles);
                     ImDrawList& fg = *ImGui::GetForegroundDrawList();
-                    fg.AddRectFilled(ImVec2(6, 6), ImVec2(330, 50), IM_COL32(0, 0, 0, 150), 4);
+                    fg.AddRectFilled(ImVec2(6, 6), ImVec2(330, 66), IM_COL32(0, 0, 0, 150), 4);
                     fg.AddText(ImVec2(12, 10), IM_COL32(255, 255, 120, 255), buf);
                 }
                 if (showInspector) drawInspector(w);
@@ -374,10 +376,10 @@ int runWindowed(const Options& o) {
                         const auto& drawn = renderer.stats();
                         std::printf(
                             "frame-stats: %zu frames at %d x %d, scene \"%s\": p50 %.3f ms, p99 %.3f ms, mean %.3f ms; "
-                            "last frame %d draws, %d shadow draws, %d culled\n",
+                            "last frame %d draws, %d shadow draws, %d culled, %ld triangles, %ld shadow triangles\n",
                             statTimes.size(), pw, ph, world.activeSceneName().c_str(), at(0.5), at(0.99),
                             sum / static_cast<double>(statTimes.size()) * 1000, drawn.draws, drawn.shadowDraws,
-                            drawn.culled);
+                            drawn.culled, drawn.triangles, drawn.shadowTriangles);
                         running = false;
                     }
                     continue;

@@ -247,17 +247,22 @@ int benchMain(int argc, char** argv) {
     results["peakRssKiB100Cars"] = rss;
 
     if (windowed) {
-        std::printf(
-            "\nWindowed frame time, offscreen driver, software GL, 1280 x 720, all cores (ms)\n%-24s %8s %8s %8s\n",
-            "scene", "p50", "p99", "mean");
+        std::printf("\nWindowed frame time, offscreen driver, software GL, all cores (ms; median of 3 runs)\n%-24s "
+                    "%10s %8s %8s "
+                    "%8s %6s %7s %9s\n",
+                    "scene", "size", "p50", "p99", "mean", "draws", "shadow", "triangles");
         auto w = bench::windowed(windowedScenes);
         for (auto& r : w) {
+            const std::string size =
+                std::to_string(r["width"].get<int>()) + "x" + std::to_string(r["height"].get<int>());
             if (r.contains("error")) {
-                std::printf("%-24s %s\n", r["scene"].get<std::string>().c_str(), r["error"].get<std::string>().c_str());
+                std::printf("%-24s %10s %s\n", r["scene"].get<std::string>().c_str(), size.c_str(),
+                            r["error"].get<std::string>().c_str());
                 continue;
             }
-            std::printf("%-24s %8.2f %8.2f %8.2f\n", r["scene"].get<std::string>().c_str(), r["p50Ms"].get<double>(),
-                        r["p99Ms"].get<double>(), r["meanMs"].get<double>());
+            std::printf("%-24s %10s %8.2f %8.2f %8.2f %6d %7d %9ld\n", r["scene"].get<std::string>().c_str(),
+                        size.c_str(), r["p50Ms"].get<double>(), r["p99Ms"].get<double>(), r["meanMs"].get<double>(),
+                        r["draws"].get<int>(), r["shadowDraws"].get<int>(), r["triangles"].get<long>());
         }
         results["windowed"] = w;
     }

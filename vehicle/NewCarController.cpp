@@ -29,11 +29,11 @@ void NewCarController::FixedUpdate() {
     auto& [fl, fr, rl, rr] = w;
     const float step = engine::Time::deltaTime();
 
-    // 1. Brake release: the hand brake set by the frame stays until a step sees it let go.
+    // Brake release: the hand brake set by the frame stays until a step sees it let go.
     if (!braked)
         for (engine::WheelCollider* wheel : w) wheel->brakeTorque = 0;
 
-    // 2. Drive, rear wheels only; "Gas" wins over "Reverse".
+    // Drive, rear wheels only; "Gas" wins over "Reverse".
     if (Input::button("Gas")) {
         rr->motorTorque = maxTorque;
         rl->motorTorque = maxTorque;
@@ -47,11 +47,11 @@ void NewCarController::FixedUpdate() {
         fr->motorTorque = 0;
     }
 
-    // 3. Button steering; "Right" wins over "Left". Each wheel moves from its own angle.
-    //    With no steer button the wheels return to centre, except in steering-wheel mode: there
-    //    the wheel (step 4, at the same rate) is what brings them back. Pulling to 0 first would
-    //    cancel the wheel's move of equal size every step and hold the wheels at 150 x step
-    //    (3 degrees at 0.02 s) instead of the wheel's angle.
+    // Button steering; "Right" wins over "Left". Each wheel moves from its own angle. With no
+    // steer button the wheels return to centre, except in steering-wheel mode: there the wheel
+    // (below, at the same rate) is what brings them back. Pulling to 0 first would cancel the
+    // wheel's move of equal size every step and hold the wheels at 150 x step (3 degrees at
+    // 0.02 s) instead of the wheel's angle.
     const bool right = Input::button("Right");
     const bool left = !right && Input::button("Left");
     if (right || left || thisController != ControllerType::steering) {
@@ -61,7 +61,7 @@ void NewCarController::FixedUpdate() {
         fr->steerAngle = moveTowards(fr->steerAngle, target, rate * step);
     }
 
-    // 4. The steering wheel acts after the buttons, so it has the last word in this step.
+    // The steering wheel acts after the buttons, so it has the last word in this step.
     if (thisController == ControllerType::steering) {
         fl->steerAngle =
             moveTowards(fl->steerAngle, Input::axis("SteeringWheel", "Horizontal") * kWheelScale, kWheelRate * step);

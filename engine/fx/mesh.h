@@ -57,6 +57,9 @@ public:
     static std::shared_ptr<const Mesh> find(std::string_view name);
     /// Puts a mesh in the table under its name, replacing one of the same name.
     static void add(std::shared_ptr<const Mesh> mesh);
+    /// The mesh to draw into a shadow map for `mesh`: for the curved primitives of the table a
+    /// version with fewer segments (the same outline at shadow-map resolution), else `mesh`.
+    static const Mesh& shadowCaster(const Mesh& mesh);
 
     // --- primitive builders (also reachable by name through find) ----------------------------------
     static std::shared_ptr<const Mesh> cube();

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/physics/bullet_memory.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
@@ -201,14 +202,16 @@ void PhysicsWorld::flush() {
     m.dirty = false;
     resolvePending();
     for (Rigidbody* rb : m.bodies)
-        if (rb->state_->massDirty || !rb->state_->inBullet) rebuildBody(*rb);
+        if ((rb->state_->massDirty || !rb->state_->inBullet) && !rb->state_->outOfSimulation) rebuildBody(*rb);
     for (Rigidbody* rb : m.bodies)
-        if (rb->state_->vehicleDirty) rebuildVehicle(*rb);
+        if (rb->state_->vehicleDirty && !rb->state_->outOfSimulation) rebuildVehicle(*rb);
 }
 
 void PhysicsWorld::preStep(float dt) {
     for (Rigidbody* rb : impl_->bodies) {
         takeMovedPose(*rb);
+        // Before the step too, so a NaN that game code gave a body never reaches its neighbours.
+        if (!rb->kinematic_ && dropIfNonFinite(*rb)) continue;
         applyDrag(*rb, dt);
         rb->state_->velocityBeforeStep = rb->state_->body->getLinearVelocity();
         carryTriggers(*rb);
@@ -294,10 +297,35 @@ void PhysicsWorld::followMovedStatics() {
     }
 }
 
+bool PhysicsWorld::dropIfNonFinite(Rigidbody& rb) {
+    BodyState& b = *rb.state_;
+    btRigidBody& body = *b.body;
+    if (b.outOfSimulation) return true;
+    const btTransform& pose = body.getWorldTransform();
+    auto finite = [](const btVector3& v) {
+        return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+    };
+    const btMatrix3x3& r = pose.getBasis();
+    if (finite(pose.getOrigin()) && finite(r[0]) && finite(r[1]) && finite(r[2]) && finite(body.getLinearVelocity()) &&
+        finite(body.getAngularVelocity()) && finite(body.getTotalForce()) && finite(body.getTotalTorque()))
+        return false;
+    Debug::LogError("physics: the body of '" + rb.gameObject().path() +
+                    "' has a non-finite pose, speed or force and leaves the simulation");
+    b.outOfSimulation = true;
+    if (b.inBullet) impl_->world->removeRigidBody(&body);
+    b.inBullet = false;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setWorldTransform(detail::bodyFromObject(objectPose(rb.transform()), rb.centerOfMass_));
+    forgetPairs(b.id);
+    return true;
+}
+
 void PhysicsWorld::postStep(float dt) {
     for (Rigidbody* rb : impl_->bodies) {
         BodyState& b = *rb->state_;
         btRigidBody& body = *b.body;
+        if (!rb->kinematic_ && dropIfNonFinite(*rb)) continue;
         if (!rb->kinematic_ && body.isActive()) {
             const btTransform obj = detail::objectFromBody(body.getWorldTransform(), rb->centerOfMass_);
             Transform& t = rb->transform();
