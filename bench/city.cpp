@@ -153,6 +153,21 @@ float boxTop(const engine::BoxCollider& c) {
     return top;
 }
 
+/// Where a car's driver casts its upper row of obstacle rays, by the driver's rule: just under
+/// the roof of the car's own body box, at most ISMART::kUpperRayRise; none for a body too low.
+float upperRayRise(const engine::GameObject& car) {
+    float roof = -1e9f;
+    bool found = false;
+    for (const auto& c : car.components())
+        if (const auto* b = dynamic_cast<const engine::BoxCollider*>(c.get()); b && !b->isTrigger()) {
+            roof = std::max(roof, b->center().y + b->size().y / 2);
+            found = true;
+        }
+    if (!found) return ISMART::kUpperRayRise;
+    const float rise = std::min(ISMART::kUpperRayRise, roof - ISMART::kRoofMargin);
+    return rise >= ISMART::kRoofMargin ? rise : 0;
+}
+
 } // namespace
 
 float CityRun::lightCycleSeconds() const {
@@ -241,6 +256,7 @@ CityLayout CityRun::layout() const {
             car.rayLength = ai->RaySize;
             car.rayAngle = ai->RayAngle;
             car.rayMask = static_cast<uint32_t>(ai->HitLayer);
+            car.upperRayRise = upperRayRise(rb->gameObject());
         }
         out.cars.push_back(car);
     }
