@@ -3,6 +3,8 @@
 // level never ends inside the window, and (for the static-geometry row) optionally without the
 // buildings' colliders. Also reads back what the fair bare-Bullet world needs: every static
 // collider and every vehicle as the game built them.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -151,6 +153,21 @@ float boxTop(const engine::BoxCollider& c) {
     return top;
 }
 
+/// Where a car's driver casts its upper row of obstacle rays, by the driver's rule: just under
+/// the roof of the car's own body box, at most ISMART::kUpperRayRise; none for a body too low.
+float upperRayRise(const engine::GameObject& car) {
+    float roof = -1e9f;
+    bool found = false;
+    for (const auto& c : car.components())
+        if (const auto* b = dynamic_cast<const engine::BoxCollider*>(c.get()); b && !b->isTrigger()) {
+            roof = std::max(roof, b->center().y + b->size().y / 2);
+            found = true;
+        }
+    if (!found) return ISMART::kUpperRayRise;
+    const float rise = std::min(ISMART::kUpperRayRise, roof - ISMART::kRoofMargin);
+    return rise >= ISMART::kRoofMargin ? rise : 0;
+}
+
 } // namespace
 
 float CityRun::lightCycleSeconds() const {
@@ -191,7 +208,8 @@ CityRun::CityRun(int cars, const fs::path& work) {
     if (!index) throw std::runtime_error(std::string("no ") + kCityScene + " in the build list");
     LevelSelection::Levels = 1; // as the level selection hands it over
     const fs::path source = w.assetsRoot() / w.buildList().scenes[static_cast<size_t>(*index)].file;
-    const fs::path file = work / ("city_" + std::to_string(cars) + ".json");
+    // A name of this process's own: measurements may run side by side (under callgrind, say).
+    const fs::path file = work / ("city_" + std::to_string(cars) + "_" + std::to_string(::getpid()) + ".json");
     fs::create_directories(work);
     {
         std::ofstream out(file);
@@ -238,6 +256,7 @@ CityLayout CityRun::layout() const {
             car.rayLength = ai->RaySize;
             car.rayAngle = ai->RayAngle;
             car.rayMask = static_cast<uint32_t>(ai->HitLayer);
+            car.upperRayRise = upperRayRise(rb->gameObject());
         }
         out.cars.push_back(car);
     }

@@ -6,8 +6,8 @@
 //             its iterative convex test on boxes); every other static collider is the same box
 //   vehicles  every body on wheels the game has, the player's bus among them: the same boxes,
 //             mass, centre of mass, wheel places, radii, travel, springs and dampers
-//   rays      each AI car's obstacle rays every frame, as many, as long and as wide as its
-//             driver's settings say, through the world's rayTest, never hitting the car itself
+//   rays      each AI car's obstacle rays every frame, as many, as long, as wide and in as many
+//             rows as its driver casts them, through the world's rayTest, never hitting the car itself
 //   stepping  0.02 s steps inside 1/60 s frames, as the frame loop steps the game
 // The cars drive wide circles at town speed, so they keep moving (and meeting things) as traffic does.
 #include <btBulletDynamicsCommon.h>
@@ -149,11 +149,19 @@ nlohmann::json fairBare(int cars, bool buildings, const FrameRun& run) {
             const btVector3 forward = quatRotate(t.getRotation(), btVector3(0, 0, 1));
             const btVector3 up = quatRotate(t.getRotation(), btVector3(0, 1, 0));
             const float centre = (c.vehicle->getCurrentSpeedKmHour() * 0.01f + 0.5f) * s.rayLength;
+            // As the driver casts them: the upper row only where the lower one saw nothing.
+            const btVector3 high = origin + up * s.upperRayRise;
             auto ray = [&](const btVector3& dir, float length) {
-                const btVector3 to = origin + dir * length;
-                NotSelf hit(origin, to, c.body.get());
-                world.rayTest(origin, to, hit);
-                hits += hit.hasHit();
+                for (const btVector3& from : {origin, high}) {
+                    const btVector3 to = from + dir * length;
+                    NotSelf hit(from, to, c.body.get());
+                    world.rayTest(from, to, hit);
+                    if (hit.hasHit()) {
+                        ++hits;
+                        return;
+                    }
+                    if (!(s.upperRayRise > 0)) return;
+                }
             };
             ray(forward, centre);
             const float sides[4] = {s.rayAngle / 2, s.rayAngle, -s.rayAngle / 2, -s.rayAngle};
@@ -163,44 +171,27 @@ nlohmann::json fairBare(int cars, bool buildings, const FrameRun& run) {
         return hits;
     };
 
-    double acc = 0;
-    const double fixed = 0.02, frame = 1.0 / 60.0;
-    auto oneFrame = [&] {
-        acc += frame;
-        while (acc + 1e-7 >= fixed) {
-            acc -= fixed;
-            drive();
-            world.stepSimulation(static_cast<btScalar>(fixed), 0, static_cast<btScalar>(fixed));
-        }
-        castRays();
-    };
+    StepClock clock;
     const int frames = std::max(run.frames, static_cast<int>(std::ceil(windowSeconds * 60)));
-    for (int f = 0; f < run.warmupFrames; ++f) oneFrame();
-    std::vector<double> times;
-    times.reserve(static_cast<size_t>(frames));
-    const uint64_t a0 = allocationCount();
-    for (int f = 0; f < frames; ++f) {
-        auto t0 = Clock::now();
-        oneFrame();
-        times.push_back(micros(t0, Clock::now()));
-    }
-    const uint64_t a1 = allocationCount();
-    double sum = 0;
-    for (double t : times) sum += t;
+    const FrameTimes timed = timeFrames(run.warmupFrames, frames, [&] {
+        clock.frame([&] {
+            drive();
+            world.stepSimulation(static_cast<btScalar>(StepClock::kStep), 0, static_cast<btScalar>(StepClock::kStep));
+        });
+        castRays();
+    });
     for (auto& c : list) {
         world.removeAction(c.vehicle.get());
         world.removeRigidBody(c.body.get());
     }
     for (auto& o : statics) world.removeCollisionObject(o.get());
-    return {{"cars", cars},
-            {"vehicles", list.size()},
-            {"statics", layout.statics.size()},
-            {"groundBoxesAsPlane", groundBoxes},
-            {"frames", frames},
-            {"p50", percentile(times, 0.5)},
-            {"p99", percentile(times, 0.99)},
-            {"mean", sum / static_cast<double>(times.size())},
-            {"allocsPerFrame", static_cast<double>(a1 - a0) / frames}};
+    nlohmann::json out = timed.figures();
+    out.update({{"cars", cars},
+                {"vehicles", list.size()},
+                {"statics", layout.statics.size()},
+                {"groundBoxesAsPlane", groundBoxes},
+                {"frames", frames}});
+    return out;
 }
 
 } // namespace bench

@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "app/autoplay/bot.h"
+#include "app/autoplay/frame_clock.h"
+#include "app/autoplay/player_view.h"
 #include "app/autoplay/watcher.h"
 #include "app/autoplay/world_reading.h"
 #include "app/replay.h"
@@ -84,11 +86,15 @@ int runAutoplay(const Options& o) {
         rec.store = progressSnapshot(session.store());
         std::cout << "autoplay: " << o.flow << " flow, level" << (levels.size() > 1 ? "s " : " ") << levels.front()
                   << (levels.size() > 1 ? " to " + std::to_string(levels.back()) : std::string())
-                  << (o.flow == "alternate" ? ", car " + std::to_string(o.car) : std::string()) << ", "
-                  << progressText(o.flow, session.store()) << '\n';
+                  << (o.flow == "alternate" ? ", car " : ", bus ") << o.car
+                  << (o.frameJitter ? ", irregular frames (seed " + std::to_string(*o.frameJitter) + ")"
+                                    : std::string())
+                  << ", " << progressText(o.flow, session.store()) << '\n';
         session.start(0);
         PlayerHands hands(!o.record.empty());
         Watcher watcher(std::cout);
+        autoplay::PlayerView view(std::cout);
+        autoplay::FrameClock clock(o.frameTime, o.frameJitter);
         autoplay::Bot bot(levels, mistake, std::cout, o.flow == "alternate", o.car);
         bot.sceneChanged(w, hands);
         // Generous: the countdowns of every asked level, plus the menus and loading screens.
@@ -99,10 +105,12 @@ int runAutoplay(const Options& o) {
             bot.beforeFrame(w, hands, watcher);
             if (bot.finished()) break;
             const bool loading = w.sceneLoadPending();
-            w.step(o.frameTime);
+            w.step(clock.next(loading));
             watcher.afterFrame(w, session.store());
+            view.afterFrame(w, watcher.won());
             if (loading) bot.sceneChanged(w, hands);
         }
+        view.finish();
         const uint64_t hash = stateHash(w, session.store());
         if (!o.record.empty()) {
             rec.events = hands.events();

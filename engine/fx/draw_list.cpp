@@ -1,6 +1,7 @@
 #include "engine/fx/draw_list.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/core/game_object.h"
 #include "engine/fx/camera.h"
@@ -71,6 +72,7 @@ void DrawList::build(const std::vector<MeshRenderer*>& renderers, const DrawView
     shadow_.clear();
     shadowInstances_.clear();
     stats_ = {};
+    camPos_ = view.camPos;
     Vec4 planes[6];
     frustumPlanes(view.viewProj, planes);
     for (const MeshRenderer* r : renderers) {
@@ -82,6 +84,11 @@ void DrawList::build(const std::vector<MeshRenderer*>& renderers, const DrawView
         it.center = Vec3(it.model * Vec4(r->mesh->boundsCenter(), 1));
         it.radius = r->mesh->boundsRadius() * maxScale(it.model);
         it.viewDepth = glm::dot(it.center - view.camPos, view.camForward);
+        const Vec3& half = r->mesh->boundsHalfSize();
+        const Vec3 extent = glm::abs(Vec3(it.model[0])) * half.x + glm::abs(Vec3(it.model[1])) * half.y +
+                            glm::abs(Vec3(it.model[2])) * half.z;
+        it.lo = it.center - extent;
+        it.hi = it.center + extent;
         it.mirrored = glm::determinant(glm::mat3(it.model)) < 0;
         it.visible = sphereVisible(planes, it.center, it.radius);
         // Too small to cover a pixel: nothing a player could see is lost.
@@ -156,7 +163,7 @@ void DrawList::batch(std::vector<size_t>& order, bool opaque) {
     }
 }
 
-void DrawList::buildShadows(const Mat4& lightViewProj, float minRadius) {
+void DrawList::buildShadows(const Mat4& lightViewProj, float minRadius, float groundOffset) {
     shadow_.clear();
     shadowInstances_.clear();
     shadowOrder_.clear();
@@ -164,15 +171,31 @@ void DrawList::buildShadows(const Mat4& lightViewProj, float minRadius) {
     stats_.shadowTriangles = 0;
     Vec4 planes[6];
     frustumPlanes(lightViewProj, planes);
+    inLight_.clear();
     for (size_t i = 0; i < items_.size(); ++i) {
         const Item& it = items_[i];
+        if (!sphereVisible(planes, it.center, it.radius)) continue;
+        inLight_.push_back(i);
         const MeshRenderer& r = *it.renderer;
         if (!r.castShadows || it.radius < minRadius) continue;
         const Material& m = r.drawnMaterial();
         if (m.unlit || m.transparent()) continue;
-        if (!sphereVisible(planes, it.center, it.radius)) continue;
         shadowOrder_.push_back(i);
     }
+    // A level flat surface seen from above hides what lies under it; its shadow falls only on
+    // what lies lower. So it casts nothing a player could see when everything in the light's box
+    // reaching lower than the shadow lookup's offset below it is also under it.
+    constexpr float kLevel = 0.01f; // m of height: a flat surface lying level
+    std::erase_if(shadowOrder_, [&](size_t i) {
+        const Item& flat = items_[i];
+        if (flat.hi.y - flat.lo.y > kLevel || camPos_.y <= flat.hi.y) return false;
+        for (size_t j : inLight_) {
+            const Item& o = items_[j];
+            if (o.lo.y >= flat.lo.y - groundOffset) continue;
+            if (o.lo.x < flat.lo.x || o.hi.x > flat.hi.x || o.lo.z < flat.lo.z || o.hi.z > flat.hi.z) return false;
+        }
+        return true;
+    });
     std::sort(shadowOrder_.begin(), shadowOrder_.end(),
               [this](size_t a, size_t b) { return items_[a].renderer->mesh->id() < items_[b].renderer->mesh->id(); });
     const Mesh* source = nullptr;

@@ -12,7 +12,10 @@
 //
 // Shadow casters are batched by mesh alone (depth needs no material), culled against the light's
 // box, dropped when smaller than a shadow texel, and drawn with a coarser mesh where a primitive
-// has one (Mesh::shadowCaster): the outline in a soft shadow map looks the same.
+// has one (Mesh::shadowCaster): the outline in a soft shadow map looks the same. A level flat
+// surface seen from above (a lawn, a square) casts nothing when all that reaches lower than it in
+// the light's box lies under it, hidden by it: filling the map with such ground is much of its
+// cost on a CPU rasteriser.
 
 #include <cstdint>
 #include <vector>
@@ -71,8 +74,10 @@ public:
     void build(const std::vector<MeshRenderer*>& renderers, const DrawView& view);
     /// Batches the casters among what build() collected (in view or not) for a light whose
     /// view-projection is `lightViewProj`; casters with a radius under `minRadius` metres are
-    /// left out.
-    void buildShadows(const Mat4& lightViewProj, float minRadius);
+    /// left out, and so are level flat ones the camera looks down on when nothing in the light's
+    /// box reaches `groundOffset` metres (the receivers' shadow lookup offset) below one except
+    /// under it.
+    void buildShadows(const Mat4& lightViewProj, float minRadius, float groundOffset = 0);
 
     /// Front to back by the nearest object of each batch; objects front to back inside it.
     const std::vector<DrawBatch>& opaque() const { return opaque_; }
@@ -91,13 +96,15 @@ private:
         Vec3 center; // world bounds
         float radius;
         float viewDepth;
+        Vec3 lo, hi; // world box around the bounds
         bool mirrored;
         bool visible;
     };
     void batch(std::vector<size_t>& order, bool opaque);
 
     std::vector<Item> items_;
-    std::vector<size_t> opaqueOrder_, transparentOrder_, shadowOrder_;
+    std::vector<size_t> opaqueOrder_, transparentOrder_, shadowOrder_, inLight_;
+    Vec3 camPos_{0};
     std::vector<DrawBatch> opaque_, transparent_, shadow_, runs_;
     std::vector<DrawInstance> instances_, shadowInstances_;
     DrawListStats stats_;

@@ -93,6 +93,7 @@ Mesh::Mesh(Private, std::string name, std::vector<MeshVertex> vertices, std::vec
         hi = glm::max(hi, v.position);
     }
     boundsCenter_ = (lo + hi) * 0.5f;
+    boundsHalfSize_ = (hi - lo) * 0.5f;
     for (const auto& v : vertices_) boundsRadius_ = std::max(boundsRadius_, glm::length(v.position - boundsCenter_));
 }
 

@@ -307,7 +307,8 @@ void Renderer::drawBatch(const DrawBatch& b, GLuint vbo, int attributes) {
 void Renderer::shadowPass(Frame& f) {
     if (!f.shadowOn) return;
     // A caster narrower than a shadow texel leaves no mark a player could see.
-    list_.buildShadows(f.lightViewProj, f.shadowWorldTexel * 0.5f);
+    // The lit shader looks shadows up 1.5 texels off each surface (kLitVertex).
+    list_.buildShadows(f.lightViewProj, f.shadowWorldTexel * 0.5f, f.shadowWorldTexel * 1.5f);
     stats_.shadowTriangles = list_.stats().shadowTriangles;
     uploadInstances(shadowInstanceVbo_, shadowInstanceCapacity_, list_.shadowInstances());
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);

@@ -14,28 +14,14 @@
 #include <vector>
 
 #include "engine/store/store.h"
+#include "headless_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-RunResult skybus(const std::string& args) {
-    const std::string cmd = std::string("'") + SKYBUS_BINARY + "' --headless " + args + " 2>&1";
-    RunResult r;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using e2e::RunResult;
+using e2e::skybus;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -53,22 +39,15 @@ std::string hashOf(const std::string& out) {
 class WholeGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("SKYBUS_SKIP_E2E")) GTEST_SKIP() << "SKYBUS_SKIP_E2E is set";
-#ifdef SKYBUS_E2E_SKIP_SLOW
-        GTEST_SKIP() << "whole-game runs are skipped in sanitizer builds";
-#endif
-        std::string tmpl = (fs::temp_directory_path() / "skybus-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
+        if (const std::string why = e2e::whyWholeGameSkips(); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_FALSE(folder_.path().empty());
+        dir_ = folder_.path();
     }
     int stored(std::string_view key) {
         auto store = engine::Store::openFolder(dir_.string());
         return store->GetInt(key);
     }
+    e2e::SaveFolder folder_;
     fs::path dir_;
 };
 

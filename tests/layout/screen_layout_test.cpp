@@ -71,6 +71,12 @@ const ExtraState kExtraStates[] = {
       {"Canvas/FlyIns", true}}},
     {"primary", "scene1", "landing hint", {{"Canvas/StartIns", false}, {"Canvas/BusIns", true}}},
     {"primary", "scene1", "take-off button", {{"Canvas/Controls/FlyButton", true}}},
+    {"primary",
+     "scene1",
+     "steering wheel",
+     {{"Canvas/Controls/CarButtons/Left", false},
+      {"Canvas/Controls/CarButtons/Right", false},
+      {"Canvas/Controls/CarButtons/Wheel", true}}},
     {"alternate",
      "scene1",
      "flying",
@@ -299,7 +305,7 @@ const SceneCase kScenes[] = {
     {"primary", 0, "Loading"},        {"primary", 1, "Mainmenu"}, {"primary", 2, "VehicleSelection"},
     {"primary", 3, "LevelSelection"}, {"primary", 4, "scene1"},   {"alternate", 0, "Loading"},
     {"alternate", 1, "Mainmenu"},     {"alternate", 2, "Garage"}, {"alternate", 3, "LevelSelection"},
-    {"alternate", 4, "scene1"},       {"alternate", 6, "Story"},
+    {"alternate", 4, "scene1"},       {"alternate", 6, "Story"},  {"primary", 6, "Story"},
 };
 
 class EveryScreen : public ScreenLayout, public ::testing::WithParamInterface<SceneCase> {};

@@ -39,6 +39,14 @@ bool onTheGround(const engine::Vec3& p) {
     return p.y > -0.3f && std::abs(p.x) < 260 && p.z > -260 && p.z < 400 && std::isfinite(p.x + p.y + p.z);
 }
 
+// Five simulated minutes in optimised builds; the first minute and one window in the sanitizer
+// build, which looks for memory faults rather than for the flow.
+#ifdef NDEBUG
+constexpr int kFlowSeconds = 300;
+#else
+constexpr int kFlowSeconds = 70;
+#endif
+
 class CityTraffic : public ::testing::TestWithParam<Drive> {};
 
 // Over five minutes, in every 10 s window after the first minute at least 80% of the AI cars
@@ -51,7 +59,7 @@ TEST_P(CityTraffic, KeepsFlowingForFiveMinutes) {
     ASSERT_GE(cars.size(), 10u);
     std::vector<engine::Vec3> windowStart(cars.size());
     int offGround = 0;
-    for (int second = 0; second < 300; ++second) {
+    for (int second = 0; second < kFlowSeconds; ++second) {
         if (second % 10 == 0)
             for (size_t i = 0; i < cars.size(); ++i) windowStart[i] = cars[i]->transform().position();
         city.run(clock, 1);

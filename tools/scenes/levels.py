@@ -84,7 +84,9 @@ def level(i, L):
         # collider on their kinematic body, as a trigger meeting a trigger is never reported
         g2["children"].append(obj("Hint", [0, 1, 1.0], tag="asdf", comps=[{"type": "BoxCollider", "size": [0.4, 1, 0.4]}]))
     pat += [g1, g2]
-    pat.append(camera("NurseCam", [lx + 10, 2.2, pz + 16], look_at_euler([lx + 10, 2.2, pz + 16], [lx + 5, 1, pz + 8]), fov=50, depth=2, active=False))
+    # the second boarding camera walks behind the nurses as they carry the patient to the bus
+    pat.append(camera("NurseCam", [lx + 10, 2.2, pz + 16], look_at_euler([lx + 10, 2.2, pz + 16], [lx + 5, 1, pz + 8]), fov=50, depth=2, active=False,
+                      comps=[{"type": "FollowController", "target": P + "PatientStop/Nurses1", "distance": 5, "height": 2.2}]))
     pat.append(obj("Hospital bed sign", [lx + 9.5, 0, pz + 3], children=[
         obj("Post", [0, 1.3, 0], scale=[0.12, 1.3, 0.12], comps=[mr("Cylinder", mat(GREY))]),
         cube("Plate", [0, 2.8, 0], [1.4, 0.9, 0.08], mat((0.9, 0.15, 0.15, 1), emission=[0.3, 0.02, 0.02, 1]))]))

@@ -74,6 +74,8 @@ def player_bus(name, body_col, stripe_col, radius, mass, spring, grip, active=Fa
         {"type": "FlightController", "enabled": False, "RotationSpeed": 35, "RotationSpeed1": 50,
          "throttle": "Canvas/Flight/Throttle"},
         {"type": "CompAndfail", "FireEffect": "Fire"},
+        {"type": "AudioSource", "clip": "engine_loop", "loop": True, "playOnAwake": True, "volume": 0.45},
+        {"type": "PlayerSounds", "engineSound": ".", "crashClip": "crate_hit"},
     ]
     children = [obj("Visual", children=visual), obj("CentreOfMass", [0, 0.45, 0.2]),
                 obj("Wheels", children=wheels), obj("WheelMeshes", children=meshes),

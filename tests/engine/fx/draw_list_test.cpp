@@ -255,3 +255,40 @@ TEST_F(DrawListTest, LevelOneDrawsInAFewBatches) {
 }
 
 } // namespace
+
+TEST_F(DrawListTest, LevelGroundCastsOnlyWhereSomethingLowerCouldShowItsShadow) {
+    struct Case {
+        const char* what;
+        float cameraHeight;
+        bool pitBeside;   // a cutting reaching 3 m down next to the lawn
+        bool cellarUnder; // a box reaching 3 m down wholly under the lawn
+        bool lawnCasts;
+    };
+    const Case cases[] = {
+        // what                               camera  pit    cellar  casts
+        {"lawn under a car", 5, false, false, false},
+        {"lawn over a buried box", 5, false, true, false},
+        {"lawn beside a cutting", 5, true, false, true},
+        {"lawn seen from below", -5, false, false, true},
+    };
+    const engine::Mat4 light =
+        glm::ortho(-80.f, 80.f, -80.f, 80.f, -80.f, 80.f) * glm::lookAt(Vec3(0), Vec3(0.3f, -1, 0.2f), Vec3(0, 0, 1));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (engine::MeshRenderer* r : std::vector<engine::MeshRenderer*>(fx().renderers()))
+            world.destroy(r->gameObject());
+        world.step(0);
+        camera->transform().setPosition({0, c.cameraHeight, 0});
+        engine::MeshRenderer& lawn = add("Plane", {0, 0, 20}, 0.3f, Vec3(4, 1, 4)); // 40 x 40 m
+        add("Cube", {0, 0.75f, 20}, 0.6f, Vec3(2, 1.5f, 4));                        // a car on it
+        if (c.pitBeside) add("Cube", {30, -1.5f, 20}, 0.7f, Vec3(10, 3, 10));
+        if (c.cellarUnder) add("Cube", {0, -1.5f, 20}, 0.8f, Vec3(10, 3, 10));
+        build();
+        list.buildShadows(light, 0.05f, 0.1f);
+        bool casts = false;
+        for (const DrawBatch& b : list.shadow())
+            for (uint32_t i = 0; i < b.count; ++i)
+                casts |= Vec3(list.shadowInstances()[b.first + i].model[3]) == lawn.transform().position();
+        EXPECT_EQ(casts, c.lawnCasts);
+    }
+}
