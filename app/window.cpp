@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/page_status.h"
 #include "app/platform/platform.h"
 #include "app/sdl_audio.h"
 #include "app/sdl_input.h"
@@ -22,7 +23,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
-#include "engine/core/time.h"
 #include "engine/input/input.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/renderer.h"
@@ -89,27 +89,6 @@ bool writePng(const std::string& file, int w, int h) {
 bool endsWith(const std::string& s, const char* tail) {
     std::string t(tail);
     return s.size() >= t.size() && s.compare(s.size() - t.size(), t.size(), t) == 0;
-}
-
-/// The status the page shows its watchers (the browser test): where the game is, whether its
-/// clock runs, where the player's vehicle is, and the saved progress that tells a reload kept it.
-std::string statusJson(engine::World& world, long frame, bool background) {
-    engine::Json s;
-    s["scene"] = world.activeSceneName();
-    s["frame"] = frame;
-    s["time"] = world.time().time;
-    s["timeScale"] = engine::Time::timeScale();
-    s["background"] = background;
-    if (engine::GameObject* bus = world.findWithTag("Player")) {
-        const engine::Vec3 p = bus->transform().position();
-        s["player"] = {p.x, p.y, p.z};
-    }
-    engine::Json saved = engine::Json::object();
-    if (engine::Store* store = world.store())
-        for (const char* key : {"vehicles", "coin", "unlockBoxSelect", "level", "Level", "Car", "SCORE"})
-            if (store->HasKey(key)) saved[key] = store->GetInt(key);
-    s["saved"] = saved;
-    return s.dump();
 }
 
 /// The windowed game between its first and its last frame. Everything a frame touches lives
@@ -216,6 +195,10 @@ void WindowedGame::draw(engine::World& w) {
     renderer_->render(w, target);
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
+    // The UI is laid out in drawable pixels: ImGui draws in them too, also where the window's
+    // units are larger (a phone's device pixel ratio, a high-density desktop screen).
+    ImGui::GetIO().DisplaySize = ImVec2(static_cast<float>(pw_), static_cast<float>(ph_));
+    ImGui::GetIO().DisplayFramebufferScale = ImVec2(1, 1);
     ImGui::NewFrame();
     ImDrawList& dl = *ImGui::GetBackgroundDrawList();
     painter_->paint(w, dl, static_cast<float>(ph_), renderer_->cache());
@@ -240,7 +223,7 @@ void WindowedGame::toBackground() {
     engine::World& world = session_->world();
     focused_ = false;
     input_->releaseAll(world);
-    if (engine::GameObject* p = world.find("pauseButton")) {
+    if (engine::GameObject* p = world.find("PauseButton")) {
         if (auto* b = p->GetComponent<engine::Button>()) engine::UiSystem::click(*b);
     }
     audio_.setPaused(true);
@@ -248,7 +231,7 @@ void WindowedGame::toBackground() {
         store->commit(); // the page may never come back
         savesSeen_ = store->writeCount();
         platform::savesWritten();
-        platform::publishStatus(statusJson(world, frame_, true));
+        platform::publishStatus(pageStatus(world, {ww_, wh_, pw_, ph_}, frame_, true));
     }
 }
 
@@ -344,7 +327,8 @@ bool WindowedGame::frame() {
         savesSeen_ = store->writeCount();
         platform::savesWritten();
     }
-    if (platform::framesOutliveCaller() && frame_ % 10 == 0) platform::publishStatus(statusJson(world, frame_, false));
+    if (platform::framesOutliveCaller() && (frame_ == 1 || frame_ % 10 == 0))
+        platform::publishStatus(pageStatus(world, {ww_, wh_, pw_, ph_}, frame_, false));
     SDL_GL_SwapWindow(display_.window);
     return true;
 }

@@ -54,5 +54,6 @@ add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
 
 # C++ exceptions as on the desktop (the loaders report bad data by throwing); this toolchain's
 # coroutines are its experimental ones (engine/core/std_compat.h), which it calls deprecated.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine)
+# Clang reports private fields only some builds read (GCC, the desktop compiler, never does).
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine -Wno-unused-private-field)
 add_link_options(-fexceptions)

@@ -17,7 +17,7 @@ target_link_options(
   -sFORCE_FILESYSTEM=1
   -lidbfs.js
   # SDL's audio calls it; a self-built SDL does not bring it along.
-  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=['$autoResumeAudioContext','$dynCall']"
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web}/library_funcs.json" # names with "$": kept out of the shell
   "SHELL:--pre-js ${_web}/pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
   "SHELL:--preload-file ${_font_dir}/DejaVuSans.ttf@${_font_dir}/DejaVuSans.ttf"

@@ -32,7 +32,8 @@ void closeDisplay(Display& display) {
 }
 
 void runFrames(std::function<bool()> frame, std::function<void()> done) {
-    while (frame()) {}
+    while (frame()) {
+    }
     done();
 }
 

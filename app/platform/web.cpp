@@ -89,7 +89,7 @@ std::string saveFolder(const std::string& chosen) { return chosen.empty() ? kSav
 void savesWritten() {
     // One copy to IndexedDB at a time; writes during a copy ask for one more after it.
     EM_ASM({
-        if (typeof Module.skybusSyncSaves === 'function') Module.skybusSyncSaves();
+        if (typeof Module.skybusSyncSaves == = 'function') Module.skybusSyncSaves();
     });
 }
 
@@ -98,9 +98,11 @@ void publishStatus(const std::string& json) {
 }
 
 void ended(int exitCode) {
-    EM_ASM({
-        if (typeof Module.skybusEnded === 'function') Module.skybusEnded($0);
-    }, exitCode);
+    EM_ASM(
+        {
+            if (typeof Module.skybusEnded == = 'function') Module.skybusEnded($0);
+        },
+        exitCode);
 }
 
 } // namespace app::platform

@@ -3,8 +3,8 @@
 // (WebGL 2) in the browser. The renderer's code is the same for both.
 
 #ifdef __EMSCRIPTEN__
-#include <GLES3/gl3.h>
 #include <GLES2/gl2ext.h> // GL_EXT_texture_filter_anisotropic's names
+#include <GLES3/gl3.h>
 
 #include <cstring>
 
