@@ -1,5 +1,6 @@
 #include "app/headless.h"
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -26,7 +27,8 @@ int runHeadless(const Options& o) {
         engine::World& w = session.world();
         long frames = -1;
         if (o.frames) frames = *o.frames;
-        else if (o.seconds) frames = static_cast<long>(std::ceil(*o.seconds / o.frameTime - 1e-6));
+        else if (o.seconds) // bounded by parseOptions; clamped again before the cast all the same
+            frames = static_cast<long>(std::min(std::ceil(*o.seconds / o.frameTime - 1e-6), double(kMaxFrames)));
         long n = 0;
         while ((frames < 0 || n < frames) && !w.quitRequested() && !g_stop) {
             w.step(o.frameTime);

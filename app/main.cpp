@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
-#include "app/autoplay.h"
+#include "app/autoplay/autoplay.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/replay.h"

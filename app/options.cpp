@@ -1,7 +1,10 @@
 #include "app/options.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string_view>
 
 namespace app {
@@ -19,18 +22,27 @@ bool toLong(const std::string& s, long& out) {
 
 bool toDouble(const std::string& s, double& out) {
     char* end = nullptr;
+    errno = 0;
     double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end || !std::isfinite(v)) return false;
+    if (s.empty() || *end || !std::isfinite(v) || errno == ERANGE) return false;
     out = v;
     return true;
 }
 
+std::string number(double d) {
+    std::ostringstream s;
+    s << d;
+    return s.str();
+}
+
 } // namespace
+
+std::string frameTimeBounds() { return number(kMinFrameTime) + " to " + number(kMaxFrameTime); }
 
 const char* usage() {
     return "usage: skybus [--flow primary|alternate] [--data-dir DIR] [--fullscreen] [--size WxH]\n"
            "              [--scene NAME|INDEX|FILE.json] [--screenshot FILE.png [--seconds S]]\n"
-           "              [--frame-stats N]\n"
+           "              [--level N] [--frame-stats N]\n"
            "       skybus --headless [--flow F] [--data-dir D] [--frames N | --seconds S]\n"
            "              [--frame-time DT] [--scene NAME|INDEX]\n"
            "       skybus --headless --scenario FILE.json [--data-dir D]\n"
@@ -89,25 +101,42 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             o.car = static_cast<int>(n);
         } else if (a == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
-        } else if (a == "--frames" || a == "--level" || a == "--frame-stats") {
+        } else if (a == "--frames" || a == "--frame-stats") {
             long n = 0;
             if (!value(v)) return std::nullopt;
-            if (!toLong(v, n) || n < 0) {
-                error = std::string(a) + " needs a whole number >= 0, got '" + v + "'";
+            if (!toLong(v, n) || n < 0 || n > kMaxFrames) {
+                error =
+                    std::string(a) + " needs a whole number 0 to " + std::to_string(kMaxFrames) + ", got '" + v + "'";
                 return std::nullopt;
             }
             if (a == "--frames") o.frames = n;
-            else if (a == "--level") o.level = static_cast<int>(n);
             else o.frameStats = std::max(1L, n);
-        } else if (a == "--seconds" || a == "--frame-time") {
-            double d = 0;
+        } else if (a == "--level") {
+            long n = 0;
             if (!value(v)) return std::nullopt;
-            if (!toDouble(v, d) || d < 0 || (a == "--frame-time" && (d <= 0 || d > 1))) {
-                error = std::string(a) + " needs a positive number, got '" + v + "'";
+            if (!toLong(v, n) || n < 1 || n > INT_MAX) {
+                error = "--level needs a level number from 1, got '" + v + "'";
                 return std::nullopt;
             }
-            if (a == "--seconds") o.seconds = d;
-            else o.frameTime = static_cast<float>(d);
+            o.level = static_cast<int>(n);
+        } else if (a == "--seconds") {
+            double d = 0;
+            if (!value(v)) return std::nullopt;
+            // The frame count is checked once the frame time is known (below).
+            if (!toDouble(v, d) || d < 0 || d > kMaxFrames * kMaxFrameTime) {
+                error = "--seconds needs a number of seconds 0 to " + number(kMaxFrames * kMaxFrameTime) + ", got '" +
+                        v + "'";
+                return std::nullopt;
+            }
+            o.seconds = d;
+        } else if (a == "--frame-time") {
+            double d = 0;
+            if (!value(v)) return std::nullopt;
+            if (!toDouble(v, d) || d < kMinFrameTime || d > kMaxFrameTime) {
+                error = "--frame-time needs a number of seconds " + frameTimeBounds() + ", got '" + v + "'";
+                return std::nullopt;
+            }
+            o.frameTime = static_cast<float>(d);
         } else if (a == "--size") {
             if (!value(v)) return std::nullopt;
             auto x = v.find('x');
@@ -123,6 +152,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             error = "unknown argument '" + std::string(a) + "'";
             return std::nullopt;
         }
+    }
+    if (o.seconds && *o.seconds / o.frameTime > static_cast<double>(kMaxFrames)) {
+        error = "--seconds " + number(*o.seconds) + " at --frame-time " + number(o.frameTime) +
+                " would run more than " + std::to_string(kMaxFrames) + " frames";
+        return std::nullopt;
     }
     return o;
 }

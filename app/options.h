@@ -6,6 +6,15 @@
 
 namespace app {
 
+// Bounds of every number a run takes from outside (options, recordings, scenarios): a value
+// beyond them is a mistake in the input, refused with one line rather than hours of stepping.
+inline constexpr double kMinFrameTime = 0.001; ///< s: a thousand frames a second
+inline constexpr double kMaxFrameTime = 1.0;   ///< s
+inline constexpr long kMaxFrames = 2'000'000;  ///< over nine hours of game time at 60 frames a second
+
+/// "0.001 to 1", for messages.
+std::string frameTimeBounds();
+
 struct Options {
     bool headless = false;
     std::string flow = "primary";

@@ -1,5 +1,6 @@
 #include "app/replay.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -7,8 +8,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/autoplay.h"
+#include "app/autoplay/watcher.h"
 #include "engine/core/game_object.h"
+#include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
@@ -24,7 +26,26 @@ namespace {
 
 constexpr const char* kMagic = "skybus-recording";
 constexpr int kVersion = 1;
-constexpr long kMaxFrames = 100'000'000; // far beyond any session; guards the replay loop
+
+/// The controls a recording may hold or move: the touch controls the game reads (engine/input).
+bool knownButton(const std::string& s) {
+    for (const char* c : {"Gas", "Reverse", "Left", "Right", "Brake"})
+        if (s == c) return true;
+    return false;
+}
+bool knownAxis(const std::string& control, const std::string& axis) {
+    return (control == "SteeringWheel" || control == "Roll") && (axis == "Horizontal" || axis == "Vertical");
+}
+
+/// A whole number in [lo, hi] and nothing else; no wrap-around, no trailing text.
+bool wholeNumber(const std::string& s, long lo, long hi, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    const long v = std::strtol(s.c_str(), &end, 10);
+    if (s.empty() || *end || errno == ERANGE || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
 
 /// A store key or control name as it may appear in a recording: printable, no spaces.
 bool plainWord(const std::string& s) {
@@ -71,9 +92,11 @@ bool writeRecording(const std::string& file, const Recording& rec, std::string& 
 }
 
 std::optional<Recording> readRecording(const std::string& file, std::string& error) {
-    std::ifstream in(file);
-    if (!in) {
-        error = "cannot read the recording '" + file + "'";
+    std::istringstream in;
+    try {
+        in.str(engine::readFileText(file));
+    } catch (const engine::LoadError& e) {
+        error = e.what(); // names the file
         return std::nullopt;
     }
     Recording rec;
@@ -109,7 +132,8 @@ std::optional<Recording> readRecording(const std::string& file, std::string& err
             ls >> v;
             char* end = nullptr;
             const double d = std::strtod(v.c_str(), &end);
-            if (v.empty() || *end || !(d > 0 && d <= 1)) return bad("frame-time must be a number in (0, 1]");
+            if (v.empty() || *end || !(d >= kMinFrameTime && d <= kMaxFrameTime))
+                return bad("frame-time must be a number of seconds " + frameTimeBounds());
             rec.frameTime = d;
         } else if (first == "store") {
             std::string key;
@@ -118,14 +142,18 @@ std::optional<Recording> readRecording(const std::string& file, std::string& err
                 return bad("store needs a key and a 32-bit whole number");
             rec.store.emplace_back(key, static_cast<int>(value));
         } else if (first == "end") {
-            if (!(ls >> rec.frames) || rec.frames < lastFrame || rec.frames > kMaxFrames)
-                return bad("end needs the frame count, not below the last input's frame");
+            std::string count;
+            ls >> count;
+            if (!wholeNumber(count, lastFrame, kMaxFrames, rec.frames))
+                return bad("end needs the frame count, " + std::to_string(lastFrame) + " (the last input's frame) to " +
+                           std::to_string(kMaxFrames));
             ended = true;
         } else {
-            char* end = nullptr;
-            const long frame = std::strtol(first.c_str(), &end, 10);
-            if (first.empty() || *end || frame < lastFrame || frame > kMaxFrames)
-                return bad("expected an input line \"<frame> press|release|axis|tap ...\" in frame order");
+            long frame = 0;
+            if (!wholeNumber(first, lastFrame, kMaxFrames, frame))
+                return bad(
+                    "expected an input line \"<frame> press|release|axis|tap ...\" in frame order, frames up to " +
+                    std::to_string(kMaxFrames));
             lastFrame = frame;
             InputEvent e;
             e.frame = frame;
@@ -134,11 +162,16 @@ std::optional<Recording> readRecording(const std::string& file, std::string& err
             if (kind == "press" || kind == "release") {
                 e.kind = kind == "press" ? InputEvent::Kind::Press : InputEvent::Kind::Release;
                 if (!(ls >> e.name) || !plainWord(e.name)) return bad(kind + " needs a control name");
+                if (!knownButton(e.name))
+                    return bad(kind + ": no control '" + e.name + "' (Gas, Reverse, Left, Right or Brake)");
             } else if (kind == "axis") {
                 e.kind = InputEvent::Kind::Axis;
                 if (!(ls >> e.name >> e.axis >> e.value) || !plainWord(e.name) || !plainWord(e.axis) ||
                     !std::isfinite(e.value) || std::abs(e.value) > 1)
                     return bad("axis needs a control, an axis name and a value in -1..1");
+                if (!knownAxis(e.name, e.axis))
+                    return bad("axis: no axis '" + e.name + " " + e.axis +
+                               "' (SteeringWheel or Roll; Horizontal or Vertical)");
             } else if (kind == "tap") {
                 e.kind = InputEvent::Kind::Tap;
                 std::getline(ls >> std::ws, e.name);

@@ -1,9 +1,11 @@
 #include "app/scenario_bridge.h"
 
+#include <utility>
 #include <vector>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
+#include "engine/platform/overlays.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
@@ -60,6 +62,37 @@ std::optional<std::string> setAdNetwork(engine::World& world, const nlohmann::js
     std::string error;
     if (!engine::configureAdNetwork(world, request, error)) return error;
     return std::nullopt;
+}
+
+nlohmann::json overlaysState(engine::World& world) {
+    using engine::OverlayKind;
+    static constexpr std::pair<OverlayKind, const char*> kKinds[] = {
+        {OverlayKind::Banner, "banner"},
+        {OverlayKind::NativeBanner, "nativeBanner"},
+        {OverlayKind::Interstitial, "interstitial"},
+        {OverlayKind::VideoAd, "videoAd"},
+        {OverlayKind::RewardedVideo, "rewardedVideo"},
+        {OverlayKind::Leaderboard, "leaderboard"},
+    };
+    nlohmann::json out = nlohmann::json::object();
+    for (const auto& [kind, name] : kKinds) out[name] = nlohmann::json::array();
+    const auto* overlays = world.service<engine::PlatformOverlays>();
+    if (!overlays) return out;
+    for (const engine::PlatformOverlay& o : overlays->items()) {
+        nlohmann::json item = {{"source", o.source},
+                               {"title", o.title},
+                               {"rect", {o.rect.x, o.rect.y, o.rect.w, o.rect.h}},
+                               {"fullScreen", o.fullScreen()}};
+        if (o.kind == OverlayKind::Leaderboard) {
+            nlohmann::json rows = nlohmann::json::array();
+            for (const engine::LeaderboardRow& r : o.rows)
+                rows.push_back({{"rank", r.rank}, {"player", r.player}, {"score", r.score}});
+            item["rows"] = rows;
+        }
+        for (const auto& [kind, name] : kKinds)
+            if (kind == o.kind) out[name].push_back(item);
+    }
+    return out;
 }
 
 } // namespace app

@@ -19,5 +19,10 @@ std::optional<std::string> deliverTrigger(engine::GameObject& trigger, engine::G
 std::optional<std::string> deliverCollision(engine::GameObject& obj, engine::GameObject& other);
 /// Sets a stand-in ad network's fill and rewarded outcome; an error text while none exists.
 std::optional<std::string> setAdNetwork(engine::World& world, const nlohmann::json& request);
+/// What the platform has on the screen, by kind ("banner", "nativeBanner", "interstitial",
+/// "videoAd", "rewardedVideo", "leaderboard"): every kind is listed, an empty array while none of
+/// it is up. Each overlay gives its source, title, screen rectangle [x, y, w, h] (pixels, origin
+/// bottom-left), whether it is full screen, and a leaderboard its rows.
+nlohmann::json overlaysState(engine::World& world);
 
 } // namespace app

@@ -1,10 +1,13 @@
 #include "app/scenario_runner.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <ostream>
 
+#include "app/options.h"
 #include "app/scenario_bridge.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
@@ -19,6 +22,21 @@ using engine::Json;
 namespace fs = std::filesystem;
 
 struct Malformed {
+    std::string message;
+};
+
+/// A JSON number within [lo, hi]; compared as a double, so a huge integer never wraps first.
+bool numberIn(const Json& v, double lo, double hi) {
+    if (!v.is_number()) return false;
+    const double d = v.get<double>();
+    return d >= lo && d <= hi;
+}
+
+constexpr double kMaxCoordinate = 1e6; ///< m, and degrees for angles: far beyond any scene
+
+/// A requested scene did not load: the steps after it would only test the scene left behind.
+struct LoadFailed {
+    size_t step = 0; ///< the load step, from 0
     std::string message;
 };
 
@@ -58,9 +76,14 @@ public:
         session_ = std::make_unique<game::Session>(opts);
         applyInitialState();
         const Json& steps = doc_.at("steps");
-        for (size_t i = 0; i < steps.size(); ++i) {
-            step_ = i;
-            runStep(steps[i]);
+        try {
+            for (size_t i = 0; i < steps.size(); ++i) {
+                step_ = i;
+                runStep(steps[i]);
+            }
+        } catch (const LoadFailed& f) {
+            ++result_.failed;
+            out_ << Json{{"step", f.step + 1}, {"load", "failed"}, {"error", f.message}}.dump() << "\n";
         }
         session_.reset();
         engine::Debug::setStderr(true);
@@ -77,8 +100,8 @@ private:
                     throw Malformed{"\"flow\" must be \"primary\" or \"alternate\""};
                 flow_ = v.get<std::string>();
             } else if (k == "frameTime") {
-                if (!v.is_number() || v.get<double>() <= 0 || v.get<double>() > 1)
-                    throw Malformed{"\"frameTime\" must be a number of seconds in (0, 1]"};
+                if (!numberIn(v, kMinFrameTime, kMaxFrameTime))
+                    throw Malformed{"\"frameTime\" must be a number of seconds " + frameTimeBounds()};
                 frameTime_ = v.get<float>();
             } else if (k == "store" || k == "statics") {
                 if (!v.is_object()) throw Malformed{"\"" + k + "\" must be an object"};
@@ -138,10 +161,10 @@ private:
 
     void load(const Json& v) {
         if (v.is_number_integer()) {
-            int idx = v.get<int>();
-            if (idx < 0 || idx >= static_cast<int>(world().buildList().scenes.size()))
-                bad("load: build index " + std::to_string(idx) + " is not in the " + flow_ + " build list");
-            world().loadScene(idx);
+            const auto count = static_cast<double>(world().buildList().scenes.size());
+            if (!numberIn(v, 0, count - 1))
+                bad("load: build index " + v.dump() + " is not in the " + flow_ + " build list");
+            world().loadScene(v.get<int>());
         } else if (v.is_string()) {
             if (!world().buildList().indexOf(v.get<std::string>()))
                 bad("load: no scene named '" + v.get<std::string>() + "' in the " + flow_ + " build list");
@@ -154,13 +177,14 @@ private:
         } else {
             bad("load takes a scene name, a build index or {\"file\": \"path\"}");
         }
+        loadStep_ = step_;
     }
 
     void advance(const std::string& kind, const Json& v, const Json& s) {
         float dt = frameTime_;
         if (s.contains("dt")) {
-            if (!s.at("dt").is_number() || s.at("dt").get<double>() <= 0 || s.at("dt").get<double>() > 1)
-                bad("\"dt\" must be a number of seconds in (0, 1]");
+            if (!numberIn(s.at("dt"), kMinFrameTime, kMaxFrameTime))
+                bad("\"dt\" must be a number of seconds " + frameTimeBounds());
             dt = s.at("dt").get<float>();
         }
         double frames = 0;
@@ -176,7 +200,18 @@ private:
             bad("the scenario would run more than " + std::to_string(frameBudget_) + " frames");
         auto n = static_cast<long>(frames);
         framesRun_ += n;
-        for (long i = 0; i < n; ++i) world().step(dt);
+        for (long i = 0; i < n; ++i) {
+            world().step(dt);
+            checkRequestedLoad();
+        }
+    }
+
+    /// Once the frame that performs a load step's request has run: did the scene arrive?
+    void checkRequestedLoad() {
+        if (!loadStep_ || world().sceneLoadPending()) return;
+        const size_t step = *loadStep_;
+        loadStep_.reset();
+        if (!world().loadFailure().empty()) throw LoadFailed{step, world().loadFailure()};
     }
 
     engine::Input& input() {
@@ -192,15 +227,18 @@ private:
 
     void axis(const Json& v) {
         if (!v.is_object() || !v.contains("control") || !v.contains("axis") || !v.contains("value") ||
-            !v.at("control").is_string() || !v.at("axis").is_string() || !v.at("value").is_number())
-            bad("axis takes {\"control\": \"SteeringWheel\", \"axis\": \"Horizontal\", \"value\": 1.0}");
+            !v.at("control").is_string() || !v.at("axis").is_string() || !numberIn(v.at("value"), -1, 1))
+            bad("axis takes {\"control\": \"SteeringWheel\", \"axis\": \"Horizontal\", \"value\": 1.0}, "
+                "a value in -1..1");
         input().setAxis(v.at("control").get<std::string>(), v.at("axis").get<std::string>(),
-                        std::clamp(v.at("value").get<float>(), -1.0f, 1.0f));
+                        v.at("value").get<float>());
     }
 
     void pointer(const Json& v) {
-        if (!v.is_object() || !v.contains("x") || !v.contains("y") || !v.at("x").is_number() || !v.at("y").is_number())
-            bad("pointer takes {\"x\": 100, \"y\": 50, \"button1\": true}");
+        if (!v.is_object() || !v.contains("x") || !v.contains("y") ||
+            !numberIn(v.at("x"), -kMaxCoordinate, kMaxCoordinate) ||
+            !numberIn(v.at("y"), -kMaxCoordinate, kMaxCoordinate))
+            bad("pointer takes {\"x\": 100, \"y\": 50, \"button1\": true} (pixels)");
         input().setPointer({v.at("x").get<float>(), v.at("y").get<float>()});
         for (int b = 0; b < 3; ++b) {
             std::string key = "button" + std::to_string(b + 1);
@@ -253,7 +291,10 @@ private:
             const Json& a = v.at("arg");
             if (a.is_string()) arg = a.get<std::string>();
             else if (a.is_boolean()) arg = a.get<bool>();
-            else if (a.is_number_integer()) arg = a.get<int>();
+            else if (a.is_number_integer()) {
+                if (!numberIn(a, INT32_MIN, INT32_MAX)) bad("call: \"arg\" " + a.dump() + " is beyond 32 bits");
+                arg = a.get<int>();
+            } else if (a.is_number() && !numberIn(a, -3.4e38, 3.4e38)) bad("call: \"arg\" is beyond a float");
             else if (a.is_number()) arg = a.get<float>();
             else if (!a.is_null()) bad("call: \"arg\" must be a string, number or bool");
         }
@@ -317,8 +358,10 @@ private:
     }
 
     engine::Vec3 vec3(const Json& v, const std::string& what) {
-        if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-            bad(what + " must be [x, y, z]");
+        for (size_t i = 0; v.is_array() && v.size() == 3 && i < 3; ++i)
+            if (!numberIn(v[i], -kMaxCoordinate, kMaxCoordinate))
+                bad(what + ": " + v[i].dump() + " is not a number within " + std::to_string(long(kMaxCoordinate)));
+        if (!v.is_array() || v.size() != 3) bad(what + " must be [x, y, z]");
         return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
     }
 
@@ -435,6 +478,9 @@ private:
             } else if (k == "time") {
                 if (!val.is_boolean()) bad("dump: \"time\" is true or false");
                 if (val.get<bool>()) answer["time"] = timeState();
+            } else if (k == "overlays") {
+                if (!val.is_boolean()) bad("dump: \"overlays\" is true or false");
+                if (val.get<bool>()) answer["overlays"] = overlaysState(world());
             } else {
                 bad("dump: unknown key '" + k + "'");
             }
@@ -512,6 +558,9 @@ private:
                 check("scene", val, sceneState());
             } else if (k == "time") {
                 check("time", val, timeState());
+            } else if (k == "overlays") {
+                if (!val.is_object()) bad("expect: \"overlays\" maps overlay kinds to lists");
+                check("overlays", val, overlaysState(world()));
             } else {
                 bad("expect: unknown key '" + k + "'");
             }
@@ -530,6 +579,7 @@ private:
     std::string flow_ = "primary";
     float frameTime_ = 1.0f / 60.0f;
     size_t step_ = 0;
+    std::optional<size_t> loadStep_; ///< the load step whose scene has not arrived yet
     long frameBudget_;
     long framesRun_ = 0;
     TempDir temp_;

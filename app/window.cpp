@@ -305,7 +305,7 @@ bool WindowedGame::frame() {
     }
     if (!o_.screenshot.empty()) {
         // Fixed steps, so the picture is the same on a slow software renderer.
-        wantShot_ = world.time().time + o_.frameTime * 1.5 > shotSeconds_;
+        wantShot_ = world.time().unscaledTime + o_.frameTime * 1.5 > shotSeconds_;
         world.step(o_.frameTime);
         ++frame_;
         if (wantShot_) {

@@ -59,6 +59,8 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run);
 
 /// Load time of every scene of every build list in the assets folder (ms, median of 5).
 nlohmann::json sceneLoads();
+/// Load time of a generated scene of `objects` objects, in a fresh session ("loadMs", "firstFrameMs").
+nlohmann::json syntheticLoad(int objects);
 
 /// Windowed frame time of the given scenes with the offscreen driver and software GL.
 nlohmann::json windowed(const std::vector<std::string>& scenes);

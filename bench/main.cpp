@@ -43,6 +43,7 @@ nlohmann::json measure(const std::string& kind, int cars, const FrameRun& run) {
     if (kind == "engine") return gameFrame(cars, GameMode::EngineCars, run);
     if (kind == "game") return gameFrame(cars, GameMode::AiTraffic, run);
     if (kind == "level1") return gameFrame(0, GameMode::Level1, run);
+    if (kind == "load") return syntheticLoad(cars);
     throw std::runtime_error("unknown measurement '" + kind + "'");
 }
 

@@ -1,7 +1,9 @@
 // Scene load time: every scene of every build list (assets/<flow>.build.json), loaded by build
 // index in a fresh game session the way a scene switch loads it (build, go live, Awake,
 // OnEnable), then the first frame (Start). Median of 5 loads, in milliseconds.
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 #include "bench/bench.h"
 #include "engine/core/build_list.h"
@@ -55,6 +57,45 @@ nlohmann::json sceneLoads() {
         }
     }
     return out;
+}
+
+nlohmann::json syntheticLoad(int objects) {
+    namespace fs = std::filesystem;
+    // A city-like scene of `objects` objects: blocks of one parent and nine children, each child a
+    // mesh, every third one with a box collider, a few hundred metres across.
+    nlohmann::json roots = nlohmann::json::array();
+    const int blocks = std::max(1, objects / 10);
+    for (int b = 0; b < blocks; ++b) {
+        nlohmann::json children = nlohmann::json::array();
+        for (int i = 0; i < 9; ++i) {
+            nlohmann::json comps = nlohmann::json::array({{{"type", "MeshRenderer"}, {"mesh", "Cube"}}});
+            if (i % 3 == 0) comps.push_back({{"type", "BoxCollider"}, {"size", {4, 6, 4}}});
+            children.push_back(
+                {{"name", "Part" + std::to_string(i)}, {"position", {i * 5.0, 3, 0}}, {"components", comps}});
+        }
+        roots.push_back({{"name", "Block" + std::to_string(b)},
+                         {"position", {(b % 100) * 60.0, 0, (b / 100) * 60.0}},
+                         {"children", children}});
+    }
+    const fs::path file = fs::path(SKYBUS_BENCH_WORK) / ("synthetic_" + std::to_string(objects) + ".json");
+    fs::create_directories(file.parent_path());
+    {
+        std::ofstream out(file);
+        out << nlohmann::json{{"objects", roots}}.dump();
+    }
+    engine::Debug::setStderr(false);
+    game::SessionOptions so;
+    so.memoryStore = true;
+    game::Session session(so);
+    engine::World& w = session.world();
+    auto t0 = Clock::now();
+    w.loadSceneFileNow(file);
+    auto t1 = Clock::now();
+    w.step(0);
+    auto t2 = Clock::now();
+    engine::Debug::setStderr(true);
+    fs::remove(file);
+    return {{"objects", w.objectCount()}, {"loadMs", micros(t0, t1) / 1000}, {"firstFrameMs", micros(t1, t2) / 1000}};
 }
 
 } // namespace bench

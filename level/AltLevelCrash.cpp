@@ -1,14 +1,20 @@
 #include "level/AltLevelCrash.h"
 
 #include "level/CompAndfail.h"
+#include "level/LostPanelCause.h"
 #include "level/mission_steps.h"
 
 void AltLevelCrash::OnCollisionEnter(engine::Collision& collision) {
-    if (mission::tagged(collision, "Player")) CompAndfail::FailCounter = 1;
+    if (!mission::tagged(collision, "Player")) return;
+    if (CompAndfail::FailCounter != 1) LostPanelCause::record(LossCause::Crash);
+    CompAndfail::FailCounter = 1;
 }
 
 void AltLevelCrash::OnTriggerEnter(engine::Collider& other) {
-    if (mission::isPlayer(other)) CompAndfail::FailCounter = 1;
+    if (!mission::isPlayer(other)) return;
+    // The level's trigger volume is the time-up zone its clock switches on.
+    if (CompAndfail::FailCounter != 1) LostPanelCause::record(LossCause::TimeUp);
+    CompAndfail::FailCounter = 1;
 }
 
 void AltLevelCrash::reflect(engine::TypeBuilder<AltLevelCrash>&) {}

@@ -1,5 +1,6 @@
 #include "level/CompAndfail.h"
 
+#include "level/LostPanelCause.h"
 #include "level/mission_steps.h"
 
 void CompAndfail::Start() {
@@ -14,7 +15,10 @@ void CompAndfail::OnCollisionEnter(engine::Collision& collision) {
     Invoke("failPanel", 2);
 }
 
-void CompAndfail::failPanel() { mission::levelCommand("fail"); }
+void CompAndfail::failPanel() {
+    LostPanelCause::record(LossCause::Crash);
+    mission::levelCommand("fail");
+}
 
 void CompAndfail::reflect(engine::TypeBuilder<CompAndfail>& t) {
     t.field("FireEffect", &CompAndfail::FireEffect).required();

@@ -1,11 +1,13 @@
 #include "level/DestroyNursesOnCollision.h"
 
 #include "engine/core/world.h"
+#include "level/LostPanelCause.h"
 #include "level/mission_steps.h"
 
 void DestroyNursesOnCollision::OnTriggerEnter(engine::Collider& other) {
     if (!mission::isPlayer(other)) return;
     world().destroy(gameObject());
+    LostPanelCause::record(LossCause::Nurses);
     mission::levelCommand("fail");
 }
 

@@ -21,7 +21,7 @@ void DocOffScript::OnTriggerEnter(engine::Collider& other) {
     if (!mission::tagged(other, "doc2")) return;
     mission::setActive(doc1, false);
     mission::setActive(cam, false);
-    mission::setKinematic(player, false);
+    mission::setKinematic(mission::chosenVehicle(player), false);
 }
 
 void DocOffScript::reflect(engine::TypeBuilder<DocOffScript>& t) {

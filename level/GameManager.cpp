@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
 #include "level/LoadingScript.h"
+#include "level/LostPanelCause.h"
 #include "menus/LevelSelection.h"
 #include "menus/progress_keys.h"
 #include "services/AdsIntegration.h"
@@ -34,14 +35,17 @@ char* writeWhole(char* out, char* end, float v) {
 }
 
 /// minutes ":" seconds of a remainder, each floored; the seconds take the sign of the remainder
-/// (fmod), so 125.7 reads "2:5" and -0.5 reads "-1:-1". Short enough to stay in the string's own
-/// buffer: updating the text every frame allocates nothing.
+/// (fmod) and read as two digits like any clock, so 125.7 reads "2:05", 9.5 reads "0:09" and
+/// -0.5 reads "-1:-1". Short enough to stay in the string's own buffer: updating the text every
+/// frame allocates nothing.
 void showCountdown(engine::Text& text, float remainder) {
     std::array<char, 48> buf{};
     char* end = buf.data() + buf.size();
     char* p = writeWhole(buf.data(), end, std::floor(remainder / 60.0f));
     if (p < end) *p++ = ':';
-    p = writeWhole(p, end, std::floor(std::fmod(remainder, 60.0f)));
+    const float seconds = std::floor(std::fmod(remainder, 60.0f));
+    if (seconds >= 0 && seconds < 10 && p < end) *p++ = '0';
+    p = writeWhole(p, end, seconds);
     text.text.assign(buf.data(), p);
 }
 
@@ -61,6 +65,7 @@ void setActive(const engine::Ref<engine::GameObject>& obj, bool on) { setActive(
 // --- lifecycle ------------------------------------------------------------------------------------
 
 void GameManager::Awake() {
+    LostPanelCause::cause = 0; // a new run of the level: no loss yet
     triggerCounter = 0;
     dropTriggerCounter = 0;
     doctorsTriggerCounter = 0;
@@ -96,6 +101,7 @@ void GameManager::Update() {
         if (engine::Text* text = timerText.get()) showCountdown(*text, timer);
     }
     if (timer <= 0 && tOnce) {
+        LostPanelCause::record(LossCause::TimeUp);
         clickCall("fail");
         tOnce = false;
     }

@@ -6,6 +6,7 @@
 #include "engine/core/world.h"
 #include "level/CompAndfail.h"
 #include "level/Loadingscript_alt.h"
+#include "level/LostPanelCause.h"
 #include "menus/Garage.h"
 #include "menus/LevelSelections.h"
 #include "menus/page_links.h"
@@ -41,6 +42,7 @@ engine::GameObject* entry(const std::vector<engine::Ref<engine::GameObject>>& li
 // --- lifecycle ------------------------------------------------------------------------------------
 
 void GameManagers::Start() {
+    LostPanelCause::cause = 0; // a new run of the level: no loss yet
     engine::Time::setTimeScale(1);
     Invoke("PlayerControlEnable", kControlsDelay);
     setActive(CompletePanel, false);

@@ -9,6 +9,10 @@ constexpr float kAdAt = 5;    // s: the loading-screen ad is asked for every fra
 constexpr float kLeaveAt = 6; // s: the wanted scene is loaded
 } // namespace
 
+void LoadingScript::OnDestroy() {
+    if (AdsIntegration* ads = AdsIntegration::Instance()) ads->RemoveAdmobNative();
+}
+
 void LoadingScript::Start() {
     if (AdsIntegration* ads = AdsIntegration::Instance()) ads->ShowAdmobNative();
 }

@@ -15,6 +15,9 @@ public:
     float Timer = 0; ///< s spent in this loading screen, from its scene value
 
     void Start() override;
+    /// Leaving the screen by any path (a mode button, Back, a scene load from elsewhere) takes
+    /// its native ad box down with it.
+    void OnDestroy() override;
     void Update() override;
 
     static void reflect(engine::TypeBuilder<LoadingScript>& t);

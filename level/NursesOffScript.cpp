@@ -10,7 +10,7 @@ void NursesOffScript::OnTriggerEnter(engine::Collider& other) {
         mission::setActive(nurse2, false);
         mission::setActive(cam1, false);
         mission::setActive(cam2, false);
-        mission::setKinematic(player, false);
+        mission::setKinematic(mission::chosenVehicle(player), false);
         mission::setActive(flyButton, true);
         if (mission::firstLevel())
             if (GameManager* gm = GameManager::Instance.get()) mission::setActive(gm->flyIns, true);

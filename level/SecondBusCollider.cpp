@@ -28,7 +28,9 @@ void SecondBusCollider::OnTriggerEnter(engine::Collider& other) {
 void SecondBusCollider::CameraActive() {
     mission::setActive(AnimCam, false);
     mission::setActive(Mycam, true);
-    mission::setKinematic(Player, false);
+    // A won level keeps the vehicle held until the scene is left: where the second ring is the
+    // hospital's own gate the shot ends after the won panel, and letting go would drop the bus.
+    if (!mission::levelWon()) mission::setKinematic(Player, false);
 }
 
 void SecondBusCollider::reflect(engine::TypeBuilder<SecondBusCollider>& t) {

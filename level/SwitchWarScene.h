@@ -11,6 +11,14 @@ class SwitchWarScene : public engine::Component {
 public:
     engine::Ref<engine::Animator> animator; ///< the screen fade, with the trigger "fadeOut"
 
+    static constexpr int kStoryScene = 6; ///< build index of the story in both flows
+    static inline bool storyTold = false; ///< the story has been shown in this run of the game
+
+    /// The scene a main menu's Play opens through the loading screen: the story, the first time
+    /// in a run (it hands over to build index 5, which holds the same screen as `nextScreen`),
+    /// afterwards `nextScreen` itself.
+    static int screenAfterPlay(int nextScreen);
+
     void Awake() override;
 
     void fadeToLevel(); ///< scheduled 12 s after load

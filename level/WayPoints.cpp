@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "level/LostPanelCause.h"
 #include "level/mission_steps.h"
 
 namespace math = engine::math;
@@ -38,6 +39,7 @@ void WayPoints::Update() {
 void WayPoints::OnTriggerEnter(engine::Collider& other) {
     if (!mission::isPlayer(other)) return;
     world().destroy(gameObject());
+    LostPanelCause::record(LossCause::Hazard);
     mission::levelCommand("fail");
 }
 

@@ -1,5 +1,6 @@
 #include "level/mission_steps.h"
 
+#include "engine/core/world.h"
 #include "engine/physics/rigidbody.h"
 #include "level/GameManager.h"
 #include "menus/LevelSelection.h"
@@ -16,6 +17,23 @@ void setKinematic(const engine::Ref<engine::GameObject>& vehicle, bool on) {
     if (auto* body = v->GetComponent<engine::Rigidbody>()) body->setKinematic(on);
 }
 
+engine::Ref<engine::GameObject>& chosenVehicle(engine::Ref<engine::GameObject>& ref) {
+    engine::GameObject* named = ref.get();
+    if (!named || named->activeInHierarchy() || !named->CompareTag("Player")) return ref;
+    if (engine::World* w = engine::World::current())
+        if (engine::GameObject* shown = w->findWithTag("Player")) ref = engine::Ref<engine::GameObject>(*shown);
+    return ref;
+}
+
+engine::Ref<engine::Transform>& chosenVehicle(engine::Ref<engine::Transform>& ref) {
+    engine::Transform* named = ref.get();
+    if (!named) return ref;
+    engine::Ref<engine::GameObject> vehicle(named->gameObject());
+    if (chosenVehicle(vehicle).get() != &named->gameObject())
+        ref = engine::Ref<engine::Transform>(vehicle->transform());
+    return ref;
+}
+
 bool tagged(const engine::Collision& collision, std::string_view tag) {
     return collision.gameObject && collision.gameObject->CompareTag(tag);
 }
@@ -23,6 +41,8 @@ bool tagged(const engine::Collision& collision, std::string_view tag) {
 void levelCommand(const char* call) {
     if (GameManager* gm = GameManager::Instance.get()) gm->clickCall(call);
 }
+
+bool levelWon() { return GameManager::Instance.get() && !GameManager::startTimer; }
 
 bool firstLevel() { return LevelSelection::Levels == 1; }
 

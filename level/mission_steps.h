@@ -18,6 +18,14 @@ void setActive(const engine::Ref<engine::GameObject>& obj, bool on);
 /// Holds (`on`) or releases the vehicle: the kinematic flag of the rigid body on `vehicle`.
 void setKinematic(const engine::Ref<engine::GameObject>& vehicle, bool on);
 
+/// The player's vehicle that `ref` should name. A scene names one of the selectable vehicles (tag
+/// "Player"); once the level has shown another one (the named one hidden), `ref` is moved to the
+/// active vehicle tagged "Player", so holds, releases and cameras follow the vehicle the player
+/// chose. An empty `ref`, or one naming an object that is not a player vehicle, is left as it is.
+engine::Ref<engine::GameObject>& chosenVehicle(engine::Ref<engine::GameObject>& ref);
+/// The same for a reference to the vehicle's transform (a camera's target).
+engine::Ref<engine::Transform>& chosenVehicle(engine::Ref<engine::Transform>& ref);
+
 /// The collider's object carries `tag`.
 inline bool tagged(const engine::Collider& other, std::string_view tag) { return other.gameObject().CompareTag(tag); }
 inline bool isPlayer(const engine::Collider& other) { return tagged(other, "Player"); }
@@ -28,6 +36,10 @@ bool tagged(const engine::Collision& collision, std::string_view tag);
 /// Runs the level command `call` ("complete", "fail") on the running level manager; nothing
 /// while there is none.
 void levelCommand(const char* call);
+
+/// True once the running level has been won: a level manager runs and its countdown was
+/// stopped by the hospital stop or a finish trigger.
+bool levelWon();
 
 /// True in level 1 (LevelSelection::Levels), which shows the driving and flying hints.
 bool firstLevel();

@@ -5,6 +5,7 @@
 #include "level/GameManager.h"
 #include "level/LoadingScript.h"
 #include "level/Loadingscript_alt.h"
+#include "level/LostPanelCause.h"
 #include "level/loadingRotator.h"
 // mission stops, goals, hazards, coins and camera moments
 #include "level/ArrowDirection.h"
@@ -59,6 +60,7 @@ void registerLevelTypes() {
     r.add<failScript>("failScript");
     r.add<WayPoints>("WayPoints");
     r.add<coinScript>("coinScript");
+    r.add<LostPanelCause>("LostPanelCause");
     r.add<Timer>("Timer");
     r.add<FirstBusCollider>("FirstBusCollider");
     r.add<SecondBusCollider>("SecondBusCollider");

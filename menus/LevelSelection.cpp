@@ -13,6 +13,10 @@ constexpr int kLevelScene = 4; // opened by the loading screen
 constexpr int kVehicleSelection = 2;
 } // namespace
 
+void LevelSelection::OnDestroy() {
+    if (AdsIntegration* ads = AdsIntegration::Instance()) ads->RemoveAdmobNative();
+}
+
 void LevelSelection::Start() {
     unlockLevels = engine::Prefs::GetInt(keys::unlockBoxSelect, 0);
     menus::unlockButtons(LevelsToUnlock, unlockLevels, "LevelSelection", "LevelsToUnlock");

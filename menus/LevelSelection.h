@@ -21,6 +21,9 @@ public:
     std::vector<engine::Ref<engine::GameObject>> LevelsToUnlock; ///< level buttons, level order
 
     void Start() override;
+    /// Leaving the screen by any path (a mode button, Back, a scene load from elsewhere) takes
+    /// its native ad box down with it.
+    void OnDestroy() override;
 
     /// Levels 1 to 5 are handed to the level scene and entered; any other number is ignored.
     void OnLevelClicked(int level);

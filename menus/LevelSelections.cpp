@@ -1,5 +1,7 @@
 #include "menus/LevelSelections.h"
 
+#include <algorithm>
+
 #include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -34,6 +36,10 @@ void LevelSelections::MyLevels(int SwitchCase) {
 }
 
 void LevelSelections::NextLevel() {
+    // CONTINUE plays the highest unlocked level. A fresh install ("level" not yet written) has
+    // none, and after the last level the count is one past the end: the level scene would open
+    // with no level in it, so these play level 1 and the last level.
+    CheckLevelStatus = std::clamp(CheckLevelStatus, 1, kLevelCount);
     Loadingscript::leveltoload = 0;
     world().loadScene("scene1");
 }

@@ -4,6 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "level/LoadingScript.h"
+#include "level/SwitchWarScene.h"
 #include "menus/page_links.h"
 #include "services/AdsIntegration.h"
 
@@ -15,6 +16,10 @@ void setActive(const engine::Ref<engine::GameObject>& ref, bool on) {
     if (engine::GameObject* o = ref.get()) o->SetActive(on);
 }
 } // namespace
+
+void MainMenu::OnDestroy() {
+    if (AdsIntegration* ads = AdsIntegration::Instance()) ads->RemoveAdmobNative();
+}
 
 void MainMenu::Start() {
     // The kept music object; a source set up with the screen is used only when there is none.
@@ -35,7 +40,7 @@ void MainMenu::applySound() {
 
 void MainMenu::Play() {
     if (AdsIntegration* ads = AdsIntegration::Instance()) ads->RemoveAdmobNative();
-    LoadingScript::LeveltoLoad = kVehicleSelection;
+    LoadingScript::LeveltoLoad = SwitchWarScene::screenAfterPlay(kVehicleSelection);
     world().loadScene(kLoadingScene);
 }
 

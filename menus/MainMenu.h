@@ -31,6 +31,9 @@ public:
     std::string moreGamesUrl;     ///< the publisher's store page
 
     void Start() override;
+    /// Leaving the screen by any path (a mode button, Back, a scene load from elsewhere) takes
+    /// its native ad box down with it.
+    void OnDestroy() override;
 
     void Play();
     void Mute();

@@ -7,6 +7,7 @@
 #include "engine/platform/platform.h"
 #include "engine/store/prefs.h"
 #include "level/Loadingscript_alt.h"
+#include "level/SwitchWarScene.h"
 #include "menus/page_links.h"
 #include "menus/progress_keys.h"
 
@@ -66,7 +67,7 @@ void Mainmenu::soundonandoff() {
 }
 
 void Mainmenu::PlayButton() {
-    Loadingscript::leveltoload = kGarage;
+    Loadingscript::leveltoload = SwitchWarScene::screenAfterPlay(kGarage);
     world().loadScene("Loading");
 }
 

@@ -2,7 +2,9 @@
 
 #include "engine/core/registry.h"
 #include "menus/BikeSelection.h"
+#include "menus/CoinCounter.h"
 #include "menus/Garage.h"
+#include "menus/HudCountdown.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
 #include "menus/MainMenu.h"
@@ -22,6 +24,8 @@ void registerMenusTypes() {
     r.add<LevelSelections>("LevelSelections");
     r.add<Garage>("Garage");
     r.add<BikeSelection>("BikeSelection");
+    r.add<CoinCounter>("CoinCounter");
+    r.add<HudCountdown>("HudCountdown");
 }
 
 } // namespace game

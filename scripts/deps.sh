@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libepoxy-dev libimgui-dev libbullet-dev libglm-dev
           nlohmann-json3-dev libsqlite3-dev libstb-dev fonts-dejavu-core libgtest-dev libgmock-dev
-          libbenchmark-dev libgl1-mesa-dri libegl1 libgl1)
+          libbenchmark-dev libgl1-mesa-dri libegl1 libgl1 python3)
 # Extra packages a caller needs only for itself (the fuzzers' clang, say).
 read -r -a extra <<< "${EXTRA_PACKAGES:-}"
 PACKAGES+=("${extra[@]}")

@@ -36,6 +36,10 @@ engine::Callback<Args...> bound(AdsIntegration& self, F fn) {
 // --- lifecycle -----------------------------------------------------------------------------------
 
 void AdsIntegration::Awake() {
+    // Registered on load, not only on start: the screen the facade arrives with asks for its
+    // native box in its own Start, which may run before this one.
+    instance = this;
+    Adloaded = true;
     if (BannerAdNetwork* admob = world().service<BannerAdNetwork>()) {
         admob->initialize(Admob_App_Id);
         admob->loadInterstitial(Admob_Interstitial_Id);
@@ -244,7 +248,7 @@ void AdsIntegration::HandleShowResult(engine::ShowResult result) {
     case engine::ShowResult::Skipped: Debug::Log("The ad was skipped before reaching the end."); break;
     case engine::ShowResult::Finished:
         Debug::Log("The ad was successfully shown.");
-        engine::Prefs::SetInt(keys::coin, engine::Prefs::GetInt(keys::coin, 0) + kRewardCoins);
+        progress::awardCoins(kRewardCoins); // saturates like every other coin award
         if (screen) screen->removeVideoPanel();
         break;
     }

@@ -2,10 +2,11 @@
 
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "level/mission_steps.h"
 #include "vehicle/smooth_follow.h"
 
 void CameraFollow::LateUpdate() {
-    engine::Transform* t = target.get();
+    engine::Transform* t = mission::chosenVehicle(target).get(); // a scene's bus 0 stands for the chosen bus
     if (!t) return;
     vehicle::smoothFollow(transform(), *t, distance, height, rotationDamping, heightDamping, engine::Time::deltaTime());
 }

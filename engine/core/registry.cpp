@@ -59,19 +59,20 @@ void Registry::resetStatics() {
     for (auto& s : statics_) s.reset();
 }
 
-namespace {
-
-/// Converts a call argument to the kind the method takes; nullopt when it cannot.
-std::optional<MethodArg> convert(const MethodArg& a, ArgKind want) {
+std::optional<MethodArg> convertArg(const MethodArg& a, ArgKind want) {
     switch (want) {
-    case ArgKind::None: return MethodArg{};
+    case ArgKind::None:
+        if (std::holds_alternative<std::monostate>(a)) return MethodArg{};
+        return std::nullopt;
     case ArgKind::String:
         if (auto* s = std::get_if<std::string>(&a)) return *s;
         if (std::holds_alternative<std::monostate>(a)) return std::string();
         return std::nullopt;
     case ArgKind::Int:
         if (auto* i = std::get_if<int>(&a)) return *i;
-        if (auto* f = std::get_if<float>(&a); f && std::floor(*f) == *f) return static_cast<int>(*f);
+        // A whole float inside the range of an int (beyond it the cast is undefined).
+        if (auto* f = std::get_if<float>(&a); f && std::floor(*f) == *f && *f >= -2147483648.0f && *f < 2147483648.0f)
+            return static_cast<int>(*f);
         if (std::holds_alternative<std::monostate>(a)) return 0;
         return std::nullopt;
     case ArgKind::Float:
@@ -87,8 +88,6 @@ std::optional<MethodArg> convert(const MethodArg& a, ArgKind want) {
     return std::nullopt;
 }
 
-} // namespace
-
 bool Registry::call(Component& c, std::string_view method, const MethodArg& arg) {
     const MethodInfo* m = c.type().method(method);
     if (!m) {
@@ -96,7 +95,7 @@ bool Registry::call(Component& c, std::string_view method, const MethodArg& arg)
                         "'");
         return false;
     }
-    auto converted = convert(arg, m->arg);
+    auto converted = convertArg(arg, m->arg);
     if (!converted) {
         Debug::LogError(c.typeName() + "." + m->name + " takes " + argKindName(m->arg));
         return false;

@@ -38,6 +38,11 @@ using Json = nlohmann::json;
 using MethodArg = std::variant<std::monostate, std::string, int, float, bool>;
 enum class ArgKind { None, String, Int, Float, Bool };
 const char* argKindName(ArgKind k);
+/// The one rule for an argument given to a method by name (scene bindings, animation events,
+/// scenario calls): the argument converted to the kind the method takes, or nullopt when it does
+/// not fit. No argument stands for the kind's default ("", 0, 0.0, false); a method that takes
+/// none accepts only none; an int fits a float, a whole float fits an int.
+std::optional<MethodArg> convertArg(const MethodArg& a, ArgKind want);
 
 struct FieldInfo {
     std::string name;

@@ -14,6 +14,17 @@ namespace {
 World* g_current = nullptr;
 constexpr double kTimeEpsilon = 1e-5; // float frame times summed in double drift by ~1e-8 a frame
 
+/// Removes `value` (listed once) searching from the back: objects and components mostly go in
+/// the reverse of the order they were listed in, children last first.
+template <class T>
+void eraseLast(std::vector<T*>& list, const T* value) {
+    for (size_t i = list.size(); i-- > 0;)
+        if (list[i] == value) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            return;
+        }
+}
+
 void ensureCoreTypes() {
     if (!Registry::get().find("Transform")) Registry::get().add<Transform>("Transform");
 }
@@ -105,24 +116,30 @@ void World::frame(float dt, bool measured) {
 }
 
 void World::runStarts() {
-    if (startQueue_.empty()) return;
-    startScratch_.swap(startQueue_);
-    startQueue_.clear();
-    std::sort(startScratch_.begin(), startScratch_.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
-        Component* x = a.get();
-        Component* y = b.get();
-        if (!x || !y) return x && !y;
-        return x->serial_ < y->serial_;
-    });
-    for (auto& ref : startScratch_) {
-        Component* c = ref.get();
-        if (!c) continue;
-        c->inStartQueue_ = false;
-        if (c->started_ || !c->isActiveAndEnabled()) continue;
-        c->started_ = true;
-        c->Start();
+    // Components switched on by a Start (a level manager showing its level's content) start in
+    // this same step, so everything a scene holds at start-up has started before the first physics
+    // step and counts its scheduled calls from the same game clock. The passes are bounded: a
+    // Start that keeps spawning starters leaves the rest for the next frame.
+    constexpr int kMaxPasses = 16;
+    for (int pass = 0; pass < kMaxPasses && !startQueue_.empty(); ++pass) {
+        startScratch_.swap(startQueue_);
+        startQueue_.clear();
+        std::sort(startScratch_.begin(), startScratch_.end(), [](const Ref<Component>& a, const Ref<Component>& b) {
+            Component* x = a.get();
+            Component* y = b.get();
+            if (!x || !y) return x && !y;
+            return x->serial_ < y->serial_;
+        });
+        for (auto& ref : startScratch_) {
+            Component* c = ref.get();
+            if (!c) continue;
+            c->inStartQueue_ = false;
+            if (c->started_ || !c->isActiveAndEnabled()) continue;
+            c->started_ = true;
+            c->Start();
+        }
+        startScratch_.clear();
     }
-    startScratch_.clear();
 }
 
 void World::runPhysics(bool measured) {
@@ -624,13 +641,13 @@ void World::eraseObject(GameObject& obj) {
         if (c->inStartQueue_)
             for (auto& r : startQueue_)
                 if (r.get() == c.get()) r.reset();
-        if (obj.live_) std::erase(typeIndex_[c->type_], c.get());
+        if (obj.live_) eraseLast(typeIndex_[c->type_], c.get());
     }
     if (obj.live_) {
-        std::erase(tagIndex_[obj.tag_], &obj);
-        std::erase(roots_, &obj);
+        eraseLast(tagIndex_[obj.tag_], &obj);
+        eraseLast(roots_, &obj);
     }
-    if (Transform* p = obj.transform_->parent_) std::erase(p->children_, obj.transform_);
+    if (Transform* p = obj.transform_->parent_) eraseLast(p->children_, obj.transform_);
     auto it = objectSlot_.find(&obj);
     if (it == objectSlot_.end()) return;
     size_t slot = it->second;
@@ -740,8 +757,10 @@ void World::performPendingLoad() {
     pendingLoad_.reset();
     try {
         loadSceneFileNow(p.file, p.index, p.name);
+        loadFailure_.clear();
     } catch (const LoadError& e) {
-        Debug::LogError(std::string(e.what()) + " (staying on scene '" + sceneName_ + "')");
+        loadFailure_ = e.what();
+        Debug::LogError(loadFailure_ + " (staying on scene '" + sceneName_ + "')");
     }
 }
 

@@ -3,7 +3,8 @@
 //
 // One frame, in this order (docs/engine.md says why):
 //   1. a scene load requested during the previous frame happens
-//   2. Start for components that became active and have not started
+//   2. Start for components that became active and have not started (also those a Start
+//      switches on: the step repeats until nothing is left to start)
 //   3. input is sampled
 //   4. physics steps: FixedUpdate, advance, trigger/collision callbacks
 //   5. Update
@@ -116,6 +117,9 @@ public:
     int activeSceneIndex() const { return sceneIndex_; }
     const std::string& activeSceneName() const { return sceneName_; }
     bool sceneLoadPending() const { return pendingLoad_.has_value(); }
+    /// The loader's message when the last requested load failed (the scene shown was kept);
+    /// empty once a requested load has succeeded.
+    const std::string& loadFailure() const { return loadFailure_; }
 
     // --- services -------------------------------------------------------------------------------
     // Looked up on hot paths (every ray cast asks for the physics world): a slot per service
@@ -252,6 +256,7 @@ private:
         std::string name;
     };
     std::optional<PendingLoad> pendingLoad_;
+    std::string loadFailure_;
     int sceneIndex_ = -1;
     std::string sceneName_;
 

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
 #include <optional>
 
 #include "engine/core/game_object.h"
+#include "engine/core/json_file.h"
 #include "engine/input/input.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
@@ -67,12 +67,18 @@ void KeyBindings::unbind(std::string_view key) {
 bool KeyBindings::loadFile(const std::filesystem::path& file, std::string& error) {
     std::error_code ec;
     if (!std::filesystem::exists(file, ec)) return true;
-    std::ifstream in(file);
-    Json doc = Json::parse(in, nullptr, false);
     auto fail = [&](const std::string& why) {
         error = file.string() + ": " + why;
         return false;
     };
+    std::string text;
+    try {
+        text = readFileText(file);
+    } catch (const LoadError& e) {
+        error = e.what(); // names the file
+        return false;
+    }
+    Json doc = Json::parse(text, nullptr, false);
     if (doc.is_discarded()) return fail("not valid JSON");
     if (!doc.is_object() || !doc.contains("keys") || !doc.at("keys").is_object())
         return fail("expected an object with a \"keys\" object");

@@ -46,6 +46,7 @@ void Collider::setCenter(const Vec3& local) {
 
 void Collider::shapeChanged() {
     if (physics_ && state_) physics_->colliderChanged(*this);
+    else if (parked_) parked_->spareShape.reset();
 }
 
 Rigidbody* Collider::attachedRigidbody() const {

@@ -57,6 +57,7 @@ private:
     Vec3 center_{0};
     PhysicsWorld* physics_ = nullptr;
     std::unique_ptr<detail::ColliderState> state_;
+    std::unique_ptr<detail::ColliderState> parked_; // out of the world, kept for the next join
 };
 
 class BoxCollider : public Collider {

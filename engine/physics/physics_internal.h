@@ -49,6 +49,11 @@ struct ColliderState {
     Rigidbody* host = nullptr; // the body it is part of
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object; // standalone: static colliders and every trigger
+    // Out of Bullet, the shape and object wait here for the collider to join again (a stop bar
+    // switched on every red phase takes no new memory); the shape only while it still fits.
+    std::unique_ptr<btCollisionShape> spareShape;
+    std::unique_ptr<btCollisionObject> spareObject;
+    Vec3 shapeScale{1}; // the object's scale the shape was made for
     Proxy proxy;
     btTransform inBody = btTransform::getIdentity(); // pose relative to the host object's frame
     // Moves of a standalone collider are found by its transform's change stamp; a new parent
@@ -141,7 +146,8 @@ struct PhysicsWorld::Impl {
     std::vector<Collider*> standalone;  // static and trigger colliders without a body
     std::vector<WheelCollider*> wheels; // every registered wheel
     std::vector<WheelCollider*> pendingWheels;
-    bool dirty = false; // flush has work
+    bool dirty = false;          // flush has work
+    int staticTreeRebuildIn = 0; // steps until the fixed tree is rebuilt (0: not due)
 
     std::vector<Pair> triggerPairs, triggerScratch;
     std::vector<Pair> contactPairs, contactScratch;

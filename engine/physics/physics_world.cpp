@@ -172,8 +172,21 @@ void PhysicsWorld::onPhysicsStep(World&, float dt) {
     flush();
     preStep(dt);
     impl_->world->stepSimulation(dt, 0, dt);
+    keepStaticTreeShallow();
     postStep(dt);
     collectAndDeliverEvents();
+}
+
+void PhysicsWorld::keepStaticTreeShallow() {
+    // Bullet files a collider that stays put into its tree of fixed objects by the distance of
+    // centres alone, and keeps re-filing them that way for a while after any joins. A leaf far
+    // larger than the rest (a floor under a whole city) then sinks deep among the buildings, and
+    // every ray anywhere walks the whole path down to it: with 200 boxes, even 3 km away, the
+    // rays cost twice as much. So the fixed tree is built top down, by bounds, once the new
+    // static colliders are in it, and never re-filed by centres.
+    Impl& m = *impl_;
+    if (m.staticTreeRebuildIn > 0 && --m.staticTreeRebuildIn == 0) m.broadphase->m_sets[1].optimizeTopDown();
+    m.broadphase->m_fixedleft = 0;
 }
 
 void PhysicsWorld::flush() {
@@ -188,56 +201,73 @@ void PhysicsWorld::flush() {
 }
 
 void PhysicsWorld::preStep(float dt) {
-    Impl& m = *impl_;
-    for (Rigidbody* rb : m.bodies) {
-        BodyState& b = *rb->state_;
-        btRigidBody& body = *b.body;
-        Transform& t = rb->transform();
-        const uint64_t stamp = t.changeStamp();
-        if (stamp != b.stamp) {
-            // Kinematic: the move Bullet turns into a velocity. Dynamic: game code moved the
-            // object, so the body jumps there and keeps its velocity.
-            const btTransform pose = detail::bodyFromObject(objectPose(t), rb->centerOfMass_);
-            body.setWorldTransform(pose);
-            if (!rb->kinematic_) {
-                body.setInterpolationWorldTransform(pose);
-                body.activate(true);
-            }
-            b.stamp = stamp;
-        }
-        if (!rb->kinematic_ && body.isActive()) {
-            if (rb->drag_ > 0) body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1 - rb->drag_ * dt));
-            if (rb->angularDrag_ > 0)
-                body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1 - rb->angularDrag_ * dt));
-        }
-        b.velocityBeforeStep = body.getLinearVelocity();
-        if (!b.triggers.empty()) {
-            const btTransform obj = detail::objectFromBody(body.getWorldTransform(), rb->centerOfMass_);
-            for (Collider* c : b.triggers) c->state_->object->setWorldTransform(obj * c->state_->inBody);
-        }
-        if (b.vehicle) {
-            detail::Vehicle& v = *b.vehicle;
-            for (size_t i = 0; i < b.wheels.size(); ++i) {
-                const WheelCollider& w = *b.wheels[i];
-                detail::WheelInput& in = v.inputs[i];
-                in.motorTorque = w.motorTorque;
-                in.brakeTorque = std::abs(w.brakeTorque);
-                in.steerRadians = w.steerAngle * math::kDeg2Rad;
-                in.radius = std::max(0.01f, w.radius);
-                in.travel = std::max(0.0f, w.suspensionDistance);
-                in.spring = std::max(0.0f, w.suspensionSpring.spring);
-                in.damper = std::max(0.0f, w.suspensionSpring.damper);
-                in.target = math::clamp01(w.suspensionSpring.targetPosition);
-                in.forwardStiffness = std::max(0.0f, w.forwardFriction.stiffness);
-                in.sideStiffness = std::max(0.0f, w.sidewaysFriction.stiffness);
-            }
-            // Before the step rather than as a Bullet action after it: the springs' and tyres'
-            // impulses then meet gravity and the contacts in the same step, so a bus at rest
-            // reads zero velocity instead of the spring's push against the next step's gravity.
-            if (b.inBullet) v.updateVehicle(dt);
-        }
+    for (Rigidbody* rb : impl_->bodies) {
+        takeMovedPose(*rb);
+        applyDrag(*rb, dt);
+        rb->state_->velocityBeforeStep = rb->state_->body->getLinearVelocity();
+        carryTriggers(*rb);
+        if (rb->state_->vehicle) driveWheels(*rb, dt);
     }
+    followMovedStatics();
+}
 
+void PhysicsWorld::takeMovedPose(Rigidbody& rb) {
+    BodyState& b = *rb.state_;
+    Transform& t = rb.transform();
+    const uint64_t stamp = t.changeStamp();
+    if (stamp == b.stamp) return;
+    // Kinematic: the move Bullet turns into a velocity. Dynamic: game code moved the object, so
+    // the body jumps there and keeps its velocity.
+    btRigidBody& body = *b.body;
+    const btTransform pose = detail::bodyFromObject(objectPose(t), rb.centerOfMass_);
+    body.setWorldTransform(pose);
+    if (!rb.kinematic_) {
+        body.setInterpolationWorldTransform(pose);
+        body.activate(true);
+    }
+    b.stamp = stamp;
+}
+
+void PhysicsWorld::applyDrag(Rigidbody& rb, float dt) {
+    btRigidBody& body = *rb.state_->body;
+    if (rb.kinematic_ || !body.isActive()) return;
+    if (rb.drag_ > 0) body.setLinearVelocity(body.getLinearVelocity() * std::max(0.0f, 1 - rb.drag_ * dt));
+    if (rb.angularDrag_ > 0)
+        body.setAngularVelocity(body.getAngularVelocity() * std::max(0.0f, 1 - rb.angularDrag_ * dt));
+}
+
+void PhysicsWorld::carryTriggers(Rigidbody& rb) {
+    BodyState& b = *rb.state_;
+    if (b.triggers.empty()) return;
+    const btTransform obj = detail::objectFromBody(b.body->getWorldTransform(), rb.centerOfMass_);
+    for (Collider* c : b.triggers) c->state_->object->setWorldTransform(obj * c->state_->inBody);
+}
+
+void PhysicsWorld::driveWheels(Rigidbody& rb, float dt) {
+    BodyState& b = *rb.state_;
+    detail::Vehicle& v = *b.vehicle;
+    for (size_t i = 0; i < b.wheels.size(); ++i) {
+        const WheelCollider& w = *b.wheels[i];
+        detail::WheelInput& in = v.inputs[i];
+        in.motorTorque = w.motorTorque;
+        in.brakeTorque = std::abs(w.brakeTorque);
+        in.steerRadians = w.steerAngle * math::kDeg2Rad;
+        in.radius = std::max(0.01f, w.radius);
+        in.travel = std::max(0.0f, w.suspensionDistance);
+        in.spring = std::max(0.0f, w.suspensionSpring.spring);
+        in.damper = std::max(0.0f, w.suspensionSpring.damper);
+        in.target = math::clamp01(w.suspensionSpring.targetPosition);
+        in.forwardStiffness = std::max(0.0f, w.forwardFriction.stiffness);
+        in.sideStiffness = std::max(0.0f, w.sidewaysFriction.stiffness);
+    }
+    // Before the step rather than as a Bullet action after it: the springs' and tyres' impulses
+    // then meet gravity and the contacts in the same step, so a bus at rest reads zero velocity
+    // instead of the spring's push against the next step's gravity.
+    if (b.inBullet) v.updateVehicle(dt);
+}
+
+void PhysicsWorld::followMovedStatics() {
+    Impl& m = *impl_;
     m.rehomeScratch.clear();
     for (Collider* c : m.standalone) {
         ColliderState& s = *c->state_;
@@ -345,11 +375,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     for (Collider* c : std::vector<Collider*>(b.parts)) rehome(*c);
     for (Collider* c : std::vector<Collider*>(b.triggers)) rehome(*c);
     for (WheelCollider* w : b.wheels) {
-        w->host_ = nullptr;
-        w->slot_ = -1;
-        w->rpm_ = 0;
-        w->grounded_ = false;
-        w->hasPose_ = false;
+        w->leaveVehicle();
         m.pendingWheels.push_back(w);
     }
     forgetPairs(b.id);
@@ -493,7 +519,7 @@ void PhysicsWorld::rebuildVehicle(Rigidbody& rb) {
 void PhysicsWorld::addCollider(Collider& c) {
     if (c.state_) return;
     Impl& m = *impl_;
-    c.state_ = std::make_unique<ColliderState>();
+    c.state_ = c.parked_ ? std::move(c.parked_) : std::make_unique<ColliderState>();
     c.state_->id = nextId();
     m.colliders.push_back(&c);
     m.pending.push_back(&c);
@@ -506,11 +532,13 @@ void PhysicsWorld::removeCollider(Collider& c) {
     detachCollider(c);
     eraseValue(m.colliders, &c);
     eraseValue(m.pending, &c);
-    c.state_.reset();
+    c.parked_ = std::move(c.state_);
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
-    if (c.state_) rehome(c);
+    if (!c.state_) return;
+    rehome(c);
+    c.state_->spareShape.reset();
 }
 
 void PhysicsWorld::rehome(Collider& c) {
@@ -544,8 +572,8 @@ void PhysicsWorld::detachCollider(Collider& c) {
         m.world->removeCollisionObject(s.object.get());
         eraseValue(m.standalone, &c);
     }
-    s.object.reset();
-    s.shape.reset();
+    if (s.object) s.spareObject = std::move(s.object);
+    if (s.shape) s.spareShape = std::move(s.shape);
     s.pending = true;
 }
 
@@ -570,7 +598,13 @@ void PhysicsWorld::attachCollider(Collider& c) {
     ColliderState& s = *c.state_;
     s.pending = false;
     Transform& t = c.transform();
-    s.shape = c.makeShape(positive(t.lossyScale()));
+    const Vec3 scale = positive(t.lossyScale());
+    if (s.spareShape && s.shapeScale == scale) s.shape = std::move(s.spareShape);
+    else {
+        s.spareShape.reset();
+        s.shape = c.makeShape(scale);
+        s.shapeScale = scale;
+    }
     s.shape->setUserPointer(&c);
     const btTransform pose = bt(t.TransformPoint(c.center_), t.rotation());
 
@@ -597,7 +631,10 @@ void PhysicsWorld::attachCollider(Collider& c) {
         s.root = t.root();
     }
 
-    s.object = std::make_unique<btCollisionObject>();
+    if (s.spareObject) {
+        s.object = std::move(s.spareObject);
+        *s.object = btCollisionObject(); // as new, in the same memory
+    } else s.object = std::make_unique<btCollisionObject>();
     btCollisionObject& o = *s.object;
     o.setCollisionShape(s.shape.get());
     o.setWorldTransform(pose);
@@ -610,6 +647,8 @@ void PhysicsWorld::attachCollider(Collider& c) {
     } else {
         o.setCollisionFlags(btCollisionObject::CF_STATIC_OBJECT);
         o.forceActivationState(ISLAND_SLEEPING);
+        // Bullet moves it to the fixed tree after as many steps as it has stages.
+        m.staticTreeRebuildIn = btDbvtBroadphase::STAGECOUNT;
     }
     m.world->addCollisionObject(&o);
 }
@@ -650,11 +689,7 @@ void PhysicsWorld::removeWheel(WheelCollider& w) {
         b.vehicleDirty = true;
         m.dirty = true;
     }
-    w.host_ = nullptr;
-    w.slot_ = -1;
-    w.rpm_ = 0;
-    w.grounded_ = false;
-    w.hasPose_ = false;
+    w.leaveVehicle();
 }
 
 void PhysicsWorld::wheelSubstepsChanged(WheelCollider& w) {

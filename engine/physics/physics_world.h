@@ -2,15 +2,15 @@
 // The physics world: a Bullet dynamics world stepped once per physics step of the frame, the
 // layer collision matrix, ray casts and overlap queries, and the trigger and collision events.
 //
-// One physics step (frame step 4, after every FixedUpdate):
-//   1. colliders and bodies that joined or changed since the last step are built
-//   2. poses in: kinematic bodies, moved static colliders and triggers take their transforms;
-//      dynamic bodies whose transform game code moved are teleported; drag is applied;
-//      vehicles read their wheels and apply suspension, drive, brake and grip impulses
-//   3. Bullet advances one step of exactly the physics step time
-//   4. poses out: dynamic bodies write their transforms; wheels update rpm and pose
-//   5. trigger enter/exit and collision enter callbacks for the pairs that changed, to the
-//      components of both sides (each side's collider object and its body's object)
+// One physics step (in the frame, after every FixedUpdate):
+//   flush     colliders and bodies that joined or changed since the last step are built
+//   preStep   poses in: kinematic bodies, moved static colliders and triggers take their
+//             transforms; dynamic bodies whose transform game code moved are teleported; drag
+//             is applied; vehicles read their wheels and apply suspension, drive, brake and grip
+//   Bullet    advances one step of exactly the physics step time
+//   postStep  poses out: dynamic bodies write their transforms; wheels update rpm and pose
+//   events    trigger enter/exit and collision enter callbacks for the pairs that changed, to
+//             the components of both sides (each side's collider object and its body's object)
 //
 // Events are collected first and delivered afterwards; before every single callback both
 // sides are checked again, so a callback may destroy, deactivate or move anything.
@@ -85,6 +85,12 @@ public:
 
 private:
     void preStep(float dt);
+    void keepStaticTreeShallow();      // after Bullet's step
+    void takeMovedPose(Rigidbody& rb); // game code moved the object since our last write
+    void applyDrag(Rigidbody& rb, float dt);
+    void carryTriggers(Rigidbody& rb); // triggers riding on the body follow it
+    void driveWheels(Rigidbody& rb, float dt);
+    void followMovedStatics();
     void postStep(float dt);
     void collectAndDeliverEvents();
     void resolvePending();

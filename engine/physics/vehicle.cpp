@@ -12,6 +12,9 @@ namespace engine::detail {
 namespace {
 
 constexpr float kGravity = 9.81f; // static wheel load; the world's gravity may be turned off in flight
+// A wheel off the ground keeps this share of its spin rate every 1/kAirSpinStepsPerSecond s.
+constexpr double kAirSpinKept = 0.99;
+constexpr double kAirSpinStepsPerSecond = 50;
 
 /// The closest hit that a wheel can stand on.
 struct WheelRay : btCollisionWorld::RayResultCallback {
@@ -245,7 +248,7 @@ void Vehicle::roll(btScalar h) {
             const btVector3 v = chassis.getVelocityInLocalPoint(c.at);
             out.spinRate = c.rolling.dot(v) / inputs[static_cast<size_t>(i)].radius;
         } else {
-            out.spinRate *= std::pow(0.99, static_cast<double>(h) * 50.0);
+            out.spinRate *= std::pow(kAirSpinKept, static_cast<double>(h) * kAirSpinStepsPerSecond);
         }
         out.spin += out.spinRate * h;
         w.m_rotation = static_cast<btScalar>(std::fmod(out.spin, 2.0 * SIMD_PI));

@@ -28,10 +28,16 @@ private:
 
 /// What the wheel collider asks of its wheel this step (copied before the step).
 struct WheelInput {
-    float motorTorque = 0, brakeTorque = 0, steerRadians = 0;
-    float radius = 0.5f, travel = 0.3f;
-    float spring = 35000, damper = 4500, target = 0.5f;
-    float forwardStiffness = 1, sideStiffness = 1;
+    float motorTorque = 0;      ///< N·m, positive drives forward
+    float brakeTorque = 0;      ///< N·m, not negative
+    float steerRadians = 0;     ///< rad, positive turns right
+    float radius = 0.5f;        ///< m
+    float travel = 0.3f;        ///< m of suspension travel
+    float spring = 35000;       ///< N/m
+    float damper = 4500;        ///< N·s/m
+    float target = 0.5f;        ///< rest point along the travel: 0 fully out, 1 fully in
+    float forwardStiffness = 1; ///< grip along the tyre, 1 for a road tyre
+    float sideStiffness = 1;    ///< grip across it
 };
 
 /// What the wheel did (read after the step).

@@ -57,6 +57,15 @@ public:
 
 private:
     friend class PhysicsWorld;
+    /// Out of its vehicle: no host, no slot, and none of the last step's results.
+    void leaveVehicle() {
+        host_ = nullptr;
+        slot_ = -1;
+        rpm_ = 0;
+        grounded_ = false;
+        hasPose_ = false;
+    }
+
     PhysicsWorld* physics_ = nullptr;
     Rigidbody* host_ = nullptr; // set while the wheel is part of a vehicle
     bool registered_ = false;

@@ -31,6 +31,12 @@ const PlatformOverlay* PlatformOverlays::topFullScreen() const {
     return nullptr;
 }
 
+bool PlatformOverlays::coversPoint(const Vec2& point) const {
+    for (const auto& o : items_)
+        if (o.rect.contains(point)) return true;
+    return false;
+}
+
 OverlayRect PlatformOverlays::closeBox(const PlatformOverlay& o) {
     float size = std::min({kCloseBoxSize, o.rect.w, o.rect.h});
     return {o.rect.x + o.rect.w - size, o.rect.y + o.rect.h - size, size, size};

@@ -115,6 +115,8 @@ public:
     const PlatformOverlay* topFullScreen() const;
     /// A full-screen overlay is up: the game's UI should take no taps.
     bool blocksInput() const { return topFullScreen() != nullptr; }
+    /// Some overlay lies under the screen point: a press there is the overlay's, not the UI's.
+    bool coversPoint(const Vec2& point) const;
     /// The close box of a closable overlay: a square in its top-right corner.
     static OverlayRect closeBox(const PlatformOverlay& overlay);
     static constexpr float kCloseBoxSize = 64; ///< pixels

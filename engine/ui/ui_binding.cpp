@@ -1,7 +1,5 @@
 #include "engine/ui/ui_binding.h"
 
-#include <cmath>
-
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 
@@ -21,21 +19,6 @@ const ArgKind* methodKind(const std::string& component, const std::string& metho
     return m ? &m->arg : nullptr;
 }
 
-bool argFits(const MethodArg& a, ArgKind k) {
-    if (std::holds_alternative<std::monostate>(a)) return true; // the default value of its kind
-    switch (k) {
-    case ArgKind::None: return false;
-    case ArgKind::String: return std::holds_alternative<std::string>(a);
-    case ArgKind::Int:
-        if (std::holds_alternative<int>(a)) return true;
-        if (auto* f = std::get_if<float>(&a)) return std::floor(*f) == *f;
-        return false;
-    case ArgKind::Float: return std::holds_alternative<float>(a) || std::holds_alternative<int>(a);
-    case ArgKind::Bool: return std::holds_alternative<bool>(a);
-    }
-    return false;
-}
-
 std::string argText(const MethodArg& a) {
     if (auto* s = std::get_if<std::string>(&a)) return "\"" + *s + "\"";
     if (auto* i = std::get_if<int>(&a)) return std::to_string(*i);
@@ -49,7 +32,11 @@ std::string argText(const MethodArg& a) {
 bool UiBinding::invoke(const Component& owner, const MethodArg* override) const {
     GameObject* obj = target.get();
     if (!obj) return false; // the target was destroyed: nothing to call
-    const MethodArg& a = override && std::holds_alternative<std::monostate>(arg) ? *override : arg;
+    // The event's own value (a slider's) stands in for a missing argument of a method that takes
+    // one; a method that takes none is called without it.
+    const ArgKind* kind = methodKind(component, method);
+    const bool takesValue = kind && *kind != ArgKind::None;
+    const MethodArg& a = override && takesValue && std::holds_alternative<std::monostate>(arg) ? *override : arg;
     if (component == kGameObject) {
         if (method != "SetActive") {
             Debug::LogError(owner.typeName() + " on '" + owner.gameObject().path() + "': GameObject has no method '" +
@@ -112,7 +99,7 @@ void Codec<UiBinding>::read(const Json& j, UiBinding& v, LoadContext& ctx) {
         ctx.fail("unknown component type '" + v.component + "' in a binding");
     const ArgKind* kind = methodKind(v.component, v.method);
     if (!kind) ctx.fail(v.component + " has no method '" + v.method + "'");
-    if (!argFits(v.arg, *kind))
+    if (!convertArg(v.arg, *kind))
         ctx.fail(v.component + "." + v.method + " takes " + argKindName(*kind) + ", the binding gives " +
                  argText(v.arg));
 

@@ -24,8 +24,8 @@ struct UiBinding {
     std::string method;
     MethodArg arg; ///< none, or the one argument the method takes
 
-    /// Calls the method with `arg` (or with `override` when given and this binding has no
-    /// argument of its own). A destroyed target is skipped quietly; a target without the
+    /// Calls the method with `arg` (or with `override` when given, this binding has no argument
+    /// of its own and the method takes one). A destroyed target is skipped quietly; a target without the
     /// component, or an unknown method, logs one error line naming `owner`. True when called.
     bool invoke(const Component& owner, const MethodArg* override = nullptr) const;
 };

@@ -2,6 +2,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
+#include "engine/platform/overlays.h"
 #include "engine/ui/image.h"
 #include "engine/ui/text.h"
 
@@ -115,10 +116,25 @@ void UiSystem::onInput(World& world) {
         if (TouchControl* c = ref.get()) c->releaseFrame();
     held_.clear();
 
+    // The platform's overlays sit above every canvas. A full-screen one (an interstitial, a
+    // video, the leaderboard) takes every pointer until it goes: whatever was held under it lets
+    // go, and no press, drag or release reaches the game. A banner or native box takes the
+    // presses that land on it. This runs before the overlays read the same presses, so a tap
+    // that closes an ad does not also click what lay under it.
+    const PlatformOverlays* overlays = world.service<PlatformOverlays>();
+    const bool blocked = overlays && overlays->blocksInput();
     const auto& ptrs = in->pointers();
     for (size_t i = 0; i < ptrs.size(); ++i) {
         const Input::Pointer& p = ptrs[i];
         PointerState& s = pointers_[i];
+        if (blocked) {
+            cancel(s);
+            continue;
+        }
+        if (p.pressed && overlays && overlays->coversPoint(p.position)) {
+            cancel(s);
+            continue;
+        }
         if (s.capture != Capture::None && !p.down && !p.released) cancel(s); // gone without a release
         if (p.pressed) {
             cancel(s);

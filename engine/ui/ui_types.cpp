@@ -11,6 +11,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
+#include "engine/ui/turn_device_screen.h"
 #include "engine/ui/ui_system.h"
 
 namespace engine {
@@ -57,6 +58,8 @@ void installInput(World& world) {
 }
 
 void installUi(World& world) {
+    // The turn-device card is put up or taken down before the UI hit-tests the frame's presses.
+    if (!world.service<TurnDeviceScreen>()) world.addService(std::make_unique<TurnDeviceScreen>());
     if (!world.service<UiSystem>()) world.addService(std::make_unique<UiSystem>());
 }
 

@@ -165,6 +165,28 @@ TEST_F(ScenarioRunner, TriggerAndCollisionStepsNeedColliders) {
     EXPECT_NE(bad.err.find("Bare"), std::string::npos) << bad.err;
 }
 
+TEST_F(ScenarioRunner, AFailedLoadIsItsOwnFailureWithTheLoadersMessage) {
+    std::ofstream(dir_ / "broken.json") << R"({"objects": [{"name": "Odd", "components": [{"type": "NoSuchType"}]}]})";
+    RunResult r = run(Json::parse(R"({"steps": [
+        {"load": {"file": "runner.json"}}, {"frames": 1},
+        {"load": {"file": "broken.json"}}, {"frames": 2},
+        {"expect": {"texts": {"Canvas/Label": "idle"}}}]})"));
+    EXPECT_EQ(r.status, 1) << r.err;
+    ASSERT_EQ(r.lines.size(), 2u) << "the steps after the failed load do not run";
+    EXPECT_EQ(r.lines[0].at("step"), 3);
+    EXPECT_EQ(r.lines[0].at("load"), "failed");
+    const std::string error = r.lines[0].at("error").get<std::string>();
+    EXPECT_NE(error.find("broken.json"), std::string::npos) << error;
+    EXPECT_NE(error.find("NoSuchType"), std::string::npos) << error;
+    EXPECT_EQ(r.lines[1].at("failed"), 1);
+    EXPECT_EQ(r.lines[1].at("passed"), 0);
+
+    // A load that arrives goes on as before.
+    RunResult ok = run(Json::parse(R"({"steps": [{"load": {"file": "runner.json"}}, {"frames": 1},
+        {"expect": {"texts": {"Canvas/Label": "idle"}}}]})"));
+    EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
 TEST_F(ScenarioRunner, MalformedScenariosStopWithOneMessageNamingTheStep) {
     // | scenario text                                             | the message names |
     struct Case {
@@ -181,6 +203,9 @@ TEST_F(ScenarioRunner, MalformedScenariosStopWithOneMessageNamingTheStep) {
         {R"({"steps": [{"load": {"file": "runner.json"}}, {"frames": 1},
              {"call": {"object": "Canvas/Label", "component": "Text", "method": "explode"}}]})",
          "explode"},
+        {R"({"steps": [{"load": {"file": "runner.json"}}, {"frames": 1},
+             {"call": {"object": "Crate", "component": "Rigidbody", "method": "WakeUp", "arg": 1}}]})",
+         "Rigidbody.WakeUp"},
         {R"({"steps": [{"load": {"file": "runner.json"}}, {"frames": 1},
              {"set": {"object": "Crate", "component": "Rigidbody", "field": "wings", "value": 1}}]})",
          "wings"},

@@ -192,7 +192,7 @@ struct StartCase {
 TEST_F(GameManagerTest, EachLevelStartsItsCountdownContentAndVehicleAtItsStartPoint) {
     // level countdown text     start point  stored vehicle
     const StartCase cases[] = {
-        {1, 400, "6:40", "Starts/S1", 0},  {2, 550, "9:10", "Starts/S2", 1},  {3, 600, "10:0", "Starts/S3", 0},
+        {1, 400, "6:40", "Starts/S1", 0},  {2, 550, "9:10", "Starts/S2", 1},  {3, 600, "10:00", "Starts/S3", 0},
         {4, 750, "12:30", "Starts/S4", 1}, {5, 800, "13:20", "Starts/S5", 0},
     };
     const char* names[] = {"L1", "L2", "L3", "L4", "L5"};
@@ -228,7 +228,8 @@ TEST_F(GameManagerTest, CountdownTextIsMinutesColonSecondsWithoutLeadingZeros) {
 
     // remainder  text
     const std::pair<float, const char*> cases[] = {
-        {125.7f, "2:5"}, {400, "6:40"}, {60, "1:0"}, {59.99f, "0:59"}, {0.5f, "0:0"}, {6000.2f, "100:0"},
+        {125.7f, "2:05"}, {400, "6:40"},  {60, "1:00"},  {59.99f, "0:59"},
+        {0.5f, "0:00"},   {9.5f, "0:09"}, {367, "6:07"}, {6000.2f, "100:00"},
     };
     for (const auto& [remainder, text] : cases) {
         gm.timer = remainder;
@@ -260,8 +261,8 @@ struct TimeoutCase {
 
 TEST_F(GameManagerTest, TheFrameThatReachesZeroRefreshesTheTextThenFailsOncePerScene) {
     const TimeoutCase cases[] = {
-        {0.04f, {0.02f, 0.02f}, "0:0"}, // lands on 0 exactly
-        {0.25f, {0.75f}, "-1:-1"},      // overshoots: the seconds keep the remainder's sign
+        {0.04f, {0.02f, 0.02f}, "0:00"}, // lands on 0 exactly
+        {0.25f, {0.75f}, "-1:-1"},       // overshoots: the seconds keep the remainder's sign
     };
     for (const TimeoutCase& c : cases) {
         SCOPED_TRACE(c.lastText);
@@ -378,7 +379,7 @@ TEST_F(GameManagerTest, AStoredVehicleOutsideTheListPlacesNothingAndKeepsTheLeve
         EXPECT_FALSE(active("Vehicles/Bus"));
         EXPECT_FALSE(active("Vehicles/Van"));
         EXPECT_EQ(gm.items, stored);
-        EXPECT_EQ(timerText(), "10:0");
+        EXPECT_EQ(timerText(), "10:00");
         EXPECT_EQ(activeLevelContent(), std::vector<std::string>{"L3"});
         world.step(1);
         EXPECT_EQ(gm.timer, 599);

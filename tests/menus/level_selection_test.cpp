@@ -51,7 +51,9 @@ TEST_F(LevelSelectionTest, StoredCountUnlocksThatManyButtonsAndNeverLocksOne) {
         std::vector<bool> expected(5, false);
         for (int i = 0; i < c.buttonsUnlocked; ++i) expected[static_cast<size_t>(i)] = true;
         EXPECT_EQ(unlocked("Canvas/Levels", 5), expected);
-        EXPECT_EQ(RecordingAds::calls, std::vector<std::string>{"ShowAdmobNative"});
+        // The screen of the previous case took its box down as it went.
+        ASSERT_FALSE(RecordingAds::calls.empty());
+        EXPECT_EQ(RecordingAds::calls.back(), "ShowAdmobNative");
     }
 }
 
@@ -110,6 +112,7 @@ TEST_F(LevelSelectionTest, AModeButtonSetsOnlyItsFlagAndEntersALevelThatCanBePla
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " chosen " + std::to_string(c.chosenBefore));
         store.DeleteAll();
+        addAds();
         if (c.unlockBoxSelect >= 0) store.SetInt("unlockBoxSelect", c.unlockBoxSelect);
         // Flags left from an earlier visit are cleared when the screen starts.
         ModeSelection::boxSelect = ModeSelection::checkSelect = true;
@@ -122,7 +125,11 @@ TEST_F(LevelSelectionTest, AModeButtonSetsOnlyItsFlagAndEntersALevelThatCanBePla
         EXPECT_EQ(ModeSelection::boxSelect, c.box);
         EXPECT_EQ(ModeSelection::checkSelect, c.check);
         EXPECT_EQ(LevelSelection::Levels, c.levelPlayed);
+        RecordingAds::calls.clear();
         EXPECT_EQ(sceneAfterLoad(), kLevel); // directly, not through the loading screen
+        // The screen's native box does not follow the player into the level.
+        ASSERT_FALSE(RecordingAds::calls.empty());
+        EXPECT_EQ(RecordingAds::calls.front(), "RemoveAdmobNative");
     }
 }
 
@@ -183,13 +190,19 @@ TEST_F(LevelSelectionTest, CareerIndicesOutsideZeroToNineAreIgnored) {
 
 TEST_F(LevelSelectionTest, CareerNextPlaysTheStoredLevelDirectlyAndBackGoesToTheGarage) {
     useAlternateFlow();
-    store.SetInt("level", 4);
-    open(kLevelSelection);
-    ASSERT_TRUE(click("Canvas/Next"));
-    EXPECT_EQ(Loadingscript::leveltoload, 0);
-    world.step(0.02f);
-    EXPECT_EQ(world.activeSceneName(), "scene1");
-    EXPECT_EQ(LevelSelections::CheckLevelStatus, 4);
+    // "level" (-1: absent)  level played: a fresh install plays the first, a finished career the last
+    const UnlockCase cases[] = {{4, 4}, {-1, 1}, {11, 10}};
+    for (const UnlockCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        store.DeleteAll();
+        if (c.stored != -1) store.SetInt("level", c.stored);
+        open(kLevelSelection);
+        ASSERT_TRUE(click("Canvas/Next"));
+        EXPECT_EQ(Loadingscript::leveltoload, 0);
+        world.step(0.02f);
+        EXPECT_EQ(world.activeSceneName(), "scene1");
+        EXPECT_EQ(LevelSelections::CheckLevelStatus, c.buttonsUnlocked); // the level played
+    }
 
     open(kLevelSelection);
     ASSERT_TRUE(click("Canvas/Back"));

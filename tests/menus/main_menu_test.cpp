@@ -12,6 +12,7 @@
 #include "engine/core/log.h"
 #include "level/LoadingScript.h"
 #include "level/Loadingscript_alt.h"
+#include "level/SwitchWarScene.h"
 #include "menu_fixture.h"
 #include "menus/MainMenu.h"
 #include "menus/Mainmenu_alt.h"
@@ -59,6 +60,7 @@ TEST_F(MainMenuTest, MuteOutlivesTheMenuAndIsShownAgainOnReturn) {
     EXPECT_FALSE(active("Canvas/Unmuted"));
     EXPECT_FALSE(music().enabled());
 
+    SwitchWarScene::storyTold = true; // told earlier in this run: Play goes to the vehicle selection
     ASSERT_TRUE(click("Canvas/Play"));
     EXPECT_EQ(LoadingScript::LeveltoLoad, kSecondScreen);
     EXPECT_EQ(sceneAfterLoad(), kLoading);
@@ -88,6 +90,12 @@ TEST_F(MainMenuTest, PlayGoesThroughTheLoadingScreenWithTheNativeAdRemoved) {
     EXPECT_EQ(RecordingAds::calls, std::vector<std::string>{"ShowAdmobNative"});
     ASSERT_TRUE(click("Canvas/Play"));
     EXPECT_EQ(RecordingAds::calls, (std::vector<std::string>{"ShowAdmobNative", "RemoveAdmobNative"}));
+    // The first Play of a run tells the story on the way (it hands over to build index 5, the
+    // vehicle selection again); later ones go straight to the vehicle selection.
+    EXPECT_EQ(LoadingScript::LeveltoLoad, SwitchWarScene::kStoryScene);
+    EXPECT_EQ(sceneAfterLoad(), kLoading);
+    open(kMainMenu);
+    ASSERT_TRUE(click("Canvas/Play"));
     EXPECT_EQ(LoadingScript::LeveltoLoad, kSecondScreen);
     EXPECT_EQ(sceneAfterLoad(), kLoading);
 }
@@ -277,7 +285,7 @@ TEST_F(MainMenuTest, AlternatePanelsSwitchAndPlayGoesToTheLoadingScreenByName) {
     ASSERT_TRUE(click("Canvas/ExitPanel/No"));
 
     ASSERT_TRUE(click("Canvas/Main/Play"));
-    EXPECT_EQ(Loadingscript::leveltoload, kSecondScreen);
+    EXPECT_EQ(Loadingscript::leveltoload, SwitchWarScene::kStoryScene); // the story, once a run
     world.step(0.02f);
     EXPECT_EQ(world.activeSceneName(), "Loading");
 }

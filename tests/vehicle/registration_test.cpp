@@ -1,30 +1,11 @@
-// What scene files, button bindings and scheduled calls reach by name.
+// What the registration of the vehicle classes promises beyond their names (which the scene lint
+// and the flight and driving tests reach): required wheels, and statics reset per session.
 
 #include "tests/vehicle/vehicle_fixture.h"
 #include "vehicle/FlightController.h"
 
 namespace vehicle_test {
 namespace {
-
-TEST_F(VehicleFixture, MethodsCalledByName) {
-    struct Case {
-        const char* type;
-        const char* method;
-    };
-    const Case cases[] = {{"PlayerControls", "FlyButton"},
-                          {"PlayerControls", "CarCuttonFn"},
-                          {"PlayerControls", "FlyRigidBody"},
-                          {"NewCarController", "HandBrake"},
-                          {"FlightController", "UpdateFunction"}};
-    for (const Case& c : cases) {
-        const engine::TypeInfo* t = engine::Registry::get().find(c.type);
-        ASSERT_TRUE(t) << c.type;
-        EXPECT_TRUE(t->method(c.method)) << c.type << "." << c.method;
-    }
-    for (const char* type : {"tyreRotationScript", "RCCCarCamera1", "CameraFollow", "FollowController", "CameraOrbit"})
-        EXPECT_TRUE(engine::Registry::get().find(type)) << type;
-    EXPECT_TRUE(engine::Registry::get().findStatic("FlightController.InstanceFlight"));
-}
 
 TEST_F(VehicleFixture, ACarWithoutItsWheelsIsRejectedByNameAtLoad) {
     const engine::Json scene = engine::Json::parse(R"({"objects": [{"name": "Car", "components": [

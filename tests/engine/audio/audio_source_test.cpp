@@ -232,13 +232,18 @@ TEST_F(Sources, TheListenerPlacesSpatialSources) {
 }
 
 TEST_F(Sources, TheMixerRunsOnAnotherThreadWhileTheGamePlays) {
+    // The device thread mixes while the game starts and stops sounds; run under ThreadSanitizer
+    // (SKYBUS_TSAN) this is the check that the two sides share nothing unguarded.
     AudioSource& s = source("S");
     std::atomic<bool> stop{false};
-    std::atomic<int> blocks{0};
+    std::atomic<int> blocks{0}, loudBlocks{0};
     std::thread device([&] {
         std::vector<float> out(512);
         while (!stop) {
             audio().mix(out.data(), 256, 2, 8000);
+            float p = 0;
+            for (float v : out) p = std::max(p, std::abs(v));
+            if (p > 0) ++loudBlocks;
             ++blocks;
         }
     });
@@ -248,10 +253,22 @@ TEST_F(Sources, TheMixerRunsOnAnotherThreadWhileTheGamePlays) {
         if (i % 7 == 0) s.Stop();
         w.step(0.01f);
     }
-    while (blocks < 10) std::this_thread::yield();
+    // Waits until the device thread has mixed `n` more blocks, or `done` holds.
+    auto mixed = [&](int n, const auto& done) {
+        for (const int until = blocks + n; blocks < until && !done();) std::this_thread::yield();
+    };
+    // Playing on: the device thread must be heard picking the sound up.
+    s.Play();
+    w.step(0.01f);
+    mixed(100000, [&] { return loudBlocks > 0 && blocks >= 10; });
+    EXPECT_GT(loudBlocks.load(), 0) << "the mixer thread never heard the game's sound";
+    // Stopped, the snapshots the mixer takes from then on are silent.
+    s.Stop();
+    w.step(0.01f);
+    mixed(5, [] { return false; });
     stop = true;
     device.join();
-    SUCCEED();
+    EXPECT_EQ(peak(), 0) << "a stopped source still sounds";
 }
 
 } // namespace

@@ -50,6 +50,22 @@ TEST_F(FrameOrder, CallbackSequences) {
           {"A.Fixed", "A.Update", "X.Awake", "X.OnEnable", "A.Late"},
           {"X.Start", "A.Fixed", "X.Fixed", "A.Update", "X.Update", "A.Late", "X.Late"}}},
 
+        {"activated during Start: Awake/OnEnable at once, Start in the same step, before physics",
+         R"({"objects": [{"name": "A", "components": [{"type": "Probe"}]},
+                         {"name": "X", "active": false, "components": [{"type": "Probe"}],
+                          "children": [{"name": "Y", "components": [{"type": "Probe"}]}]}]})",
+         [this](int i) {
+             if (i == 1)
+                 Probe::spy = [this](Probe& p, std::string_view hook) {
+                     if (p.who() == "A" && hook == "Start") obj("X").SetActive(true);
+                 };
+             else Probe::spy = nullptr;
+         },
+         {"A.Awake", "A.OnEnable"},
+         {{"A.Start", "X.Awake", "X.OnEnable", "Y.Awake", "Y.OnEnable", "X.Start", "Y.Start", "A.Fixed", "X.Fixed",
+           "Y.Fixed", "A.Update", "X.Update", "Y.Update", "A.Late", "X.Late", "Y.Late"},
+          {"A.Fixed", "X.Fixed", "Y.Fixed", "A.Update", "X.Update", "Y.Update", "A.Late", "X.Late", "Y.Late"}}},
+
         {"disabled component: Awake only; enabling gives OnEnable at once and Start that frame",
          R"({"objects": [{"name": "E", "components": [{"type": "Probe", "enabled": false}]}]})",
          [this](int i) {

@@ -176,6 +176,9 @@ TEST_F(SceneLoading, JsonDepthLimitIsSixtyFourLevels) {
         return std::string(static_cast<size_t>(n), '[') + std::string(static_cast<size_t>(n), ']');
     };
     EXPECT_NO_THROW(engine::parseJson(nested(64), "ok.json"));
+    // Brackets inside strings, escaped quotes among them, are text, not nesting.
+    const std::string inStrings = "[\"" + nested(70) + "\\\"" + nested(70) + "\"]";
+    EXPECT_EQ(engine::parseJson(inStrings, "text.json")[0].get<std::string>().size(), 281u);
     try {
         engine::parseJson(nested(65), "deep.json");
         ADD_FAILURE() << "65 levels were accepted";
@@ -204,6 +207,7 @@ TEST_F(SceneLoading, AFailedRequestedLoadLogsOneLineAndKeepsTheScene) {
     // The old scene kept running through the frame, and nothing of the new one woke.
     EXPECT_EQ(journal, (Lines{"Home.Fixed", "Home.Update", "Home.Late"}));
     EXPECT_FALSE(world->sceneLoadPending());
+    EXPECT_NE(world->loadFailure().find("field 'count'"), std::string::npos) << "the failure is kept for callers";
 
     log.clear();
     world->loadScene(7);
@@ -211,6 +215,11 @@ TEST_F(SceneLoading, AFailedRequestedLoadLogsOneLineAndKeepsTheScene) {
     world->step(0.02f);
     EXPECT_EQ(errorLines(), 2) << allLog();
     expectHomeKept(before);
+
+    // A load that arrives clears the failure.
+    world->loadScene("Home");
+    world->step(0.02f);
+    EXPECT_EQ(world->loadFailure(), "");
 }
 
 TEST_F(SceneLoading, TheLintBuildsAndDiscards) {

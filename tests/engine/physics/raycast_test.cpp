@@ -170,4 +170,35 @@ TEST_F(PhysicsTest, RayOnABodyOfManyCollidersTellsWhichOneItHit) {
     EXPECT_NEAR(hit.point.z, 45.5f, 1e-3f);
 }
 
+TEST_F(PhysicsTest, RaysFindEveryStaticColliderAsTheyJoinAndLeaveAroundABigFloor) {
+    // A floor far larger than the rest under rows of boxes of several heights, some 3 km away;
+    // more join after the fixed ones have settled, and some leave. Each ray straight down meets
+    // the top of what is under it.
+    auto height = [](int i) { return 1.0f + static_cast<float>(i % 4); };
+    auto place = [](int i) { return Vec3(static_cast<float>(i % 10) * 8 + (i >= 60 ? 3000.0f : 0.0f), 0, i / 10 * 8); };
+    box("BigFloor", Vec3(0, -5, 0), Vec3(2000, 10, 2000), 0);
+    std::vector<GameObject*> boxes;
+    auto add = [&](int i) {
+        const Vec3 at = place(i);
+        boxes.push_back(&box("Box" + std::to_string(i), Vec3(at.x, height(i) / 2, at.z), Vec3(2, height(i), 2), 0));
+    };
+    for (int i = 0; i < 90; ++i) add(i);
+    simulate(0.2f);
+    for (int i = 90; i < 100; ++i) add(i);
+    w.step(0.02f);
+    for (int i = 0; i < 100; i += 7) boxes[static_cast<size_t>(i)]->GetComponent<BoxCollider>()->setEnabled(false);
+    simulate(0.1f);
+    for (int i = 0; i < 100; ++i) {
+        SCOPED_TRACE(i);
+        const Vec3 at = place(i);
+        const bool off = i % 7 == 0, far = at.x > 1000; // the floor ends 1 km out
+        RaycastHit hit;
+        const bool got = physics().Raycast(Vec3(at.x, 20, at.z), Vec3(0, -1, 0), hit, 40);
+        ASSERT_EQ(got, !(off && far));
+        if (got) {
+            EXPECT_NEAR(hit.point.y, off ? 0.0f : height(i), 1e-3f);
+        }
+    }
+}
+
 } // namespace physicstest

@@ -147,6 +147,78 @@ TEST_F(Buttons, ReleaseAllCancelsAPressInsteadOfClicking) {
     EXPECT_FALSE(a().pressed());
 }
 
+// --- the platform's ads and screens over the UI --------------------------------------------------
+
+/// Puts overlays up the way an ad network would and hears what the player did to them.
+struct OverlayProbe : OverlayOwner {
+    int clicks = 0, ends = 0;
+    void overlayEnded(uint32_t, OverlayEnd) override { ++ends; }
+    void overlayClicked(uint32_t) override { ++clicks; }
+};
+
+PlatformOverlay fullScreenAd() {
+    PlatformOverlay o;
+    o.kind = OverlayKind::Interstitial;
+    o.closable = true;
+    return o;
+}
+
+TEST_F(Buttons, AFullScreenAdTakesEveryTapUntilItCloses) {
+    // A button under the ad's close box: the tap that closes the ad must not reach it either.
+    load(R"({"objects":[{"name":"Top","components":[{"type":"Canvas","referenceResolution":[1280,720]}],"children":[
+        {"name":"Corner","components":[
+            {"type":"UIRect","anchorMin":[1,1],"anchorMax":[1,1],"pivot":[1,1],"sizeDelta":[200,200]},{"type":"Image"},
+            {"type":"Button","onClick":[{"target":"Target","component":"UiProbe","method":"say","arg":"corner"}]}]}]}]})");
+    frame();
+    PlatformOverlays& overlays = *w.service<PlatformOverlays>();
+    OverlayProbe owner;
+    const uint32_t id = overlays.add(fullScreenAd(), owner);
+    const OverlayRect box = PlatformOverlays::closeBox(*overlays.find(id));
+    const Vec2 onBox{box.x + box.w / 2, box.y + box.h / 2};
+    ASSERT_EQ(ui().handlerAt(w, onBox), &comp<Button>("Top/Corner")) << "the fixture puts a button under the box";
+
+    tap(onlyA);
+    tap(overlap);
+    EXPECT_TRUE(UiProbe::calls.empty()) << "nothing under the ad is clicked";
+    EXPECT_FALSE(a().pressed());
+    EXPECT_EQ(owner.clicks, 2) << "the ad took both taps";
+    ASSERT_NE(overlays.find(id), nullptr) << "a tap on the ad does not close it";
+
+    tap(onBox);
+    EXPECT_EQ(overlays.find(id), nullptr) << "the close box closes it";
+    EXPECT_TRUE(UiProbe::calls.empty()) << "the closing tap reaches nothing under the ad";
+
+    tap(onlyA);
+    EXPECT_EQ(UiProbe::calls, std::vector<std::string>{"say(A)"}) << "with the ad gone, taps reach the UI again";
+}
+
+TEST_F(Buttons, APressHeldWhenAnAdOpensIsCancelledAndABannerTakesOnlyItsOwnArea) {
+    PlatformOverlays& overlays = *w.service<PlatformOverlays>();
+    OverlayProbe owner;
+    press(onlyA);
+    const uint32_t id = overlays.add(fullScreenAd(), owner);
+    frame();
+    EXPECT_FALSE(a().pressed()) << "the ad took the pointer";
+    overlays.remove(id);
+    release(onlyA);
+    EXPECT_TRUE(UiProbe::calls.empty()) << "a release after the ad went is no click";
+
+    // A banner strip across the lower part of button A (y 100..150).
+    PlatformOverlay banner;
+    banner.kind = OverlayKind::Banner;
+    banner.placement.mode = OverlayPlacement::Mode::FromTopLeft;
+    banner.placement.width = 400;
+    banner.placement.height = 50;
+    banner.placement.x = 0;
+    banner.placement.y = 720 - 150;
+    overlays.add(banner, owner);
+    tap({120, 120});
+    EXPECT_TRUE(UiProbe::calls.empty()) << "a tap on the banner is the banner's";
+    EXPECT_EQ(owner.clicks, 1);
+    tap({120, 180});
+    EXPECT_EQ(UiProbe::calls, std::vector<std::string>{"say(A)"}) << "the rest of the button still answers";
+}
+
 TEST_F(Buttons, BindingsPassTheirArgumentAndRunInOrder) {
     struct Case {
         const char* method;

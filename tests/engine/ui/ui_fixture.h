@@ -12,6 +12,7 @@
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/platform/overlays.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"

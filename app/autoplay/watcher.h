@@ -1,16 +1,12 @@
 #pragma once
-// The autoplay bot: plays the game the way a player does, through the menus and the levels, and
-// reports what happened. It touches the game only through PlayerHands (taps on visible,
-// interactable buttons and the named touch controls); it reads the world freely (positions,
-// panels, counters) to decide, and writes nothing else.
-//
-// docs/autoplay.md describes the bot, its route data, its output and the recordings.
+// The milestone watcher: follows a session from outside, reading the world and the store after
+// every frame, and prints one line per milestone of a level. The bot and replays share it, so a
+// replay prints what the recorded run printed.
 
 #include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "app/options.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
@@ -81,8 +77,5 @@ private:
     bool inGarage_ = false;
     int owned_[7] = {}; ///< garage cars' owned flags as last seen
 };
-
-/// `skybus --headless --autoplay ...`: returns the exit code (0 when every asked level was won).
-int runAutoplay(const Options& options);
 
 } // namespace app

@@ -1,0 +1,388 @@
+"""Level content: each level's stops, zones, rings, hazards, coins and camera moments.
+The primary flow's five levels first, then the alternate flow's ten (`alt_*`, `ALT_LEVELS`).
+"""
+import math
+
+from .builders import (GREY, WHITE, YELLOW, at, camera, canvas, cube, image, label, look_at_euler, text,
+    mat, mr, obj, particles, rng, trigger)
+from .models import (person, walker)
+from .city import (BUILDING_COLS)
+
+LANE = 3.0
+
+
+# avenue x, start z, doctors z, patient z, hospital kind, rings, slow-motion zone
+LEVELS = [
+    dict(x=0, start=-185, doc=-120, pat=40, pad=False, rings=False, slow=False),
+    dict(x=-80, start=-185, doc=-100, pat=60, pad=False, rings=False, slow=True),
+    dict(x=80, start=-185, doc=-60, pat=100, pad=False, rings=True, slow=False),
+    dict(x=-160, start=-185, doc=-40, pat=110, pad=True, rings=False, slow=False),
+    dict(x=160, start=-185, doc=-100, pat=120, pad=True, rings=True, slow=True),
+]
+
+FOREcourt = (0, 12, 312)
+
+HELIPAD = (16, 30, 334)
+
+
+def coin(name, pos):
+    return obj(name, pos, comps=[{"type": "SphereCollider", "isTrigger": True, "radius": 1.6},
+                                 {"type": "coinScript", "coinSound": "CoinSound", "coinClick": "coin"}],
+               children=[obj("Disc", [0, 0, 0], [90, 0, 0], [1.3, 0.12, 1.3],
+                             comps=[mr("Cylinder", mat((1, 0.8, 0.1, 1), emission=[0.35, 0.25, 0, 1], smoothness=0.9))])])
+
+
+def level(i, L):
+    n = i + 1
+    P = "Levels/Level%d/" % n
+    x, lx = L["x"], L["x"] + LANE
+    ch = []
+    # --- doctors' stop
+    dz = L["doc"]
+    doc = []
+    # The blue box painted on the lane is the stop's second volume: a bus in it has come through the
+    # zone (which reaches into the box), so the pick-up starts the moment the bus is on the blue.
+    doc.append(trigger("Zone", [lx, 3, dz + 1], [7, 6, 12], comps=[{"type": "PickUpDoctors", "doctors": P + "DoctorsStop/Doctors",
+                       "particles": P + "DoctorsStop/Sparkle", "ownParticles": P + "DoctorsStop/Marker"}]))
+    doc.append(trigger("PlusVolume", [lx, 3, dz + 8], [7, 6, 4], comps=[{"type": "doctorTriggerPlus"}], visible=(0.2, 0.6, 1, 0.5)))
+    doc.append(particles("Marker", [lx, 0.2, dz + 8], (0.3, 0.7, 1, 0.8), rate=30, speed=2.5, size=0.5, radius=3))
+    doc.append(particles("Sparkle", [lx + 4, 0.5, dz + 8], (1, 1, 1, 0.9), rate=40, speed=3, size=0.35, radius=1, active=False))
+    doc_end = [{"type": "DocOffScript", "doc1": P + "DoctorsStop/WaitingDoctor", "cam": "Cameras/BoardingCam",
+                "player": "Vehicles/Bus0"}]
+    if n == 1:
+        # Level 1 keeps the scene's references; refresh them from the running level early (before
+        # the boarding camera goes off at 0.05 s) so the chosen bus is the one released.
+        doc_end.append({"type": "Animation", "clip": "Refresh",
+                        "clips": [{"name": "Refresh", "length": 0.05, "wrap": "Once", "tracks": [],
+                                   "events": [{"time": 0.015, "method": "findCam"}]}]})
+    doc.append(trigger("DoorEnd", [lx + 5.6, 1, dz + 8], [1.2, 2, 3], comps=doc_end))
+    doc.append(person("WaitingDoctor", [lx + 9, 0.16, dz + 6], (0.95, 0.95, 0.97, 1), [0, -90, 0], tag="doc"))
+    doc.append(walker("Doctors", [[lx + 10, 0.16, dz + 8], [lx + 4.2, 0.16, dz + 8]], 3.5,
+                      [(0.95, 0.95, 0.97, 1), (0.6, 0.85, 0.95, 1)], "doc2", count=2))
+    ch.append(obj("DoctorsStop", children=doc))
+    # --- patient stop
+    pz = L["pat"]
+    pat = []
+    pat.append(trigger("Zone", [lx, 3, pz + 1], [7, 6, 12], comps=[{"type": "PatientOnBusScript", "nurses1": P + "PatientStop/Nurses1",
+                       "parkParticle": P + "PatientStop/Marker", "flyButton": "Canvas/Controls/FlyButton",
+                       "hospialParticles": P + "HospitalStop/Marker"}]))
+    pat.append(trigger("PlusVolume", [lx, 3, pz + 8], [7, 6, 4], comps=[{"type": "playerTriggerScript"}], visible=(1, 0.4, 0.4, 0.5)))
+    pat.append(particles("Marker", [lx, 0.2, pz + 8], (1, 0.35, 0.35, 0.8), rate=30, speed=2.5, size=0.5, radius=3))
+    pat.append(trigger("CutToCam2", [lx + 8.2, 1, pz + 8], [1.2, 2, 3], comps=[{"type": "cam2OnScript", "cam2": P + "PatientStop/NurseCam",
+                       "nurse1": P + "PatientStop/Nurses1", "nurse2": P + "PatientStop/Nurses2"}]))
+    pat.append(trigger("DoorEnd", [lx + 5.6, 1, pz + 8], [1.2, 2, 3], comps=[{"type": "NursesOffScript", "nurse1": P + "PatientStop/Nurses1",
+                       "nurse2": P + "PatientStop/Nurses2", "cam1": "Cameras/BoardingCam", "cam2": P + "PatientStop/NurseCam",
+                       "flyButton": "Canvas/Controls/FlyButton", "player": "Vehicles/Bus0"}]))
+    stretcher = [cube("Stretcher", [0, 0.9, 0.9], [0.7, 0.12, 2.0], mat(WHITE)),
+                 person("Patient", [0, 0.95, 0.9], (0.55, 0.75, 0.95, 1), [-90, 0, 0])]
+    g1 = walker("Nurses1", [[lx + 12, 0.16, pz + 8], [lx + 7.6, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse1", count=2)
+    g1["children"] += stretcher
+    g2 = walker("Nurses2", [[lx + 7.4, 0.16, pz + 8], [lx + 4.2, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse2", count=2)
+    g2["children"] += stretcher
+    if n == 1:
+        # walks a step ahead of the nurses, so it reaches the door before they switch off; a solid
+        # collider on their kinematic body, as a trigger meeting a trigger is never reported
+        g2["children"].append(obj("Hint", [0, 1, 1.0], tag="asdf", comps=[{"type": "BoxCollider", "size": [0.4, 1, 0.4]}]))
+    pat += [g1, g2]
+    pat.append(camera("NurseCam", [lx + 10, 2.2, pz + 16], look_at_euler([lx + 10, 2.2, pz + 16], [lx + 5, 1, pz + 8]), fov=50, depth=2, active=False))
+    pat.append(obj("Hospital bed sign", [lx + 9.5, 0, pz + 3], children=[
+        obj("Post", [0, 1.3, 0], scale=[0.12, 1.3, 0.12], comps=[mr("Cylinder", mat(GREY))]),
+        cube("Plate", [0, 2.8, 0], [1.4, 0.9, 0.08], mat((0.9, 0.15, 0.15, 1), emission=[0.3, 0.02, 0.02, 1]))]))
+    ch.append(obj("PatientStop", children=pat))
+    # --- hospital stop
+    hp = HELIPAD if L["pad"] else FOREcourt
+    hsize = [14, 14, 14] if L["pad"] else [18, 24, 14]
+    hos = []
+    hos.append(trigger("Zone", hp, hsize, comps=[{"type": "DropOnHospitalScript", "nurse": P + "HospitalStop/Nurses",
+                       "flyButton": "Canvas/Controls/FlyButton", "particle": P + "HospitalStop/ZoneFx"}]))
+    hos.append(trigger("PlusVolume", hp, hsize, comps=[{"type": "hospitalTriggerPlusScript"}]))
+    ground = hp[1] - hsize[1] / 2
+    hos.append(particles("ZoneFx", [hp[0], ground + 0.3, hp[2]], (0.3, 1, 0.4, 0.8), rate=40, speed=3, size=0.6, radius=5))
+    hos.append(obj("Marker", [hp[0], ground, hp[2]], children=[
+        cube("Ring", [0, 0.1, 0], [hsize[0], 0.1, hsize[2]], mat((0.3, 1, 0.4, 0.45), unlit=True)),
+        particles("Beam", [0, 0.2, 0], (0.4, 1, 0.5, 0.7), rate=25, speed=8, size=1.0, life=2.5, radius=2, angle=5)]))
+    hos.append(obj("Checkpoint", [hp[0], ground + 2, hp[2]], tag="checkpoint"))
+    hos.append(walker("Nurses", [[hp[0] - 3, ground + 0.1, hp[2] - 3], [hp[0] - 3, ground + 0.1, hp[2] + 8]], 5,
+                      [(0.4, 0.75, 0.7, 1)], "Untagged", count=3))
+    ch.append(obj("HospitalStop", children=hos))
+    # --- coins along the road, right lane
+    coins = []
+    zs = [L["start"] + 25 + k * ((pz - L["start"] - 30) / 11.0) for k in range(12)]
+    for k, z in enumerate(zs):
+        if abs(z - dz) < 12 or abs(z - pz) < 12: z += 14
+        coins.append(coin("Coin%d" % k, [lx + (0.0 if k % 3 else -1.5), 1.3, round(z, 1)]))
+    ch.append(obj("Coins", children=coins))
+    # --- fail obstacles: road works on the opposite lane and at the avenue's end
+    hz = []
+    for k, z in enumerate((dz - 30, (dz + pz) / 2 + 10, pz - 25)):
+        hz.append(obj("Roadworks%d" % k, [x - LANE, 0, z], comps=[{"type": "Rigidbody", "isKinematic": True},
+                                                                 {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [4, 1.2, 1]},
+                                                                 {"type": "failScript"}],
+                      children=[cube("Bar", [0, 0.9, 0], [4, 0.35, 0.3], mat((1, 0.45, 0.05, 1), emission=[0.3, 0.1, 0, 1])),
+                                cube("LegL", [-1.8, 0.45, 0], [0.2, 0.9, 0.5], mat(WHITE)),
+                                cube("LegR", [1.8, 0.45, 0], [0.2, 0.9, 0.5], mat(WHITE)),
+                                obj("Cone", [0, 0.4, -1.2], scale=[0.5, 0.4, 0.5], comps=[mr("Cylinder", mat((1, 0.4, 0, 1)))])]))
+    # moving hazard: a runaway cart crossing the avenue between the stops
+    cz = (dz + pz) / 2 - 15
+    wp = [obj("A", [x - 12, 1, cz]), obj("B", [x + 12, 1, cz])]
+    hz.append(obj("CartRoute", children=wp))
+    hz.append(obj("RunawayCart", [x - 12, 1, cz], comps=[{"type": "BoxCollider", "isTrigger": True, "size": [2, 2, 2]},
+                                                         {"type": "WayPoints", "wayPoints": [P + "Hazards/CartRoute/A", P + "Hazards/CartRoute/B"],
+                                                          "movingSpeed": 4 + i // 2}],
+                  children=[cube("Crate", [0, 0, 0], [1.8, 1.4, 1.8], mat((0.6, 0.4, 0.2, 1), base="Brick")),
+                            cube("Stripe", [0, 0.75, 0], [1.85, 0.2, 1.85], mat((1, 0.85, 0, 1), emission=[0.3, 0.25, 0, 1]))]))
+    # walking nurses on a zebra crossing: running into them loses the level
+    nz = (dz + pz) / 2 + 25
+    zebra = [cube("Stripe%d" % k, [x - 5 + k * 1.4, 0.04, nz], [0.7, 0.02, 4], mat(WHITE, unlit=True)) for k in range(8)]
+    hz.append(obj("Crossing", children=zebra))
+    nurses = walker("CrossingNurses", [[x - 9, 0.05, nz], [x + 9, 0.05, nz], [x + 9, 0.05, nz + 0.01], [x - 9, 0.05, nz]], 14,
+                    [(0.4, 0.75, 0.7, 1)], "Untagged", count=2, active=True, loop=True,
+                    body_comps=[{"type": "BoxCollider", "isTrigger": True, "size": [2, 2, 1.4], "center": [0, 1, 0]},
+                                {"type": "DestroyNursesOnCollision"}])
+    hz.append(nurses)
+    ch.append(obj("Hazards", children=hz))
+    # --- slow-motion zone
+    if L["slow"]:
+        sz = (dz + pz) / 2 + 45
+        ch.append(trigger("SlowMotionZone", [lx, 4, sz], [8, 8, 16], comps=[{"type": "lowTimeScale", "mainCam": "Cameras/ChaseCam"}],
+                          visible=(0.7, 0.4, 1, 0.35)))
+        # the fixed camera of the slow-motion moment stands in the avenue ahead of the zone, on the
+        # far side of the road, and turns with the bus as it comes through
+        cp = [x - 4.5, 4.5, sz + 24]
+        ch.append(camera("SlowMotionCam", cp, look_at_euler(cp, [lx, 1.5, sz]), fov=50, depth=-1, tag="cam",
+                         comps=[{"type": "staticCamera", "player": "Vehicles/Bus0"}]))
+    # --- rings
+    if L["rings"]:
+        rp = [lx, 16, 215]
+        def ring(nm, pos, col, active=True):
+            parts = []
+            for k in range(12):
+                a = k * math.pi / 6
+                parts.append(cube("S%d" % k, [math.cos(a) * 7, math.sin(a) * 7, 0], [3.8, 0.8, 0.8],
+                                  mat(col, emission=list(col[:3]) + [1]), euler=[0, 0, math.degrees(a) + 90]))
+            return obj(nm, pos, children=parts, active=active)
+        ch.append(ring("FirstRing", rp, (1, 0.75, 0.1, 1)))
+        civ = []
+        for k in range(6):
+            civ.append(person("Civilian%d" % k, [lx - 8 + k * 3, 0.1, 196], rng.choice(BUILDING_COLS), [0, 180, 0]))
+        ch.append(obj("Civilians", children=civ, active=True))
+        for c in civ: c["active"] = False
+        cp = [lx + 30, 12, 190]
+        ch.append(camera("RingCam", cp, look_at_euler(cp, rp), fov=55, depth=3, active=False,
+                         comps=[{"type": "Animation", "clip": "Shot",
+                                 "clips": [{"name": "Shot", "length": 15, "wrap": "Once",
+                                            "tracks": [{"path": "", "position": [[0] + cp, [15, lx - 25, 20, 195]]},
+                                                       {"path": "", "rotation": [[0] + look_at_euler(cp, rp), [15] + look_at_euler([lx - 25, 20, 195], rp)]}]}]}]))
+        ch.append(trigger("FirstRingGate", rp, [12, 12, 3], comps=[{"type": "FirstBusCollider",
+                          "Civilion": [P + "Civilians/Civilian%d" % k for k in range(6)], "AnimCam": P + "RingCam",
+                          "Mycam": "Cameras/ChaseCam", "FirstRing": P + "FirstRing", "SecondRing": P + "SecondRing"}]))
+        ch.append(ring("SecondRing", [hp[0], hp[1], hp[2] - hsize[2] / 2], (0.2, 0.9, 1, 1), active=False))
+        c2 = [hp[0] - 30, hp[1] + 10, hp[2] - 30]
+        # the closing shot follows the bus in over the hospital (the scene's bus 0 stands for the chosen one)
+        ch.append(camera("FinaleCam", c2, look_at_euler(c2, hp), fov=55, depth=3, active=False,
+                         comps=[{"type": "CameraFollow", "target": "Vehicles/Bus0", "distance": 22, "height": 9,
+                                 "heightDamping": 1.5, "rotationDamping": 1.5}]))
+        ch.append(trigger("SecondRingGate", hp, hsize, comps=[{"type": "SecondBusCollider",
+                          "Civilion": [P + "Civilians/Civilian%d" % k for k in range(6)], "AnimCam": P + "FinaleCam",
+                          "Mycam": "Cameras/ChaseCam", "SecondRing": P + "SecondRing"}]))
+    ch.append(route(L, lx, hp))
+    return obj("Level%d" % n, active=False, children=ch)
+
+
+def route(L, lx, hp):
+    """Points the autoplay bot steers toward (docs/autoplay.md): Drive along the lane through both
+    stops, then Flight: climb out along the avenue, over its end (and through the ring), and into
+    the hospital zone from the south. No components: the game never reads them."""
+    drive = [[lx, 0, L["doc"] + 8], [lx, 0, L["pat"] + 8]]
+    fly = [[lx, 14, L["pat"] + 45], [lx, 18, 190]]
+    if L["rings"]:
+        fly.append([lx, 16, 215])
+    if L["pad"]:
+        fly += [[hp[0], hp[1] + 2, 300], list(hp)]
+    else:
+        fly += [[hp[0], hp[1], 285], list(hp)]
+    return obj("Route", children=[
+        obj("Drive", children=[obj("D%d" % k, p) for k, p in enumerate(drive)]),
+        obj("Flight", children=[obj("F%d" % k, p) for k, p in enumerate(fly)])])
+
+
+
+# ----------------------------------------------------------------------------- alternate flow
+
+START_Z = -190
+
+
+# Each level: junctions the route turns at (road centres, in order), the finish as a fraction of
+# the last leg, centre-line bollards, the time allowed (s) and the brief.
+ALT_LEVELS = [
+    dict(title="First Call", route=[(0, START_Z), (0, 160)], finish=0.8, time=75,
+         brief="Straight up Central Avenue to the chequered flag"),
+    dict(title="Crosstown", route=[(-80, START_Z), (-80, 0), (160, 0)], finish=0.6, time=90,
+         brief="North on West 1st, then right along Market Street"),
+    dict(title="Dog Leg", route=[(80, START_Z), (80, -80), (-80, -80), (-80, 160)], finish=0.5, time=110,
+         brief="Left at Harbour Road, then north past the park"),
+    dict(title="Ring Road", route=[(-160, START_Z), (-160, 160), (160, 160)], finish=0.4, time=110,
+         brief="The long way round: up the west edge, then east"),
+    dict(title="Downtown Run", route=[(160, START_Z), (160, 0), (0, 0), (0, 160)], finish=0.75, time=120,
+         brief="Left into the centre, then north up Central Avenue"),
+    dict(title="Zig Zag", route=[(0, START_Z), (0, -80), (160, -80), (160, 160)], finish=0.6, time=120,
+         brief="Right at Harbour Road, north on the east edge"),
+    dict(title="U-Turn", route=[(-80, START_Z), (-80, 80), (80, 80), (80, -80)], finish=0.5, time=130,
+         brief="Up, across and back down: mind the bollards"),
+    dict(title="Park Loop", route=[(80, START_Z), (80, 160), (-80, 160), (-80, -80)], finish=0.35, time=140,
+         brief="Top of the city and down the west side"),
+    dict(title="Rush Hour", route=[(-160, START_Z), (-160, -80), (0, -80), (0, 80), (160, 80)], finish=0.7, time=150,
+         brief="Four turns through the busiest streets"),
+    dict(title="Grand Tour", route=[(160, START_Z), (160, 160), (-160, 160), (-160, 0)], finish=0.5, time=160,
+         brief="The whole city in one run. Don't stop!"),
+]
+
+
+def unit(a, b):
+    dx, dz = b[0] - a[0], b[1] - a[1]
+    L = math.hypot(dx, dz)
+    return dx / L, dz / L, L
+
+
+def lane_path(route, finish):
+    """Route corners on the right-hand lane: each leg is offset to its right, a corner is where two
+    offset legs meet. The last point is the finish, `finish` of the way along the last leg."""
+    pts = []
+    legs = [unit(route[i], route[i + 1]) for i in range(len(route) - 1)]
+    def right(u): return u[1], -u[0]
+    rx, rz = right(legs[0])
+    pts.append((route[0][0] + rx * LANE, route[0][1] + rz * LANE))
+    for i in range(1, len(route) - 1):
+        a, b = right(legs[i - 1]), right(legs[i])
+        j = route[i]
+        # offsets are axis-aligned, so the corner takes the perpendicular component of each leg
+        pts.append((j[0] + a[0] * LANE + b[0] * LANE, j[1] + a[1] * LANE + b[1] * LANE))
+    last = legs[-1]
+    a, b = route[-2], route[-1]
+    fx = a[0] + (b[0] - a[0]) * finish
+    fz = a[1] + (b[1] - a[1]) * finish
+    rx, rz = right(last)
+    pts.append((fx + rx * LANE, fz + rz * LANE))
+    return pts
+
+
+def route_length(pts):
+    return sum(math.dist(pts[i], pts[i + 1]) for i in range(len(pts) - 1))
+
+
+def chevron(name, pos, yaw, col=(0.2, 1, 0.35, 1)):
+    """A floating arrow sign pointing along `yaw`."""
+    g = mat(col, emission=[col[0] * 0.6, col[1] * 0.6, col[2] * 0.6, 1])
+    return obj(name, [pos[0], 0, pos[1]], [0, yaw, 0], children=[
+        obj("Post", [0, 1.4, 0], scale=[0.12, 1.4, 0.12], comps=[mr("Cylinder", mat(GREY))]),
+        cube("Shaft", [0, 3.2, -0.4], [0.35, 0.35, 1.6], g),
+        cube("HeadL", [-0.32, 3.2, 0.55], [0.3, 0.35, 1.0], g, euler=[0, -40, 0]),
+        cube("HeadR", [0.32, 3.2, 0.55], [0.3, 0.35, 1.0], g, euler=[0, 40, 0])])
+
+
+def finish_gate(n, pos, yaw, path):
+    """The finish: a chequered arch over the lane, a green beam and the trigger that wins the level."""
+    ch = [
+        cube("PostL", [-3.2, 2.5, 0], [0.4, 5, 0.4], mat(WHITE)),
+        cube("PostR", [3.2, 2.5, 0], [0.4, 5, 0.4], mat(WHITE)),
+        cube("Banner", [0, 5.2, 0], [7.2, 1.2, 0.2], mat(base="Checker", textureScale=[6, 1]) if False else
+             mat(WHITE, base="Checker", textureScale=[6, 1])),
+        cube("Strip", [0, 0.04, 0], [6, 0.02, 1.2], mat(WHITE, base="Checker", textureScale=[5, 1], unlit=True)),
+        particles("Beam", [0, 0.3, 0], (0.3, 1, 0.45, 0.75), rate=30, speed=6, size=0.8, life=2, radius=2.5, angle=5),
+        particles("Sparks", [0, 5.8, 0], (1, 0.9, 0.3, 0.9), rate=20, speed=2, size=0.35, life=1.2, radius=3),
+    ]
+    zone = trigger("FinishZone", [0, 2.5, 0], [8, 5, 6], comps=[{"type": "AltLevelFinish"}], tag="checkpoint")
+    return obj("Finish", [pos[0], 0, pos[1]], [0, yaw, 0], children=[zone] + ch)
+
+
+def bollard_row(name, a, b, k):
+    """Centre-line bollards between two lane corners (on the road's centre, between the lanes):
+    touching one is a crash (AltLevelCrash)."""
+    ux, uz, L = unit(a, b)
+    rx, rz = uz, -ux
+    out = []
+    for i in range(k):
+        t = (i + 1) / (k + 1)
+        # back from the lane to the centre line
+        x = a[0] + (b[0] - a[0]) * t - rx * LANE
+        z = a[1] + (b[1] - a[1]) * t - rz * LANE
+        yaw = math.degrees(math.atan2(ux, uz))
+        out.append(obj("%s%d" % (name, i), [x, 0, z], [0, yaw, 0],
+                       comps=[{"type": "Rigidbody", "isKinematic": True},
+                              {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [1.0, 1.2, 4.0]},
+                              {"type": "AltLevelCrash"}],
+                       children=[cube("Block", [0, 0.45, 0], [0.9, 0.9, 3.8], mat((0.95, 0.95, 0.95, 1), base="Concrete")),
+                                 cube("StripeA", [0, 0.92, -1], [0.92, 0.06, 0.9], mat((1, 0.45, 0.05, 1), emission=[0.4, 0.15, 0, 1])),
+                                 cube("StripeB", [0, 0.92, 1], [0.92, 0.06, 0.9], mat((1, 0.45, 0.05, 1), emission=[0.4, 0.15, 0, 1])),
+                                 obj("Lamp", [0, 1.1, 0], scale=[0.25, 0.2, 0.25],
+                                     comps=[mr("Sphere", mat((1, 0.8, 0.1, 1), emission=[1, 0.7, 0, 1], unlit=True))])]))
+    return out
+
+
+def hud_for_level(n, L, T):
+    """The level's own overlay: title, brief and a ten-segment time bar the clock empties."""
+    segs = []
+    for k in range(10):
+        col = (0.2, 0.85, 0.35, 1) if k >= 4 else ((1, 0.75, 0.1, 1) if k >= 2 else (0.95, 0.25, 0.2, 1))
+        segs.append(obj("Seg%d" % k, comps=[at(0, 0.5, 8 + k * 34, 0, 30, 22), image(col, "rounded")]))
+    bar = obj("TimeBar", comps=[at(0.5, 1, 0, -118, 360, 36), image((0.05, 0.1, 0.2, 0.75), "rounded")], children=segs + [
+        obj("Cap", comps=[at(0.5, 0, 0, -14, 360, 24), text("TIME  %d:%02d" % (T // 60, T % 60), 18, (0.85, 0.92, 1, 1)),
+                          {"type": "HudCountdown", "seconds": T, "prefix": "TIME  "}])])
+    head = obj("Brief", comps=[at(0.5, 1, 0, -20, 820, 84), image((0.05, 0.1, 0.2, 0.7), "rounded")], children=[
+        label("Title", at(0.5, 1, 0, -8, 800, 34), "LEVEL %d  -  %s" % (n, L["title"].upper()), 24, YELLOW),
+        label("Text", at(0.5, 0, 0, 10, 800, 28), L["brief"], 19, WHITE, bold=False)])
+    return canvas([head, bar], name="HUD", order=1)
+
+
+def alt_level(i, L):
+    n = i + 1
+    pts = lane_path(L["route"], L["finish"])
+    T = L["time"]
+    ch = []
+    # --- route markers (read by the autoplay bot and the docs): P0 start ... Pn the finish
+    ch.append(obj("Route", children=[obj("P%d" % k, [p[0], 0.5, p[1]]) for k, p in enumerate(pts)]))
+    # --- signs: an arrow before each corner pointing into the new leg, cones on the inside
+    signs = []
+    for k in range(1, len(pts) - 1):
+        a, c, b = pts[k - 1], pts[k], pts[k + 1]
+        ux, uz, _ = unit(a, c)
+        vx, vz, _ = unit(c, b)
+        yaw = math.degrees(math.atan2(vx, vz))
+        # on the far side of the junction, straight ahead of the approaching car
+        signs.append(chevron("Turn%d" % k, (c[0] + ux * 9, c[1] + uz * 9), yaw))
+        for m in range(3):
+            signs.append(obj("Cone%d_%d" % (k, m), [c[0] + ux * (5 + m * 2.5) + vx * 0.0 - ux * 0, 0, c[1] + uz * (5 + m * 2.5)],
+                             scale=[0.45, 0.45, 0.45], children=[
+                                 obj("C", [0, 0.5, 0], comps=[mr("Cylinder", mat((1, 0.4, 0, 1), emission=[0.3, 0.1, 0, 1]))])])
+                         if False else obj("Cone%d_%d" % (k, m), [c[0] + ux * 14 + (m - 1) * 2.2 * uz, 0, c[1] + uz * 14 - (m - 1) * 2.2 * ux],
+                                           children=[obj("C", [0, 0.5, 0], scale=[0.5, 0.5, 0.5],
+                                                         comps=[mr("Cylinder", mat((1, 0.4, 0, 1), emission=[0.3, 0.1, 0, 1]))]),
+                                                     cube("Band", [0, 0.6, 0], [0.52, 0.12, 0.52], mat(WHITE))]))
+    # an arrow a little after the start, pointing up the first leg
+    ux, uz, _ = unit(pts[0], pts[1])
+    signs.append(chevron("Go", (pts[0][0] + ux * 25 + uz * 5.5, pts[0][1] + uz * 25 - ux * 5.5), math.degrees(math.atan2(ux, uz))))
+    ch.append(obj("Signs", children=signs))
+    # --- hazards: centre-line bollards on the longer legs (between the lanes, clear of both)
+    haz = []
+    for k in range(len(pts) - 1):
+        a, b = pts[k], pts[k + 1]
+        leg = math.dist(a, b)
+        if leg < 120 or (n == 1 and k == 0 and False):
+            continue
+        haz += bollard_row("Bollard%d_" % k, a, b, 2 + (n + k) % 3)
+    # road works beside the finish's leg, on the pavement edge: a visual warning, solid
+    ch.append(obj("Hazards", children=haz))
+    # --- finish
+    a, b = pts[-2], pts[-1]
+    yaw = math.degrees(math.atan2(*unit(a, b)[:2]))
+    ch.append(finish_gate(n, b, yaw, pts))
+    # --- the clock: the time bar empties in tenths; at T the time-up volume (the whole city)
+    # switches on around the car and loses the level, unless the finish came first.
+    tracks = [{"path": "HUD/TimeBar/Seg%d" % k, "active": [[0, True], [round(T * (k + 1) / 10, 2), False]]}
+              for k in range(10)]
+    tracks.append({"path": "TimeUp", "active": [[0, False], [T, True]]})
+    ch.append(trigger("TimeUp", [0, 20, 0], [700, 120, 800], comps=[{"type": "AltLevelCrash"}], active=False))
+    ch.append(hud_for_level(n, L, T))
+    comps = [{"type": "Animation", "clip": "Clock",
+              "clips": [{"name": "Clock", "length": T + 0.5, "wrap": "Once", "tracks": tracks}]}]
+    return obj("Level%d" % n, active=False, comps=comps, children=ch), pts

@@ -1,0 +1,425 @@
+"""Screens and HUD: the loading screens, main menus, vehicle and level selections, the garage,
+the story, the gameplay HUD with its touch controls and panels. `alt_*` builders are the
+alternate flow's.
+"""
+from .builders import (BLUE, GREEN, GREY, ORANGE, PURPLE, RED, WHITE, YELLOW, at, bind, button,
+    camera, canvas, cube, fill, image, label, look, look_at_euler, mat, mr, obj, panel, rect, rng,
+    text)
+from .models import (CARS, PRICES, bus_model, car_model)
+from .city import (BUILDING_COLS, road_segment)
+from .levels import (ALT_LEVELS)
+
+
+def touch(name, r, control, caption, color=(1, 1, 1, 0.35), kind="Button", size=30):
+    c = [r, image(color, "circle"), {"type": "TouchControl", "control": control, "kind": kind}]
+    return obj(name, comps=c, children=[label("Label", fill(), caption, size)] if caption else None)
+
+
+def lost_cause(sub):
+    """The lost panel's sentence, rewritten with the cause of the loss each time the panel shows."""
+    sub["components"].append({"type": "LostPanelCause"})
+    return sub
+
+
+def drive_and_fly_buttons():
+    """The touch controls of both flows: the driving buttons, and the flying stick (hidden)."""
+    car = obj("CarButtons", comps=[fill()], children=[
+        touch("Left", at(0, 0, 40, 40, 150, 150), "Left", "<", size=60),
+        touch("Right", at(0, 0, 210, 40, 150, 150), "Right", ">", size=60),
+        touch("Gas", at(1, 0, -40, 40, 150, 170), "Gas", "GAS", (0.2, 0.8, 0.3, 0.6)),
+        touch("Brake", at(1, 0, -210, 40, 130, 130), "Brake", "BRAKE", (0.9, 0.25, 0.2, 0.6), size=24),
+        touch("Reverse", at(1, 0, -360, 40, 110, 110), "Reverse", "R", (0.5, 0.5, 0.6, 0.6)),
+    ])
+    stick = obj("JoyStick", active=False, comps=[fill()], children=[
+        touch("Stick", at(0, 0, 50, 40, 240, 240), "Roll", "", (1, 1, 1, 0.3), kind="Axis"),
+        touch("Climb", at(1, 0, -40, 200, 130, 130), "Gas", "UP", (0.2, 0.8, 0.3, 0.6)),
+        touch("Dive", at(1, 0, -40, 40, 130, 130), "Brake", "DOWN", (0.9, 0.25, 0.2, 0.6), size=24),
+        touch("YawLeft", at(1, 0, -330, 40, 120, 120), "Left", "<", size=50),
+        touch("YawRight", at(1, 0, -190, 40, 120, 120), "Right", ">", size=50),
+    ])
+    return car, stick
+
+
+def hud():
+    gm = "GameManager"
+    def cc(arg): return [bind(gm, "GameManager", "clickCall", arg)]
+    top = obj("TopBar", comps=[rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 76)), image((0.05, 0.1, 0.2, 0.65))], children=[
+        label("TimeLabel", at(0.5, 0.5, -70, 0, 120, 60), "TIME", 24, (0.8, 0.9, 1, 1)),
+        label("Timer", at(0.5, 0.5, 50, 0, 140, 60), "0:00", 40, YELLOW),
+        obj("CoinIcon", comps=[at(0, 0.5, 40, 0, 44, 44), image(YELLOW, "circle")]),
+        obj("Coins", comps=[at(0, 0.5, 150, 0, 170, 60), text("0", 30, WHITE, "MiddleLeft"), {"type": "CoinCounter"}]),
+        button("PauseButton", at(1, 0.5, -20, 0, 64, 56), "II", cc("pause"), color=(0.95, 0.6, 0.1, 1)),
+    ])
+    car, stick = drive_and_fly_buttons()
+    controls = obj("Controls", comps=[fill()], children=[
+        car, stick,
+        button("FlyButton", at(1, 0.5, -40, 60, 150, 90), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],
+               color=(0.15, 0.55, 0.95, 1), active=False),
+        button("CarButton", at(1, 0.5, -40, 60, 150, 90), "DRIVE", [bind("PlayerController", "PlayerControls", "CarCuttonFn")],
+               color=(0.95, 0.6, 0.1, 1), active=False),
+    ])
+    flight = obj("Flight", comps=[fill()], children=[
+        obj("Throttle", comps=[at(0.5, 0, 0, 30, 420, 36), {"type": "Slider", "minValue": 500, "maxValue": 1500, "value": 500,
+                                                               "direction": "LeftToRight"}],
+            children=[label("Label", at(0.5, 1, 0, 22, 300, 30), "THROTTLE", 22)]),
+    ])
+    def ins(name, msg, active=False):
+        return obj(name, active=active, comps=[at(0.5, 1, 0, -130, 760, 80), image((0.05, 0.1, 0.2, 0.75), "rounded")],
+                   children=[label("Text", fill(), msg, 28, WHITE)])
+    instr = [ins("StartIns", "Follow the arrow: pick up the doctors at the blue stop"),
+             ins("FlyIns", "Patient aboard! Tap FLY (F) and fly to the hospital"),
+             ins("BusIns", "Tap DRIVE (C) to land and drive again")]
+    def pbtn(name, caption, arg, x, col):
+        return button(name, at(0.5, 0, x, 50, 170, 70), caption, cc(arg), color=col)
+    paused = panel("PausePanel", [label("Sub", at(0.5, 0.5, 0, 40, 500, 60), "Take a breath.", 30, (0.8, 0.9, 1, 1), bold=False),
+                                  pbtn("ResumeButton", "RESUME", "resume", -190, GREEN), pbtn("RestartButton", "RESTART", "restart", 0, BLUE),
+                                  pbtn("HomeButton", "HOME", "home", 190, GREY)], title="PAUSED")
+    done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "Patient delivered  +250 coins", 32, YELLOW),
+                                   pbtn("NextButton", "NEXT", "next", 190, GREEN), pbtn("RestartButton", "REPLAY", "restart", 0, BLUE),
+                                   pbtn("HomeButton", "HOME", "home", -190, GREY)], title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96))
+    failed = panel("FailedPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "The patient needs you. Try again!", 30, WHITE, bold=False)),
+                                   pbtn("RestartButton", "RETRY", "restart", 100, BLUE), pbtn("HomeButton", "HOME", "home", -100, GREY)],
+                   title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
+    return canvas([top, controls, flight] + instr + [paused, done, failed])
+
+
+def backdrop(cam_pos, target, with_bus=True):
+    objs = look()
+    objs.append(camera("Main Camera", cam_pos, look_at_euler(cam_pos, target), fov=55, tag="MainCamera",
+                       comps=[{"type": "AudioListener"}]))
+    objs.append(obj("Ground", scale=[30, 1, 30], comps=[mr("Plane", mat(base="Grass", textureScale=[15, 15]))]))
+    objs.append(road_segment("Road", 0, -150, 0, 150))
+    for k in range(10):
+        z = -60 + k * 24
+        for side in (-1, 1):
+            h = rng.choice([14, 20, 28, 36])
+            objs.append(cube("B%d%d" % (k, side > 0), [side * 22, h / 2, z], [18, h, 18],
+                             mat(rng.choice(BUILDING_COLS), base="Building", textureScale=[3, 5])))
+    if with_bus:
+        objs.append(obj("Bus", [2.5, 0, 8], [0, -25, 0], children=bus_model((0.98, 0.98, 1, 1), (0.9, 0.12, 0.12, 1), 0.6)))
+    return objs
+
+
+def loading():
+    objs = backdrop([8, 5, -6], [0, 3, 20])
+    objs.append(obj("Loader", comps=[{"type": "LoadingScript"}]))
+    objs.append(obj("GameServices", comps=[{"type": "AutoLoad"},
+        {"type": "AdsIntegration", "Admob_App_Id": "test-app", "Admob_Banner_Id": "test-banner",
+         "Admob_Interstitial_Id": "test-interstitial", "Admob_Rewarded_Id": "test-rewarded", "Admob_Native_Id": "test-native",
+         "Facebook_Banner_Id": "test-fb-banner", "Facebook_Interstitial_Id": "test-fb-interstitial", "Vanta_Ads_Id": "test-vanta"},
+        {"type": "LeaderboardManager"}]))
+    objs.append(canvas([
+        obj("Background", comps=[fill(), image((0.04, 0.08, 0.18, 0.55))]),
+        label("Title", at(0.5, 0.5, 0, 170, 1000, 110), "SKYBUS RESCUE", 84, YELLOW),
+        label("Tagline", at(0.5, 0.5, 0, 95, 900, 50), "Drive. Fly. Deliver.", 32, WHITE, bold=False),
+        obj("Spinner", comps=[at(0.5, 0.5, 0, -40, 110, 110), image((1, 1, 1, 0.9), "circle"), {"type": "loadingRotator"}],
+            children=[obj("Notch", comps=[at(0.5, 1, 0, -14, 28, 28), image((0.15, 0.55, 0.95, 1), "circle")])]),
+        label("Loading", at(0.5, 0.5, 0, -140, 600, 50), "LOADING...", 34, WHITE),
+        obj("NativeAdArea", comps=[at(0.5, 0, 0, 30, 640, 120), image((1, 1, 1, 0.08), "rounded")],
+            children=[label("Label", fill(), "", 20)]),
+    ]))
+    return {"objects": objs}
+
+
+def mainmenu():
+    objs = backdrop([-9, 4, -8], [2, 3, 18])
+    objs.append(obj("Music", tag="music", comps=[{"type": "AudioSource", "clip": "music_loop", "loop": True, "playOnAwake": True,
+                                                  "volume": 0.55}, {"type": "musicDonotDestroy", "music": "Music"}]))
+    M = "MenuManager"
+    def b(method): return [bind(M, "MainMenu", method)]
+    objs.append(obj(M, comps=[{"type": "MainMenu", "p_PrivacyPolicy": "Canvas/PrivacyPanel", "p_Exit": "Canvas/ExitPanel",
+                               "b_Mute": "Canvas/MuteButton", "b_Unmute": "Canvas/UnmuteButton",
+                               "privacyPolicyUrl": "https://example.com/skybus/privacy",
+                               "rateUsUrl": "market://details?id=com.example.skybus",
+                               "moreGamesUrl": "market://search?q=pub:Example"}]))
+    objs.append(canvas([
+        label("Title", at(0.5, 1, 0, -110, 1000, 120), "SKYBUS RESCUE", 92, YELLOW),
+        label("Tagline", at(0.5, 1, 0, -185, 900, 50), "The city's flying ambulance", 30, WHITE, bold=False),
+        button("PlayButton", at(0.5, 0.5, 0, -20, 320, 110), "PLAY", b("Play"), color=GREEN, size=52),
+        button("RateButton", at(0.5, 0, -330, 50, 200, 70), "RATE US", b("rateUs"), color=BLUE, size=26),
+        button("MoreButton", at(0.5, 0, -110, 50, 200, 70), "MORE GAMES", b("moreGames"), color=BLUE, size=24),
+        button("PrivacyButton", at(0.5, 0, 110, 50, 200, 70), "PRIVACY", b("p_privacy"), color=BLUE, size=26),
+        button("ExitButton", at(0.5, 0, 330, 50, 200, 70), "EXIT", b("Exit"), color=RED, size=26),
+        button("MuteButton", at(1, 1, -30, -30, 110, 70), "SOUND OFF", b("Unmute"), color=GREY, size=18),
+        button("UnmuteButton", at(1, 1, -30, -30, 110, 70), "SOUND ON", b("Mute"), color=GREEN, size=18),
+        panel("PrivacyPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 180),
+                                     "We store your progress on this device only. Ads may use an advertising id.", 26, WHITE, bold=False),
+                               button("ReadButton", at(0.5, 0, -130, 40, 220, 70), "READ POLICY", b("privacyLink"), color=BLUE, size=24),
+                               button("OkButton", at(0.5, 0, 130, 40, 220, 70), "OK", b("ok"), color=GREEN)], title="PRIVACY"),
+        panel("ExitPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 100), "Leave Skybus Rescue?", 32, WHITE),
+                            button("YesButton", at(0.5, 0, -130, 40, 220, 70), "YES", b("yesExit"), color=RED),
+                            button("NoButton", at(0.5, 0, 130, 40, 220, 70), "NO", b("noExit"), color=GREEN)], title="EXIT", h=320),
+    ]))
+    return {"objects": objs}
+
+
+def vehicle_selection():
+    objs = look()
+    objs.append(camera("Main Camera", [0, 4.5, -15], look_at_euler([0, 4.5, -15], [0, 1.8, 0]), fov=50, tag="MainCamera"))
+    objs.append(obj("Floor", scale=[6, 1, 6], comps=[mr("Plane", mat(base="Concrete", textureScale=[8, 8]))]))
+    objs.append(obj("Turntable", [0, 0.05, 0], scale=[14, 0.1, 14], comps=[mr("Cylinder", mat((0.2, 0.25, 0.35, 1), smoothness=0.8))]))
+    objs.append(cube("Backwall", [0, 8, 18], [60, 16, 1], mat((0.1, 0.16, 0.3, 1), base="Building", textureScale=[10, 3])))
+    spin = {"type": "Animation", "clip": "Spin", "clips": [{"name": "Spin", "length": 20, "wrap": "Loop",
+            "tracks": [{"path": "", "rotation": [[0, 0, 150, 0], [10, 0, 330, 0], [20, 0, 510, 0]]}]}]}
+    objs.append(obj("Showroom", [0, 0.1, 0], children=[
+        obj("Bus0", [0, 0, 0], [0, 150, 0], comps=[spin], children=bus_model((0.98, 0.98, 1, 1), (0.9, 0.12, 0.12, 1), 0.6)),
+        obj("Bus1", [0, 0, 0], [0, 150, 0], comps=[spin], children=bus_model((0.95, 0.75, 0.1, 1), (0.1, 0.3, 0.8, 1), 0.5, long=8.0)),
+    ]))
+    B = "SelectionManager"
+    def b(m): return [bind(B, "BikeSelection", m)]
+    objs.append(obj(B, comps=[{"type": "BikeSelection", "vehicles": ["Showroom/Bus0", "Showroom/Bus1"],
+                               "coinText": "Canvas/CoinBar/Coins", "selection": "Canvas/SelectButton", "buy1": "Canvas/BuyButton",
+                               "rewardedVideoPanel": "Canvas/RewardedVideoPanel", "noVideoPanel": "Canvas/NoVideoPanel"}]))
+    objs.append(canvas([
+        label("Title", at(0.5, 1, 0, -60, 900, 80), "CHOOSE YOUR SKYBUS", 56, YELLOW),
+        obj("CoinBar", comps=[at(1, 1, -30, -30, 260, 64), image((0.05, 0.1, 0.2, 0.8), "rounded")], children=[
+            obj("Icon", comps=[at(0, 0.5, 36, 0, 40, 40), image(YELLOW, "circle")]),
+            label("Coins", at(0, 0.5, 150, 0, 160, 60), "0", 34, WHITE, "MiddleLeft")]),
+        button("FreeCoins", at(1, 1, -30, -110, 260, 60), "+ FREE COINS", b("showRewardedVideoPanel"), color=(0.6, 0.3, 0.9, 1), size=24),
+        button("PrevButton", at(0, 0.5, 40, 0, 110, 110), "<", b("Prev"), color=BLUE, size=60),
+        button("NextButton", at(1, 0.5, -40, 0, 110, 110), ">", b("Next"), color=BLUE, size=60),
+        button("BackButton", at(0, 1, 30, -30, 150, 64), "BACK", b("Back"), color=GREY, size=26),
+        button("SelectButton", at(0.5, 0, 0, 50, 300, 90), "SELECT", b("Select"), color=GREEN, size=40),
+        button("BuyButton", at(0.5, 0, 0, 50, 300, 90), "BUY  500", b("Buy1"), color=(0.95, 0.6, 0.1, 1), size=38, active=False),
+        panel("RewardedVideoPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 120), "Watch a short video for free coins?", 30, WHITE),
+                                     button("WatchButton", at(0.5, 0, -130, 40, 220, 70), "WATCH", b("showRewardedVideo"), color=GREEN),
+                                     button("CloseButton", at(0.5, 0, 130, 40, 220, 70), "NO THANKS", b("removeVideoPanel"), color=GREY, size=24)],
+              title="FREE COINS", h=340),
+        panel("NoVideoPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 120), "No video right now. Try again later.", 30, WHITE),
+                               button("OkButton", at(0.5, 0, 0, 40, 220, 70), "OK", b("noVideo"), color=BLUE)], title="SORRY", h=320),
+    ]))
+    return {"objects": objs}
+
+
+def level_selection():
+    objs = backdrop([0, 60, -120], [0, 0, 20], with_bus=False)
+    L = "LevelManager"
+    btns = []
+    for k in range(5):
+        x = -360 + k * 180
+        btns.append(button("Level%d" % (k + 1), at(0.5, 0.5, x, -10, 150, 150), str(k + 1),
+                           [bind(L, "LevelSelection", "OnLevelClicked", k + 1)], color=(0.15, 0.55, 0.95, 1), size=64,
+                           interactable=(k == 0),
+                           children=[label("Cap", at(0.5, 0, 0, 18, 140, 30), ["Downtown", "West Side", "East Side", "Far West", "Far East"][k], 18)]))
+    objs.append(obj(L, comps=[{"type": "LevelSelection", "LevelsToUnlock": ["Canvas/Levels/Level%d" % (k + 1) for k in range(5)]},
+                              {"type": "ModeSelection"}]))
+    objs.append(canvas([
+        obj("Shade", comps=[fill(), image((0.03, 0.06, 0.14, 0.55))]),
+        label("Title", at(0.5, 1, 0, -60, 900, 80), "SELECT MISSION", 56, YELLOW),
+        obj("Levels", comps=[fill()], children=btns),
+        label("ModeTitle", at(0.5, 0, 0, 190, 600, 40), "QUICK PLAY", 26, (0.8, 0.9, 1, 1)),
+        button("BoxModeButton", at(0.5, 0, -150, 100, 260, 80), "RESCUE RUN", [bind(L, "ModeSelection", "BoxSelection")], color=GREEN, size=28),
+        button("CheckModeButton", at(0.5, 0, 150, 100, 260, 80), "CHECKPOINTS", [bind(L, "ModeSelection", "CheckSelection")], color=(0.95, 0.6, 0.1, 1), size=28),
+        button("BackButton", at(0, 1, 30, -30, 150, 64), "BACK", [bind(L, "LevelSelection", "Back")], color=GREY, size=26),
+    ]))
+    return {"objects": objs}
+
+
+
+# ----------------------------------------------------------------------------- alternate flow
+
+def controls_canvas():
+    """The on-screen controls (GameManagers.PlayerControl, shown 0.1 s after start) with the
+    PlayerControls that switches driving and flying."""
+    car, stick = drive_and_fly_buttons()
+    pc = "Controls"
+    fly = button("FlyButton", at(1, 0.5, -40, 60, 150, 90), "FLY", [bind(pc, "PlayerControls", "FlyButton")], color=BLUE)
+    drive = button("CarButton", at(1, 0.5, -40, 60, 150, 90), "DRIVE", [bind(pc, "PlayerControls", "CarCuttonFn")], color=ORANGE, active=False)
+    throttle = obj("Throttle", active=False, comps=[at(0.5, 0, 0, 30, 420, 36), {"type": "Slider", "minValue": 500, "maxValue": 1500,
+                                                                                  "value": 500, "direction": "LeftToRight"}],
+                   children=[label("Label", at(0.5, 1, 0, 22, 300, 30), "THROTTLE", 22)])
+    o = canvas([car, stick, fly, drive, throttle], name=pc, order=2)
+    o["active"] = False
+    o["components"].append({"type": "PlayerControls", "flightThrottle": pc + "/Throttle", "flyButton": pc + "/FlyButton",
+                            "CarButton": pc + "/CarButton", "CarPanelButtons": pc + "/CarButtons", "JoyStick": pc + "/JoyStick"})
+    return o
+
+
+def level_hud():
+    gm = "LevelManager"
+    def g(m, arg=None): return [bind(gm, "GameManagers", m, arg)]
+    top = obj("TopBar", comps=[at(1, 1, -20, -20, 80, 64), image((0, 0, 0, 0))], children=[
+        button("PauseButton", fill(), "II", g("Pause"), color=ORANGE)])
+    def pbtn(name, caption, m, x, col, w=190):
+        return button(name, at(0.5, 0, x, 50, w, 70), caption, g(m), color=col, size=26)
+    paused = panel("PausePanel", [label("Sub", at(0.5, 0.5, 0, 50, 520, 60), "The city can wait a moment.", 28, (0.8, 0.9, 1, 1), bold=False),
+                                  pbtn("ResumeButton", "RESUME", "Pause", -210, GREEN), pbtn("RestartButton", "RESTART", "Restart", 0, BLUE),
+                                  pbtn("HomeButton", "MENU", "mainmenu", 210, GREY)], title="PAUSED")
+    done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, 50, 560, 60), "You made it in time!", 34, YELLOW),
+                                   pbtn("NextButton", "LEVELS", "Next", 210, GREEN), pbtn("RestartButton", "REPLAY", "Restart", 0, BLUE),
+                                   pbtn("HomeButton", "MENU", "mainmenu", -210, GREY),
+                                   button("MoreGames", at(0.5, 1, 0, -95, 260, 44), "MORE GAMES", g("openOtherGame", 0), color=PURPLE, size=20)],
+                  title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96))
+    failed = panel("FailPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 50, 580, 60), "Crashed or out of time. Try again!", 30, WHITE, bold=False)),
+                                 pbtn("RestartButton", "RETRY", "Restart", 110, BLUE), pbtn("HomeButton", "LEVELS", "Next", -110, GREY)],
+                   title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
+    return canvas([top, paused, done, failed], order=3)
+
+
+def menu_backdrop(cam_pos, target, car=0):
+    objs = backdrop(cam_pos, target, with_bus=False)
+    objs.append(obj("HeroCar", [1.5, 0, 6], [0, -30, 0], children=car_model(CARS[car])))
+    return objs
+
+
+def alt_loading():
+    objs = menu_backdrop([6, 2.6, -3], [0, 1.2, 8], car=4)
+    objs.append(obj("Loader", comps=[{"type": "Loadingscript"}]))
+    objs.append(canvas([
+        obj("Background", comps=[fill(), image((0.06, 0.04, 0.16, 0.55))]),
+        label("Title", at(0.5, 0.5, 0, 170, 1000, 110), "SKYBUS RESCUE", 84, YELLOW),
+        label("Tagline", at(0.5, 0.5, 0, 95, 900, 50), "City Cars edition", 32, (0.75, 0.9, 1, 1), bold=False),
+        obj("Spinner", comps=[at(0.5, 0.5, 0, -40, 110, 110), image((1, 1, 1, 0.9), "circle"), {"type": "loadingRotator"}],
+            children=[obj("Notch", comps=[at(0.5, 1, 0, -14, 28, 28), image(ORANGE, "circle")])]),
+        label("Loading", at(0.5, 0.5, 0, -140, 600, 50), "LOADING...", 34, WHITE),
+        label("Tip", at(0.5, 0, 0, 60, 1000, 40), "Tip: follow the green arrows and keep off the centre-line bollards", 24, WHITE, bold=False),
+    ]))
+    return {"objects": objs}
+
+
+def alt_mainmenu():
+    objs = menu_backdrop([-6, 2.4, -4], [1.5, 1.2, 7], car=0)
+    objs.append(obj("Music", tag="music", comps=[{"type": "AudioSource", "clip": "music_loop", "loop": True, "playOnAwake": True,
+                                                  "volume": 0.5}, {"type": "musicDonotDestroy", "music": "Music"}]))
+    M = "MenuManager"
+    def b(m, arg=None): return [bind(M, "Mainmenu", m, arg)]
+    objs.append(obj(M, comps=[{"type": "Mainmenu", "Mainpnel": "Canvas/MainPanel", "Settingpanel": "Canvas/SettingPanel",
+                               "Exitpanel": "Canvas/ExitPanel", "Privacypanel": "Canvas/PrivacyPanel",
+                               "soundon": "Canvas/SettingPanel/Card/SoundOnButton", "soundof": "Canvas/SettingPanel/Card/SoundOffButton",
+                               "privacyPolicyUrl": "https://example.com/skybus/privacy",
+                               "rateUsUrl": "market://details?id=com.example.skybus",
+                               "moreGamesUrl": "market://search?q=pub:Example",
+                               "otherGamesUrls": ["market://details?id=com.example.skybus.harbour",
+                                                  "market://details?id=com.example.skybus.mountain"]}]))
+    main = obj("MainPanel", comps=[fill()], children=[
+        label("Title", at(0.5, 1, 0, -100, 1000, 120), "SKYBUS RESCUE", 92, YELLOW),
+        label("Tagline", at(0.5, 1, 0, -172, 900, 50), "City Cars: ten runs against the clock", 30, WHITE, bold=False),
+        button("PlayButton", at(0, 0.5, 120, 40, 320, 110), "PLAY", b("PlayButton"), color=GREEN, size=52),
+        button("SettingsButton", at(0, 0.5, 120, -80, 320, 80), "SETTINGS", b("Settingbtnfn"), color=BLUE, size=30),
+        button("PrivacyButton", at(0, 0.5, 120, -175, 320, 70), "PRIVACY", b("PrivacyBtnFn"), color=GREY, size=26),
+        button("ExitButton", at(1, 1, -30, -30, 150, 64), "EXIT", b("Exitbtnfn"), color=RED, size=26),
+        label("OtherTitle", at(1, 0, -190, 150, 340, 30), "MORE FROM US", 20, (0.85, 0.92, 1, 1)),
+        button("OtherGame1", at(1, 0, -280, 90, 160, 70), "HARBOUR", b("openOtherGame", 0), color=PURPLE, size=20),
+        button("OtherGame2", at(1, 0, -100, 90, 160, 70), "MOUNTAIN", b("openOtherGame", 1), color=PURPLE, size=20),
+    ])
+    settings = panel("SettingPanel", [
+        label("SoundCap", at(0.5, 0.5, -110, 70, 200, 60), "SOUND", 30, WHITE),
+        button("SoundOffButton", at(0.5, 0.5, 90, 70, 200, 70), "ON", b("soundonandoff"), color=GREEN, size=28),
+        button("SoundOnButton", at(0.5, 0.5, 90, 70, 200, 70), "OFF", b("soundonandoff"), color=GREY, size=28, active=False),
+        button("RateButton", at(0.5, 0.5, -200, -30, 180, 66), "RATE US", b("Rateuss"), color=BLUE, size=22),
+        button("MoreButton", at(0.5, 0.5, 0, -30, 180, 66), "MORE GAMES", b("Moregamess"), color=BLUE, size=20),
+        button("PolicyButton", at(0.5, 0.5, 200, -30, 180, 66), "PRIVACY", b("PrivacyPolicy"), color=BLUE, size=22),
+        button("BackButton", at(0.5, 0, 0, 40, 220, 66), "BACK", b("Settingbackbtn"), color=GREY, size=26)], title="SETTINGS", h=420)
+    privacy = panel("PrivacyPanel", [
+        label("Body", at(0.5, 0.5, 0, 30, 560, 180), "Your progress stays on this device. Ads may use an advertising id.", 26, WHITE, bold=False),
+        button("ReadButton", at(0.5, 0, -130, 40, 220, 70), "READ POLICY", b("PrivacyPolicy"), color=BLUE, size=24),
+        button("OkButton", at(0.5, 0, 130, 40, 220, 70), "OK", b("PrivacyNoBtnFn"), color=GREEN)], title="PRIVACY")
+    exitp = panel("ExitPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 100), "Leave Skybus Rescue?", 32, WHITE),
+                                button("YesButton", at(0.5, 0, -130, 40, 220, 70), "YES", b("exitYes"), color=RED),
+                                button("NoButton", at(0.5, 0, 130, 40, 220, 70), "NO", b("NoExitbtnfn"), color=GREEN)], title="EXIT", h=320)
+    objs.append(canvas([main, settings, privacy, exitp]))
+    return {"objects": objs}
+
+
+def garage(title="GARAGE"):
+    objs = look(sky=(0.2, 0.25, 0.4, 1), horizon=(0.55, 0.6, 0.75, 1), fog=False)
+    objs.append(camera("Main Camera", [0, 2.6, -8.5], look_at_euler([0, 2.6, -8.5], [0, 0.9, 0]), fov=50, tag="MainCamera"))
+    objs.append(obj("Floor", scale=[6, 1, 6], comps=[mr("Plane", mat(base="Concrete", textureScale=[8, 8]))]))
+    objs.append(obj("Turntable", [0, 0.05, 0], scale=[8, 0.1, 8], comps=[mr("Cylinder", mat((0.2, 0.25, 0.35, 1), smoothness=0.8))]))
+    objs.append(cube("Backwall", [0, 6, 12], [50, 12, 1], mat((0.12, 0.14, 0.22, 1), base="Brick", textureScale=[12, 3])))
+    objs.append(cube("Stripe", [0, 3, 11.4], [50, 0.4, 0.2], mat(ORANGE, emission=[0.5, 0.3, 0, 1])))
+    for k, x in enumerate((-6, 6)):
+        objs.append(obj("Lamp%d" % k, [x, 5, -2], comps=[{"type": "Light", "lightType": "Point", "color": [1, 0.9, 0.75, 1],
+                                                          "intensity": 1.6, "range": 14}]))
+    spin = {"type": "Animation", "clip": "Spin", "clips": [{"name": "Spin", "length": 20, "wrap": "Loop",
+            "tracks": [{"path": "", "rotation": [[0, 0, 150, 0], [10, 0, 330, 0], [20, 0, 510, 0]]}]}]}
+    show = []
+    for k, c in enumerate(CARS):
+        # the info card rides with its model (shown and hidden with it), on its own canvas
+        stats = "SPEED %s   GRIP %s" % ("*" * (3 + (k % 3)), "*" * int(round(c["grip"] * 2.5)))
+        card = obj("Info", comps=[at(0, 0.5, 30, 0, 300, 150), image((0.05, 0.1, 0.2, 0.75), "rounded")],
+                   children=[label("Name", at(0.5, 1, 0, -30, 280, 40), c["name"].upper(), 28, YELLOW),
+                             label("Price", at(0.5, 0.5, 0, 0, 280, 30), "FREE" if k == 0 else "PRICE %d" % PRICES[k], 22, WHITE),
+                             label("Stats", at(0.5, 0, 0, 28, 280, 26), stats, 16, (0.8, 0.9, 1, 1), bold=False)])
+        show.append(obj("Car%d" % (k + 1), [0, 0, 0], [0, 150, 0], comps=[spin], active=(k == 0),
+                        children=car_model(c) + [canvas([card], name="InfoCanvas", order=1)]))
+    objs.append(obj("Showroom", [0, 0.1, 0], children=show))
+    G = "GarageManager"
+    def b(m, arg=None): return [bind(G, "Garage", m, arg)]
+    objs.append(obj(G, comps=[{"type": "Garage", "Cars": ["Showroom/Car%d" % (k + 1) for k in range(6)],
+                               "Carbuy": ["Canvas/Buy%d" % (k + 2) for k in range(5)], "Next1": "Canvas/NextButton",
+                               "totalscore": "Canvas/Balance/Value",
+                               "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]}]))
+    buys = [button("Buy%d" % (k + 2), at(0.5, 0, 0, 50, 340, 90), "BUY  %d" % PRICES[k + 1], b("Carbuy%d" % (k + 2)),
+                   color=ORANGE, size=36, active=False) for k in range(5)]
+    objs.append(canvas([
+        label("Title", at(0.5, 1, 0, -55, 900, 80), title, 56, YELLOW),
+        obj("Balance", comps=[at(1, 1, -30, -30, 260, 64), image((0.05, 0.1, 0.2, 0.8), "rounded")], children=[
+            obj("Icon", comps=[at(0, 0.5, 36, 0, 40, 40), image(YELLOW, "circle")]),
+            label("Value", at(0, 0.5, 150, 0, 160, 60), "0", 34, WHITE, "MiddleLeft")]),
+        button("PrevButton", at(0.5, 0.5, -270, 0, 100, 100), "<", b("onswitchCarbackfunction"), color=BLUE, size=60),
+        button("NextCarButton", at(0.5, 0.5, 270, 0, 100, 100), ">", b("onswitchCarnextfunction"), color=BLUE, size=60),
+        button("BackButton", at(0, 1, 30, -30, 150, 64), "BACK", b("GarageBackbtnFn"), color=GREY, size=26),
+        button("NextButton", at(1, 0, -40, 50, 260, 90), "DRIVE  >", b("next"), color=GREEN, size=36),
+        button("OtherGame", at(0, 0, 30, 40, 200, 56), "MORE GAMES", b("openOtherGame", 0), color=PURPLE, size=20),
+    ] + buys))
+    return {"objects": objs}
+
+
+def alt_level_selection():
+    objs = backdrop([0, 60, -120], [0, 0, 20], with_bus=False)
+    L = "LevelManager"
+    def b(m, arg=None): return [bind(L, "LevelSelections", m, arg)]
+    btns = []
+    for k in range(10):
+        row, col = divmod(k, 5)
+        x = -360 + col * 180
+        y = 80 - row * 190
+        btns.append(button("Level%d" % (k + 1), at(0.5, 0.5, x, y, 150, 150), str(k + 1), b("MyLevels", k),
+                           color=BLUE, size=64, interactable=(k == 0),
+                           children=[label("Cap", at(0.5, 0, 0, 18, 146, 30), ALT_LEVELS[k]["title"], 17)]))
+    objs.append(obj(L, comps=[{"type": "LevelSelections", "CareerModeButtons": ["Canvas/Levels/Level%d" % (k + 1) for k in range(10)],
+                               "gamePageUrl": "market://details?id=com.example.skybus",
+                               "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]}]))
+    objs.append(canvas([
+        obj("Shade", comps=[fill(), image((0.03, 0.06, 0.14, 0.55))]),
+        label("Title", at(0.5, 1, 0, -60, 900, 80), "CAREER", 56, YELLOW),
+        obj("Levels", comps=[fill()], children=btns),
+        button("ContinueButton", at(0.5, 0, 0, 45, 320, 80), "CONTINUE", b("NextLevel"), color=GREEN, size=32),
+        button("BackButton", at(0, 1, 30, -30, 150, 64), "BACK", b("LevelsBAckBtnFn"), color=GREY, size=26),
+        button("RateButton", at(1, 1, -30, -30, 150, 64), "RATE", b("openGamePage"), color=BLUE, size=24),
+        button("OtherGame", at(1, 0, -30, 45, 200, 56), "MORE GAMES", b("openOtherGame", 0), color=PURPLE, size=20),
+    ]))
+    return {"objects": objs}
+
+STORY = ("The storm took the bridges in one night.\n\n"
+         "Half the city is cut off, the hospital is on the far bank, and the ambulances are stuck in traffic.\n\n"
+         "The rescue service has one answer left: cars that drive the streets and fly when the roads end.\n\n"
+         "Pick yours. The clock is already running.")
+
+
+def story():
+    objs = backdrop([0, 30, -110], [0, 5, 40], with_bus=False)
+    fade_clip = {"length": 1.5, "wrap": "Once",
+                 "tracks": [{"path": "", "component": "Image", "field": "color.a", "curve": {"linear": [0, 0, 1.5, 1]}}],
+                 "events": [{"time": 1.5, "method": "SwitchScene"}]}
+    fade_in = {"length": 1.0, "wrap": "Once",
+               "tracks": [{"path": "", "component": "Image", "field": "color.a", "curve": {"linear": [0, 1, 1, 0]}}]}
+    clear = {"length": 0.1, "wrap": "Once",
+             "tracks": [{"path": "", "component": "Image", "field": "color.a", "curve": {"linear": [0, 0, 0.1, 0]}}]}
+    animator = {"type": "Animator", "controller": {
+        "start": "FadeIn",
+        "states": [{"name": "FadeIn", "clip": fade_in}, {"name": "Clear", "clip": clear}, {"name": "FadeOut", "clip": fade_clip}],
+        "transitions": [{"from": "FadeIn", "to": "Clear", "exitTime": 1},
+                        {"from": "*", "to": "FadeOut", "trigger": "fadeOut"}]}}
+    objs.append(canvas([
+        obj("Shade", comps=[fill(), image((0.02, 0.03, 0.08, 0.72))]),
+        label("Title", at(0.5, 1, 0, -70, 900, 80), "THE NIGHT OF THE STORM", 48, YELLOW),
+        obj("Story", comps=[at(0.5, 0.5, 0, -20, 900, 420), text(STORY, 30, WHITE, "UpperLeft", bold=False),
+                            {"type": "AudioSource", "playOnAwake": False, "volume": 0.35},
+                            {"type": "TextScript", "letterPause": 0.02, "sound": "type_click"}]),
+        obj("Fade", comps=[fill(), image((0, 0, 0, 1)), animator, {"type": "SwitchWarScene", "animator": "Canvas/Fade"}]),
+    ]))
+    # raycastTarget off: the fade must not swallow taps while clear
+    objs[-1]["children"][-1]["components"][1]["raycastTarget"] = False
+    return {"objects": objs}

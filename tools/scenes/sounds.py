@@ -1,0 +1,68 @@
+"""Synthesised sounds written as WAV files under assets/resources/audio/.
+"""
+import math
+import random
+
+from .builders import (write_wav)
+
+
+def sounds():
+    rate = 22050
+    # coin: two quick bell notes
+    s = []
+    for f, d in ((1318.5, 0.07), (1975.5, 0.22)):
+        n = int(rate * d)
+        for i in range(n):
+            t = i / rate
+            s.append(0.5 * math.sin(2 * math.pi * f * t) * math.exp(-t * 14))
+    write_wav("coin", s, rate)
+    # music loop: 8 bars of a bright I-V-vi-IV progression, 120 bpm, plucked arpeggios + bass
+    prog = [(60, 64, 67), (67, 71, 74), (69, 72, 76), (65, 69, 72)] * 2
+    beat = 0.5
+    m = [0.0] * int(rate * beat * 4 * len(prog))
+    def midi(n): return 440 * 2 ** ((n - 69) / 12)
+    for bar, chord in enumerate(prog):
+        for step in range(8):
+            n = chord[step % 3] + (12 if step in (3, 7) else 0)
+            start = int(rate * (bar * 4 * beat + step * beat / 2))
+            for i in range(int(rate * 0.35)):
+                t = i / rate
+                v = 0.16 * math.sin(2 * math.pi * midi(n) * t) * math.exp(-t * 7)
+                if start + i < len(m): m[start + i] += v
+        bass = midi(chord[0] - 24)
+        start = int(rate * bar * 4 * beat)
+        for i in range(int(rate * beat * 4)):
+            t = i / rate
+            m[start + i] += 0.14 * math.sin(2 * math.pi * bass * t) * (0.6 + 0.4 * math.exp(-(t % beat) * 6))
+    write_wav("music_loop", m, rate)
+    # engine: a one-second seamless loop; whole numbers of cycles of every partial, so the seam
+    # is inaudible. The AI cars' pitch follows their engine figure.
+    e = []
+    for i in range(rate):
+        t = i / rate
+        v = 0.0
+        for k, a in ((1, 0.5), (2, 0.3), (3, 0.18), (5, 0.08)):
+            v += a * math.sin(2 * math.pi * 48 * k * t + k)
+        v *= 0.55 + 0.45 * math.sin(2 * math.pi * 12 * t) ** 2  # firing pulses
+        e.append(0.45 * v)
+    write_wav("engine_loop", e, rate)
+    # siren: two tones, half a second each, a two-second loop
+    sr = []
+    for i in range(rate * 2):
+        t = i / rate
+        f = 760 if int(t * 2) % 2 == 0 else 990
+        sr.append(0.35 * (math.sin(2 * math.pi * f * t) + 0.3 * math.sin(2 * math.pi * 2 * f * t)))
+    write_wav("siren", sr, rate)
+
+
+
+# ----------------------------------------------------------------------------- alternate flow
+
+def alt_sounds():
+    click_rng = random.Random(4127)  # the click's noise, the same on every run
+    rate = 22050
+    s = []
+    for i in range(int(rate * 0.03)):
+        t = i / rate
+        s.append(0.35 * (click_rng.uniform(-1, 1) * 0.5 + math.sin(2 * math.pi * 2400 * t)) * math.exp(-t * 160))
+    write_wav("type_click", s, rate)
