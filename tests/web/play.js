@@ -306,7 +306,7 @@ async function alternateFlow(url, profile) {
 // The frame cost of level 1, native and in the browser, in the same run (figures only).
 async function frameCosts(url, profile) {
   const args = ['--scene', 'scene1', '--level', '1', '--frame-stats', '120'];
-  const nat = execFileSync(native, [...args, '--width', '844', '--height', '390'],
+  const nat = execFileSync(native, [...args, '--size', '844x390'],
     { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' }, encoding: 'utf8' });
   const context = await launch(profile, 1);
   const page = context.pages()[0] || await context.newPage();
