@@ -86,11 +86,11 @@ void onBackground(std::function<void(bool)> handler) { backgroundHandler = std::
 
 std::string saveFolder(const std::string& chosen) { return chosen.empty() ? kSaveFolder : chosen; }
 
+// The page's side of these is JavaScript (web/pre.js); clang-format would split its operators.
+// clang-format off
 void savesWritten() {
     // One copy to IndexedDB at a time; writes during a copy ask for one more after it.
-    EM_ASM({
-        if (typeof Module.skybusSyncSaves == = 'function') Module.skybusSyncSaves();
-    });
+    EM_ASM({ if (typeof Module.skybusSyncSaves === 'function') Module.skybusSyncSaves(); });
 }
 
 void publishStatus(const std::string& json) {
@@ -98,11 +98,8 @@ void publishStatus(const std::string& json) {
 }
 
 void ended(int exitCode) {
-    EM_ASM(
-        {
-            if (typeof Module.skybusEnded == = 'function') Module.skybusEnded($0);
-        },
-        exitCode);
+    EM_ASM({ if (typeof Module.skybusEnded === 'function') Module.skybusEnded($0); }, exitCode);
 }
+// clang-format on
 
 } // namespace app::platform

@@ -3,8 +3,9 @@
 // (WebGL 2) in the browser. The renderer's code is the same for both.
 
 #ifdef __EMSCRIPTEN__
-#include <GLES2/gl2ext.h> // GL_EXT_texture_filter_anisotropic's names
 #include <GLES3/gl3.h>
+// After gl3.h, which defines the types it uses: GL_EXT_texture_filter_anisotropic's names.
+#include <GLES2/gl2ext.h>
 
 #include <cstring>
 
