@@ -47,7 +47,8 @@ const char* usage() {
            "              [--frame-time DT] [--scene NAME|INDEX]\n"
            "       skybus --headless --scenario FILE.json [--data-dir D]\n"
            "       skybus --headless --autoplay [--flow F] [--level N | --all] [--data-dir D]\n"
-           "              [--car N] [--record FILE] [--bot-mistake hazard|timeout]\n"
+           "              [--car N] [--frame-time DT | --frame-jitter SEED] [--record FILE]\n"
+           "              [--bot-mistake hazard|timeout]\n"
            "       skybus --headless --replay FILE\n";
 }
 
@@ -91,6 +92,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = "--bot-mistake must be hazard or timeout";
                 return std::nullopt;
             }
+        } else if (a == "--frame-jitter") {
+            long n = 0;
+            if (!value(v)) return std::nullopt;
+            if (!toLong(v, n) || n < 0 || n > INT_MAX) {
+                error = "--frame-jitter needs a seed 0 to " + std::to_string(INT_MAX) + ", got '" + v + "'";
+                return std::nullopt;
+            }
+            o.frameJitter = n;
         } else if (a == "--car") {
             long n = 0;
             if (!value(v)) return std::nullopt;
@@ -152,6 +161,14 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             error = "unknown argument '" + std::string(a) + "'";
             return std::nullopt;
         }
+    }
+    if (o.autoplay && o.flow == "primary" && o.car > 2) {
+        error = "--car needs bus 1 or 2 in the primary flow, got " + std::to_string(o.car);
+        return std::nullopt;
+    }
+    if (o.frameJitter && !o.record.empty()) {
+        error = "--frame-jitter cannot be recorded (a recording keeps one frame time); use --frame-time";
+        return std::nullopt;
     }
     if (o.seconds && *o.seconds / o.frameTime > static_cast<double>(kMaxFrames)) {
         error = "--seconds " + number(*o.seconds) + " at --frame-time " + number(o.frameTime) +

@@ -30,7 +30,9 @@ struct Options {
     std::string record;
     std::string replay;
     std::string botMistake; ///< autoplay: "hazard" or "timeout" plays a losing run (tests)
-    int car = 1;            ///< autoplay, alternate flow: garage car 1 to 6 to buy and drive
+    int car = 1;            ///< autoplay: the vehicle to drive (primary: bus 1 or 2; alternate: garage car 1 to 6)
+    /// autoplay: irregular frame times from this seed (10 to 50 ms, 100 ms after each load)
+    std::optional<long> frameJitter;
     bool fullscreen = false;
     int width = 1280, height = 720;
     std::string screenshot;         ///< windowed: write a PNG of a frame and quit

@@ -8,6 +8,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "app/autoplay/player_view.h"
 #include "app/autoplay/watcher.h"
 #include "engine/core/game_object.h"
 #include "engine/core/json_file.h"
@@ -387,6 +388,7 @@ int runReplay(const Options& o) {
         engine::World& w = session.world();
         session.start(0);
         Watcher watcher(std::cout);
+        autoplay::PlayerView view(std::cout); // prints what the recorded run's view printed
         const float dt = static_cast<float>(rec->frameTime);
         size_t next = 0;
         int diverged = 0;
@@ -397,7 +399,9 @@ int runReplay(const Options& o) {
                 }
             w.step(dt);
             watcher.afterFrame(w, session.store());
+            view.afterFrame(w, watcher.won());
         }
+        view.finish();
         int won = 0;
         for (const Watcher::Outcome& oc : watcher.outcomes()) won += oc.won ? 1 : 0;
         std::cout << "state hash: " << hexHash(stateHash(w, session.store())) << '\n';

@@ -9,6 +9,7 @@
 
 #include "app/options.h"
 #include "app/scenario_bridge.h"
+#include "app/temp_dir.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -38,23 +39,6 @@ constexpr double kMaxCoordinate = 1e6; ///< m, and degrees for angles: far beyon
 struct LoadFailed {
     size_t step = 0; ///< the load step, from 0
     std::string message;
-};
-
-/// A temporary save folder that goes when the run ends.
-class TempDir {
-public:
-    TempDir() {
-        std::string tmpl = (fs::temp_directory_path() / "skybus-scenario-XXXXXX").string();
-        if (char* p = mkdtemp(tmpl.data())) path_ = p;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        if (!path_.empty()) fs::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
 };
 
 class Runner {

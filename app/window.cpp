@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -204,13 +205,16 @@ void WindowedGame::draw(engine::World& w) {
     painter_->paint(w, dl, static_cast<float>(ph_), renderer_->cache());
     drawOverlays(w, *ImGui::GetForegroundDrawList(), static_cast<float>(ph_));
     if (showStats_) {
-        char buf[160];
+        char buf[200];
         const auto& s = renderer_->stats();
-        std::snprintf(buf, sizeof buf, "%.0f fps  p50 %.1f ms  p99 %.1f ms\n%d draws, %d shadow, %d culled, %d sprites",
+        std::snprintf(buf, sizeof buf,
+                      "%.0f fps  p50 %.1f ms  p99 %.1f ms\n%d draws, %d shadow, %d culled, %d sprites\n"
+                      "%ld triangles, %ld in shadows",
                       1000.0f / std::max(times_.percentile(0.5f), 0.01f), times_.percentile(0.5f),
-                      times_.percentile(0.99f), s.draws, s.shadowDraws, s.culled, s.billboards);
+                      times_.percentile(0.99f), s.draws, s.shadowDraws, s.culled, s.billboards, s.triangles,
+                      s.shadowTriangles);
         ImDrawList& fg = *ImGui::GetForegroundDrawList();
-        fg.AddRectFilled(ImVec2(6, 6), ImVec2(330, 50), IM_COL32(0, 0, 0, 150), 4);
+        fg.AddRectFilled(ImVec2(6, 6), ImVec2(330, 66), IM_COL32(0, 0, 0, 150), 4);
         fg.AddText(ImVec2(12, 10), IM_COL32(255, 255, 120, 255), buf);
     }
     if (showInspector_) drawInspector(w);
@@ -253,9 +257,10 @@ void WindowedGame::frameStatsDone() {
     };
     const auto& drawn = renderer_->stats();
     std::printf("frame-stats: %zu frames at %d x %d, scene \"%s\": p50 %.3f ms, p99 %.3f ms, mean %.3f ms; "
-                "last frame %d draws, %d shadow draws, %d culled\n",
+                "last frame %d draws, %d shadow draws, %d culled, %ld triangles, %ld shadow triangles\n",
                 statTimes_.size(), pw_, ph_, session_->world().activeSceneName().c_str(), at(0.5), at(0.99),
-                sum / static_cast<double>(statTimes_.size()) * 1000, drawn.draws, drawn.shadowDraws, drawn.culled);
+                sum / static_cast<double>(statTimes_.size()) * 1000, drawn.draws, drawn.shadowDraws, drawn.culled,
+                drawn.triangles, drawn.shadowTriangles);
     running_ = false;
 }
 
@@ -359,6 +364,10 @@ int runWindowed(const Options& o) {
     const bool fixedSteps = !o.screenshot.empty() || o.frameStats;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // fingers come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    // A picture needs no display: with none, go straight to the offscreen driver rather than let
+    // SDL probe the display servers first, whose client libraries write their own errors.
+    const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    if (fixedSteps && noDisplay && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
     Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (fixedSteps ? 0 : SDL_INIT_GAMECONTROLLER);
     if (SDL_Init(systems) != 0) {
         std::fprintf(stderr, "skybus: no video (%s)\n", SDL_GetError());

@@ -77,41 +77,22 @@ nlohmann::json bareBullet(int cars, const FrameRun& run) {
             }
         }
     };
-    double acc = 0;
-    const double fixed = 0.02, frame = 1.0 / 60.0;
-    auto oneFrame = [&] {
-        acc += frame;
-        while (acc + 1e-7 >= fixed) {
-            acc -= fixed;
+    StepClock clock;
+    const FrameTimes timed = timeFrames(run.warmupFrames, run.frames, [&] {
+        clock.frame([&] {
             drive();
-            world.stepSimulation(static_cast<btScalar>(fixed), 0, static_cast<btScalar>(fixed));
-        }
-    };
-    for (int f = 0; f < run.warmupFrames; ++f) oneFrame();
-    std::vector<double> times;
-    times.reserve(static_cast<size_t>(run.frames));
-    uint64_t a0 = allocationCount(), b0 = bulletAllocationCount(), h0 = bulletHeapCount();
-    for (int f = 0; f < run.frames; ++f) {
-        auto t0 = Clock::now();
-        oneFrame();
-        times.push_back(micros(t0, Clock::now()));
-    }
-    uint64_t a1 = allocationCount(), b1 = bulletAllocationCount(), h1 = bulletHeapCount();
-    double sum = 0;
-    for (double t : times) sum += t;
+            world.stepSimulation(static_cast<btScalar>(StepClock::kStep), 0, static_cast<btScalar>(StepClock::kStep));
+        });
+    });
 
     for (auto& c : list) {
         world.removeAction(c.vehicle.get());
         world.removeRigidBody(c.body.get());
     }
     world.removeRigidBody(&floor);
-    return {{"cars", cars},
-            {"p50", percentile(times, 0.5)},
-            {"p99", percentile(times, 0.99)},
-            {"mean", sum / static_cast<double>(times.size())},
-            {"allocsPerFrame", static_cast<double>(a1 - a0) / run.frames},
-            {"bulletAllocsPerFrame", static_cast<double>(b1 - b0) / run.frames},
-            {"bulletHeapPerFrame", static_cast<double>(h1 - h0) / run.frames}};
+    nlohmann::json out = timed.figures();
+    out["cars"] = cars;
+    return out;
 }
 
 } // namespace bench

@@ -36,6 +36,41 @@ uint64_t bulletAllocationCount();
 uint64_t bulletHeapCount();
 void installBulletCounter();
 
+/// Frames of 1/60 s stepped the way the frame loop steps the game: 0.02 s physics steps whenever
+/// the accumulator holds one, `step` once per step due.
+class StepClock {
+public:
+    static constexpr double kStep = 0.02, kFrame = 1.0 / 60.0;
+    template <class Step>
+    void frame(Step&& step) {
+        acc_ += kFrame;
+        while (acc_ + 1e-7 >= kStep) {
+            acc_ -= kStep;
+            step();
+        }
+    }
+
+private:
+    double acc_ = 0;
+};
+
+/// Frame times of a bare world, and the allocations made while they were timed.
+struct FrameTimes {
+    std::vector<double> us;
+    uint64_t allocations = 0, bulletAllocations = 0, bulletHeap = 0;
+    double mean() const {
+        double sum = 0;
+        for (double t : us) sum += t;
+        return us.empty() ? 0 : sum / static_cast<double>(us.size());
+    }
+    /// {"p50", "p99", "mean", "allocsPerFrame", "bulletAllocsPerFrame", "bulletHeapPerFrame"}.
+    nlohmann::json figures() const;
+};
+
+/// Runs `warmup` untimed frames, then times `frames` frames of `oneFrame`.
+template <class Frame>
+FrameTimes timeFrames(int warmup, int frames, Frame&& oneFrame);
+
 // --- benchmarks -------------------------------------------------------------------------------
 struct FrameRun {
     int frames = 600;       ///< measured frames of 1/60 s
@@ -47,10 +82,15 @@ struct FrameRun {
 nlohmann::json bareBullet(int cars, const FrameRun& run);
 
 enum class GameMode {
-    EngineCars, ///< Rigidbody + 4 WheelCollider cars driving circles, no game code on them
-    AiTraffic,  ///< the traffic prefab with its AI driver on a road loop, and the player's bus
-    Level1,     ///< the first level's scene as it ships (its own traffic), the bus on the gas
+    EngineCars,      ///< Rigidbody + 4 WheelCollider cars driving circles, no game code on them
+    AiTraffic,       ///< the traffic prefab with its AI driver on a road loop, and the player's bus
+    Level1,          ///< the first level's scene as it ships (its own traffic), the countdown stopped
+    City,            ///< the shipped city with `cars` AI cars on its roads, the countdown stopped
+    CityNoBuildings, ///< the same without the colliders of what is built on the streets
 };
+/// The fair bare-Bullet world of the city with `cars` AI cars (fair_bare.cpp): same ground
+/// (as a plane), statics, vehicles and obstacle rays. Times at least two light cycles.
+nlohmann::json fairBare(int cars, bool buildings, const FrameRun& run);
 /// The game's world (all engine services, all game types) with `cars` cars. Split into physics,
 /// game logic and the rest; see game_frame.cpp.
 /// Puts the floor on `layer` and takes that layer out of the AI cars' obstacle rays (-1: off).
@@ -76,5 +116,32 @@ ChildOutput runChild(const std::string& command, std::string_view marker);
 /// Peak resident set of a fresh process running the AI traffic with `cars` cars (KiB).
 long peakRssChild(const std::string& self, int cars);
 int runPeakRss(int cars); ///< the child side: runs, prints "peak_rss_kib N"
+
+template <class Frame>
+FrameTimes timeFrames(int warmup, int frames, Frame&& oneFrame) {
+    for (int f = 0; f < warmup; ++f) oneFrame();
+    FrameTimes out;
+    out.us.reserve(static_cast<size_t>(frames));
+    const uint64_t a0 = allocationCount(), b0 = bulletAllocationCount(), h0 = bulletHeapCount();
+    for (int f = 0; f < frames; ++f) {
+        const auto t0 = Clock::now();
+        oneFrame();
+        out.us.push_back(micros(t0, Clock::now()));
+    }
+    out.allocations = allocationCount() - a0;
+    out.bulletAllocations = bulletAllocationCount() - b0;
+    out.bulletHeap = bulletHeapCount() - h0;
+    return out;
+}
+
+inline nlohmann::json FrameTimes::figures() const {
+    const double n = static_cast<double>(std::max<size_t>(1, us.size()));
+    return {{"p50", percentile(us, 0.5)},
+            {"p99", percentile(us, 0.99)},
+            {"mean", mean()},
+            {"allocsPerFrame", static_cast<double>(allocations) / n},
+            {"bulletAllocsPerFrame", static_cast<double>(bulletAllocations) / n},
+            {"bulletHeapPerFrame", static_cast<double>(bulletHeap) / n}};
+}
 
 } // namespace bench

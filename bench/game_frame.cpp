@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "bench/bench.h"
+#include "bench/city.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -137,16 +138,26 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
         engine::Debug::addSink([&](engine::LogLevel l, std::string_view) { errors += l == engine::LogLevel::Error; });
     engine::Debug::setStderr(false);
 
-    game::SessionOptions so;
-    so.memoryStore = true;
-    if (mode != GameMode::Level1) so.assets = benchAssets();
-    game::Session session(so);
-    engine::World& world = session.world();
+    const bool city = mode == GameMode::City || mode == GameMode::CityNoBuildings;
+    std::unique_ptr<game::Session> session;
+    std::unique_ptr<CityRun> cityRun;
+    int buildingsOff = 0;
+    if (city) {
+        cityRun = std::make_unique<CityRun>(cars, SKYBUS_BENCH_WORK);
+        engine::Debug::setStderr(false);
+        if (mode == GameMode::CityNoBuildings) buildingsOff = cityRun->buildingsOff();
+    } else {
+        game::SessionOptions so;
+        so.memoryStore = true;
+        if (mode != GameMode::Level1) so.assets = benchAssets();
+        session = std::make_unique<game::Session>(so);
+    }
+    engine::World& world = city ? cityRun->w() : session->world();
     world.makeCurrent();
     if (mode == GameMode::Level1) {
         LevelSelection::Levels = 1; // as the level selection hands it over
-        session.start("scene1");
-    } else {
+        session->start("scene1");
+    } else if (!city) {
         fs::path file = fs::path(SKYBUS_BENCH_WORK) / ("scene_" + std::to_string(cars) + ".json");
         {
             std::ofstream out(file);
@@ -155,7 +166,14 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
         world.loadSceneFileNow(file);
     }
     world.step(0); // Start, no physics step
-    if (mode != GameMode::EngineCars) {
+    int frames = run.frames;
+    if (city || mode == GameMode::Level1) {
+        // The level must not end inside the window: no countdown, and the bus stands at its start.
+        CityRun::stopCountdown();
+        if (city)
+            frames =
+                std::max(frames, static_cast<int>(std::ceil(kLightCyclesTimed * cityRun->lightCycleSeconds() * 60)));
+    } else if (mode != GameMode::EngineCars) {
         if (auto* in = world.service<engine::Input>()) in->setButton("Gas", true);
     } else {
         std::vector<engine::Component*> wheels;
@@ -176,9 +194,11 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
     const float dt = 1.0f / 60.0f;
     for (int f = 0; f < run.warmupFrames; ++f) world.step(dt);
     std::vector<double> total, physics, logic, rest;
-    for (auto* v : {&total, &physics, &logic, &rest}) v->reserve(static_cast<size_t>(run.frames));
+    for (auto* v : {&total, &physics, &logic, &rest}) v->reserve(static_cast<size_t>(frames));
     uint64_t a0 = allocationCount(), b0 = bulletAllocationCount(), h0 = bulletHeapCount();
-    for (int f = 0; f < run.frames; ++f) {
+    uint64_t aHalf = a0;
+    for (int f = 0; f < frames; ++f) {
+        if (f == frames / 2) aHalf = allocationCount();
         g_physics = 0;
         auto t0 = Clock::now();
         world.step(dt);
@@ -192,6 +212,7 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
     }
     uint64_t a1 = allocationCount(), b1 = bulletAllocationCount(), h1 = bulletHeapCount();
     world.renderHook = nullptr;
+    const bool ended = (city || mode == GameMode::Level1) && CityRun::levelEnded();
     int bodies = 0, vehicles = 0;
     if (auto* p = engine::PhysicsWorld::of(world)) {
         bodies = p->bodyCount();
@@ -214,9 +235,14 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
             {"logicP99", percentile(logic, 0.99)},
             {"restP50", percentile(rest, 0.5)},
             {"restP99", percentile(rest, 0.99)},
-            {"allocsPerFrame", static_cast<double>(a1 - a0) / run.frames},
-            {"bulletAllocsPerFrame", static_cast<double>(b1 - b0) / run.frames},
-            {"bulletHeapPerFrame", static_cast<double>(h1 - h0) / run.frames},
+            {"frames", frames},
+            {"allocations", a1 - a0},
+            {"allocationsSecondHalf", a1 - aHalf}, // growth to a high-water mark shows in the first
+            {"allocsPerFrame", static_cast<double>(a1 - a0) / frames},
+            {"bulletAllocsPerFrame", static_cast<double>(b1 - b0) / frames},
+            {"bulletHeapPerFrame", static_cast<double>(h1 - h0) / frames},
+            {"buildingCollidersOff", buildingsOff},
+            {"levelEnded", ended},
             {"bodies", bodies},
             {"vehicles", vehicles},
             {"objects", world.objectCount()},

@@ -1,8 +1,10 @@
 // skybus_bench: runs every benchmark, prints a table, writes a JSON file of the figures.
-//   skybus_bench [--out FILE.json] [--frames N] [--cars 0,25,50,100,200] [--quick]
-//                [--no-windowed] [--windowed-scenes Mainmenu,...] [--ground-layer L]
+//   skybus_bench [--out FILE.json] [--frames N] [--cars 0,25,50,100,200] [--city-cars 27,100,200]
+//                [--level1-frames N] [--quick] [--no-windowed] [--windowed-scenes Mainmenu,...]
+//                [--ground-layer L]
 //   skybus_bench --peak-rss N     (child mode: AI traffic with N cars, prints its peak RSS)
-//   skybus_bench --measure bare|engine|game|level1 N [--frames F] [--warmup W] [--ground-layer L]
+//   skybus_bench --measure bare|engine|game|level1|city|city-no-buildings|fair-bare|
+//                          fair-bare-no-buildings|load N [--frames F] [--warmup W] [--ground-layer L]
 //                                 (child mode: one frame-cost measurement, printed as JSON)
 // Every frame-cost measurement runs in a child process of its own, so none pays for the heap
 // and caches the ones before it left behind (a 200-car run measured after the smaller ones in
@@ -11,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -44,6 +47,10 @@ nlohmann::json measure(const std::string& kind, int cars, const FrameRun& run) {
     if (kind == "game") return gameFrame(cars, GameMode::AiTraffic, run);
     if (kind == "level1") return gameFrame(0, GameMode::Level1, run);
     if (kind == "load") return syntheticLoad(cars);
+    if (kind == "city") return gameFrame(cars, GameMode::City, run);
+    if (kind == "city-no-buildings") return gameFrame(cars, GameMode::CityNoBuildings, run);
+    if (kind == "fair-bare") return fairBare(cars, true, run);
+    if (kind == "fair-bare-no-buildings") return fairBare(cars, false, run);
     throw std::runtime_error("unknown measurement '" + kind + "'");
 }
 
@@ -61,6 +68,8 @@ nlohmann::json measureInChild(const std::string& self, const std::string& kind, 
 } // namespace bench
 
 namespace {
+constexpr int kBigScene = 200000; // objects of the generated scene whose load is timed
+
 std::vector<int> parseList(const std::string& s) {
     std::vector<int> out;
     std::stringstream ss(s);
@@ -81,6 +90,8 @@ int benchMain(int argc, char** argv) {
     bench::installBulletCounter(); // before Bullet allocates anything
     std::string outFile = "bench/results.json";
     std::vector<int> cars{0, 25, 50, 100, 200};
+    std::vector<int> cityCars{27, 100, 200};
+    int level1Frames = 5 * 60 * 60; // five simulated minutes
     std::vector<std::string> windowedScenes{"Mainmenu", "scene1"};
     bench::FrameRun run;
     bool windowed = true;
@@ -97,9 +108,12 @@ int benchMain(int argc, char** argv) {
         else if (a == "--frames") run.frames = std::stoi(next());
         else if (a == "--warmup") run.warmupFrames = std::stoi(next());
         else if (a == "--cars") cars = parseList(next());
+        else if (a == "--city-cars") cityCars = parseList(next());
+        else if (a == "--level1-frames") level1Frames = std::stoi(next());
         else if (a == "--quick") {
             run.frames = 120;
             run.warmupFrames = 60;
+            level1Frames = 600;
             windowed = false;
         } else if (a == "--no-windowed") windowed = false;
         else if (a == "--ground-layer") {
@@ -156,14 +170,57 @@ int benchMain(int argc, char** argv) {
         std::printf("\n");
     }
 
+    // The headline rows: the shipped city against its fair bare world, with and without the
+    // buildings' colliders, each over at least two traffic-light cycles.
     {
-        auto l1 = inChild("level1", 0);
+        std::printf(
+            "\nShipped city (scene1, countdown stopped, bus standing), at least two light cycles (microseconds)\n"
+            "%5s %6s | %8s %8s | %8s %8s | %6s | %8s %8s | %7s | %9s\n",
+            "cars", "frames", "game50", "game99", "fair50", "fair99", "g/fair", "nob50", "fairnob", "bld/nob",
+            "allocs");
+        nlohmann::json city = nlohmann::json::array();
+        double city100 = 0;
+        for (int n : cityCars) {
+            auto game = inChild("city", n);
+            auto fair = inChild("fair-bare", n);
+            auto nob = inChild("city-no-buildings", n);
+            auto fairNob = inChild("fair-bare-no-buildings", n);
+            const double g = game["p50"].get<double>();
+            nlohmann::json row = {{"cars", n},
+                                  {"game", game},
+                                  {"fairBare", fair},
+                                  {"gameNoBuildings", nob},
+                                  {"fairBareNoBuildings", fairNob},
+                                  {"gameOverFairBare", g / fair["p50"].get<double>()},
+                                  {"buildingsOverNone", g / nob["p50"].get<double>()}};
+            if (n == 100) city100 = g;
+            city.push_back(row);
+            std::printf("%5d %6d | %8.0f %8.0f | %8.0f %8.0f | %6.2f | %8.0f %8.0f | %7.2f | %9llu%s\n", n,
+                        game["frames"].get<int>(), g, game["p99"].get<double>(), fair["p50"].get<double>(),
+                        fair["p99"].get<double>(), row["gameOverFairBare"].get<double>(), nob["p50"].get<double>(),
+                        fairNob["p50"].get<double>(), row["buildingsOverNone"].get<double>(),
+                        static_cast<unsigned long long>(game["allocations"].get<uint64_t>()),
+                        game["levelEnded"].get<bool>() ? "  (the level ended inside the window)" : "");
+            std::fflush(stdout);
+        }
+        for (auto& r : city)
+            if (city100 > 0) r["gameOver100Cars"] = r["game"]["p50"].get<double>() / city100;
+        results["city"] = city;
+    }
+
+    {
+        bench::FrameRun minutes = run;
+        minutes.frames = std::max(run.frames, level1Frames);
+        auto l1 = bench::measureInChild(self, "level1", 0, minutes, passOn);
         results["level1"] = l1;
         std::printf(
-            "level 1 (scene1, its own %d vehicles, bus on the gas): p50 %.0f  p99 %.0f  physics %.0f  logic %.0f  "
-            "rest %.0f  alloc/frame %.1f  bullet alloc/frame %.1f (from the heap %.2f)  (%d error lines)\n",
-            l1["vehicles"].get<int>(), l1["p50"].get<double>(), l1["p99"].get<double>(), l1["physicsP50"].get<double>(),
-            l1["logicP50"].get<double>(), l1["restP50"].get<double>(), l1["allocsPerFrame"].get<double>(),
+            "level 1 (scene1, its own %d vehicles, countdown stopped, %d frames): p50 %.0f  p99 %.0f  physics %.0f  "
+            "logic %.0f  rest %.0f  alloc/frame %.3f (%llu in all, %llu in the second half)  bullet alloc/frame %.1f "
+            "(from the heap %.2f)  (%d error lines)\n",
+            l1["vehicles"].get<int>(), l1["frames"].get<int>(), l1["p50"].get<double>(), l1["p99"].get<double>(),
+            l1["physicsP50"].get<double>(), l1["logicP50"].get<double>(), l1["restP50"].get<double>(),
+            l1["allocsPerFrame"].get<double>(), static_cast<unsigned long long>(l1["allocations"].get<uint64_t>()),
+            static_cast<unsigned long long>(l1["allocationsSecondHalf"].get<uint64_t>()),
             l1["bulletAllocsPerFrame"].get<double>(), l1["bulletHeapPerFrame"].get<double>(),
             l1["errorLines"].get<int>());
     }
@@ -178,22 +235,34 @@ int benchMain(int argc, char** argv) {
                     l.contains("error") ? l["error"].get<std::string>().c_str() : "");
     results["sceneLoads"] = loads;
 
+    {
+        auto big = inChild("load", kBigScene);
+        results["syntheticLoad"] = big;
+        std::printf("generated scene of %d objects: load %.0f ms, first frame %.0f ms\n", big["objects"].get<int>(),
+                    big["loadMs"].get<double>(), big["firstFrameMs"].get<double>());
+    }
+
     long rss = bench::peakRssChild(self, 100);
     std::printf("\nPeak resident memory, headless traffic with 100 cars: %.1f MiB\n", static_cast<double>(rss) / 1024);
     results["peakRssKiB100Cars"] = rss;
 
     if (windowed) {
-        std::printf(
-            "\nWindowed frame time, offscreen driver, software GL, 1280 x 720, all cores (ms)\n%-24s %8s %8s %8s\n",
-            "scene", "p50", "p99", "mean");
+        std::printf("\nWindowed frame time, offscreen driver, software GL, all cores (ms; median of 3 runs)\n%-24s "
+                    "%10s %8s %8s "
+                    "%8s %6s %7s %9s\n",
+                    "scene", "size", "p50", "p99", "mean", "draws", "shadow", "triangles");
         auto w = bench::windowed(windowedScenes);
         for (auto& r : w) {
+            const std::string size =
+                std::to_string(r["width"].get<int>()) + "x" + std::to_string(r["height"].get<int>());
             if (r.contains("error")) {
-                std::printf("%-24s %s\n", r["scene"].get<std::string>().c_str(), r["error"].get<std::string>().c_str());
+                std::printf("%-24s %10s %s\n", r["scene"].get<std::string>().c_str(), size.c_str(),
+                            r["error"].get<std::string>().c_str());
                 continue;
             }
-            std::printf("%-24s %8.2f %8.2f %8.2f\n", r["scene"].get<std::string>().c_str(), r["p50Ms"].get<double>(),
-                        r["p99Ms"].get<double>(), r["meanMs"].get<double>());
+            std::printf("%-24s %10s %8.2f %8.2f %8.2f %6d %7d %9ld\n", r["scene"].get<std::string>().c_str(),
+                        size.c_str(), r["p50Ms"].get<double>(), r["p99Ms"].get<double>(), r["meanMs"].get<double>(),
+                        r["draws"].get<int>(), r["shadowDraws"].get<int>(), r["triangles"].get<long>());
         }
         results["windowed"] = w;
     }

@@ -15,9 +15,11 @@ int saturatingAdd(int a, int b) {
 }
 } // namespace
 
-void awardCoins(int amount) {
+void awardCoins(int amount, CoinSource source) {
     const int balance = engine::Prefs::GetInt(keys::coin, 0);
     engine::Prefs::SetInt(keys::coin, saturatingAdd(balance, amount));
+    if (source == CoinSource::Play && amount > 0)
+        engine::Prefs::SetInt(keys::ScoreToPost, saturatingAdd(engine::Prefs::GetInt(keys::ScoreToPost, 0), amount));
 }
 
 int Sale::chargeBalance() {

@@ -50,7 +50,12 @@ inline constexpr std::string_view MusicOf = "MusicOf";
 // --- neither flow -----------------------------------------------------------------------------------
 /// 1 once this run's first loading-screen interstitial was requested; 0 again at quit.
 inline constexpr std::string_view FirstTime = "FirstTime";
-/// Score submitted to the leaderboard (no writer).
+/// The player's settings (SettingsPanel): music and effects volume 0..100 (absent: 100), and
+/// the driving controls, 0 the steer buttons, 1 the steering wheel (absent: as the vehicle has it).
+inline constexpr std::string_view MusicVolume = "MusicVolume";
+inline constexpr std::string_view EffectsVolume = "EffectsVolume";
+inline constexpr std::string_view ControlMode = "ControlMode";
+/// Score submitted to the leaderboard: every coin earned in play, never lowered (awardCoins).
 inline constexpr std::string_view ScoreToPost = "ScoreToPost";
 
 /// The owned flag of garage car `car` (2 to 6); empty for car 1 and for numbers outside 1..6.
@@ -69,10 +74,15 @@ constexpr std::string_view carOwned(int car) {
 
 namespace progress {
 
+/// How coins were come by: played for in a level, or paid for watching an ad.
+enum class CoinSource { Play, Ad };
+
 /// Adds `amount` to "coin": reads it (default 0), adds, writes the sum. There is no upper bound
 /// the player could meet; a sum past the 32-bit range stays at the largest value instead of
-/// wrapping to a negative balance.
-void awardCoins(int amount);
+/// wrapping to a negative balance. Coins won in play also add to "ScoreToPost", the coins the
+/// player has earned in all their levels (spending does not lower it; ad rewards do not count),
+/// which is the score the leaderboard gets.
+void awardCoins(int amount, CoinSource source = CoinSource::Play);
 
 /// A purchase that the balance covers. The screen that sells decides the order of its writes
 /// (the vehicle selection marks the vehicle owned before it charges; the garage charges, shows the

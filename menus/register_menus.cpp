@@ -7,9 +7,11 @@
 #include "menus/HudCountdown.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
+#include "menus/LoadingBar.h"
 #include "menus/MainMenu.h"
 #include "menus/Mainmenu_alt.h"
 #include "menus/ModeSelection.h"
+#include "menus/SettingsPanel.h"
 #include "menus/musicDonotDestroy.h"
 
 namespace game {
@@ -26,6 +28,8 @@ void registerMenusTypes() {
     r.add<BikeSelection>("BikeSelection");
     r.add<CoinCounter>("CoinCounter");
     r.add<HudCountdown>("HudCountdown");
+    r.add<SettingsPanel>("SettingsPanel");
+    r.add<LoadingBar>("LoadingBar");
 }
 
 } // namespace game

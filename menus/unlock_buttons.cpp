@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
+#include "engine/core/transform.h"
 #include "engine/ui/button.h"
 
 namespace menus {
@@ -20,6 +21,14 @@ void unlockButtons(const std::vector<engine::Ref<engine::GameObject>>& buttons, 
             continue;
         }
         button->interactable = true;
+    }
+    // A locked button shows what opens it: its child "Lock", shown while it is not pressable.
+    for (const auto& ref : buttons) {
+        engine::GameObject* obj = ref.get();
+        engine::Button* button = obj ? obj->GetComponent<engine::Button>() : nullptr;
+        if (!button) continue;
+        for (engine::Transform* child : obj->transform().children())
+            if (child->gameObject().name() == "Lock") child->gameObject().SetActive(!button->interactable);
     }
 }
 

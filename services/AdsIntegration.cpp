@@ -37,9 +37,13 @@ engine::Callback<Args...> bound(AdsIntegration& self, F fn) {
 
 void AdsIntegration::Awake() {
     // Registered on load, not only on start: the screen the facade arrives with asks for its
-    // native box in its own Start, which may run before this one.
-    instance = this;
-    Adloaded = true;
+    // native box in its own Start, which may run before this one. A second copy of the kept
+    // object (the loading scene entered again) loads too, but is removed before it starts: it
+    // must not take the place of the live facade.
+    if (!instance) {
+        instance = this;
+        Adloaded = true;
+    }
     if (BannerAdNetwork* admob = world().service<BannerAdNetwork>()) {
         admob->initialize(Admob_App_Id);
         admob->loadInterstitial(Admob_Interstitial_Id);
@@ -248,7 +252,7 @@ void AdsIntegration::HandleShowResult(engine::ShowResult result) {
     case engine::ShowResult::Skipped: Debug::Log("The ad was skipped before reaching the end."); break;
     case engine::ShowResult::Finished:
         Debug::Log("The ad was successfully shown.");
-        progress::awardCoins(kRewardCoins); // saturates like every other coin award
+        progress::awardCoins(kRewardCoins, progress::CoinSource::Ad); // saturates like every award
         if (screen) screen->removeVideoPanel();
         break;
     }

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the figures of bench/results.json into docs/performance.md, between the
-<!-- bench:NAME --> and <!-- /bench:NAME --> markers (targets, frames, level1, loads, memory,
-windowed), so the document always shows the latest run. Run after scripts/bench."""
+<!-- bench:NAME --> and <!-- /bench:NAME --> markers (targets, city, frames, level1, loads,
+memory, windowed), so the document always shows the latest run. Run after scripts/bench."""
 import json
 import pathlib
 import re
@@ -14,39 +14,98 @@ def fmt(v, digits=0):
     return f"{v:.{digits}f}"
 
 
-def targets(r):
-    rows = {row["cars"]: row for row in r["frameCost"]}
-    at100, at200 = rows.get(100), rows.get(200)
-    loads = r["sceneLoads"]
-    slowest = max(loads, key=lambda l: l["loadMs"])
-    # Steady state: the traffic loop. Level 1 moves on (doctors board, coins are taken), and each
-    # such event may allocate once; its figures are shown beside.
-    steady = [row[k][f] for row in r["frameCost"] for k in ("engineCars", "game")
-              for f in ("allocsPerFrame", "bulletHeapPerFrame")]
-    l1 = r["level1"]
-    def status(ok, text):
-        return ("met: " if ok else "**missed**: ") + text
+def status(ok, text):
+    return ("met: " if ok else "**missed**: ") + text
 
+
+def pending(text):
+    return "not measured in this run: " + text
+
+
+def windowed_row(r, scene, width=1280, height=720):
+    """The windowed row of a scene at a size (rows without a size are 1280 x 720), or None."""
+    for w in r.get("windowed", []):
+        if w.get("scene") == scene and w.get("width", 1280) == width and w.get("height", 720) == height \
+                and "error" not in w:
+            return w
+    return None
+
+
+def targets(r):
+    city = {row["cars"]: row for row in r.get("city", [])}
+    at100, at200 = city.get(100), city.get(200)
+    l1 = r["level1"]
     out = ["| Target | Status (run below) |", "|---|---|"]
     if at100:
-        ratio = at100["gameOverBare"]
-        eng = at100["engineCars"]["p50"] / at100["bare"]["p50"]
-        out.append(f"| 100 AI cars: game / bare Bullet <= 1.5 at p50 | {status(ratio <= 1.5, fmt(ratio, 2))} "
-                   f"(engine cars without the driver: {fmt(eng, 2)}) |")
+        ratio = at100["gameOverFairBare"]
+        out.append(f"| shipped city, 100 AI cars: game / fair bare Bullet <= 1.3 at p50 | "
+                   f"{status(ratio <= 1.3, fmt(ratio, 2))} ({fmt(at100['game']['p50'])} / "
+                   f"{fmt(at100['fairBare']['p50'])} µs) |")
         ms = at100["game"]["p50"] / 1000
-        out.append(f"| 100 AI cars: whole frame <= 2 ms p50, one core | {status(ms <= 2, fmt(ms, 2) + ' ms')} |")
+        out.append(f"| shipped city, 100 AI cars: whole frame <= 1.5 ms p50, one core | "
+                   f"{status(ms <= 1.5, fmt(ms, 2) + ' ms')} |")
+        b = at100["buildingsOverNone"]
+        out.append(f"| the city's buildings add <= 30 % to the 100-car frame | "
+                   f"{status(b <= 1.3, '+' + fmt((b - 1) * 100) + ' %')} "
+                   f"({at100['gameNoBuildings']['buildingCollidersOff']} building colliders off) |")
+    else:
+        out.append("| shipped city, 100 AI cars | " + pending("no city rows") + " |")
     if at100 and at200:
         g = at200["gameOver100Cars"]
-        out.append(f"| linear growth: 200 cars <= 2.2 x 100 cars | {status(g <= 2.2, fmt(g, 2))} |")
-    out.append("| zero heap allocations per frame in steady state | "
-               + status(max(steady) == 0, f"{fmt(max(steady), 2)} operator-new allocations and Bullet heap blocks a "
-                        "frame at every car count")
-               + f"; level 1: {fmt(l1['allocsPerFrame'], 2)} operator new a frame (one-off, as its story moves on), "
-               f"Bullet's {fmt(l1['bulletAllocsPerFrame'], 1)} requests a frame all served by its pool "
-               f"({fmt(l1['bulletHeapPerFrame'], 2)} from the heap) |")
-    out.append(f"| every scene loads in under 100 ms | "
-               + status(slowest["loadMs"] < 100, f"slowest is {slowest['flow']} {slowest['scene']}, "
-                        f"{fmt(slowest['loadMs'], 1)} ms") + " |")
+        out.append(f"| shipped city: 200 cars <= 2.1 x 100 cars | {status(g <= 2.1, fmt(g, 2))} |")
+    runs = [("level 1, " + fmt(l1["frames"] / 3600, 1) + " simulated minutes", l1["allocations"])]
+    runs += [(f"city, {row['cars']} cars", row["game"]["allocations"]) for row in r.get("city", [])]
+    runs += [(f"road loop, {row['cars']} cars", round(row["game"]["allocsPerFrame"] * r["frames"]))
+             for row in r.get("frameCost", [])]
+    worst = max(n for _, n in runs)
+    out.append("| zero heap allocations per frame, over the whole 5-minute level-1 run and the traffic runs | "
+               + status(worst == 0, ", ".join(f"{name}: {n}" for name, n in runs)
+                        + f" operator-new allocations in all (level 1's second half: {l1['allocationsSecondHalf']})")
+               + " |")
+    lvl = windowed_row(r, "scene1")
+    menu = windowed_row(r, "Mainmenu")
+    wide = windowed_row(r, "scene1", 2400, 1080)
+    if lvl:
+        out.append(f"| windowed level 1, 1280 x 720, llvmpipe: >= 60 fps at p50 (<= 16.7 ms) | "
+                   f"{status(lvl['p50Ms'] <= 16.7, fmt(lvl['p50Ms'], 1) + ' ms')} |")
+        if "draws" in lvl and "shadowDraws" in lvl:
+            out.append(f"| windowed level 1: <= 150 draws and <= 60 shadow draws a frame | "
+                       f"{status(lvl['draws'] <= 150 and lvl['shadowDraws'] <= 60, str(lvl['draws']) + ' draws, ' + str(lvl['shadowDraws']) + ' shadow draws')} |")
+        else:
+            out.append("| windowed level 1: <= 150 draws and <= 60 shadow draws a frame | "
+                       + pending("the windowed rows carry no \"draws\" / \"shadowDraws\"") + " |")
+        if wide:
+            k = wide["p50Ms"] / lvl["p50Ms"]
+            out.append(f"| windowed level 1: 2400 x 1080 <= 1.4 x the 720p frame | {status(k <= 1.4, fmt(k, 2))} |")
+        else:
+            out.append("| windowed level 1: 2400 x 1080 <= 1.4 x the 720p frame | "
+                       + pending("no scene1 row with \"width\": 2400, \"height\": 1080") + " |")
+    else:
+        out.append("| windowed level 1, 1280 x 720 | " + pending("no windowed scene1 row (--no-windowed?)") + " |")
+    if menu:
+        out.append(f"| windowed main menu <= 8 ms | {status(menu['p50Ms'] <= 8, fmt(menu['p50Ms'], 1) + ' ms')} |")
+    else:
+        out.append("| windowed main menu <= 8 ms | " + pending("no windowed Mainmenu row") + " |")
+    big = r.get("syntheticLoad")
+    if big:
+        out.append(f"| a {big['objects']:,}-object scene loads in under 2 s | "
+                   f"{status(big['loadMs'] < 2000, fmt(big['loadMs']) + ' ms')} (first frame "
+                   f"{fmt(big['firstFrameMs'])} ms more) |")
+    return out
+
+
+def city(r):
+    out = ["| cars | frames | game p50 | game p99 | physics p50 | logic p50 | fair bare p50 | fair bare p99 | "
+           "game / fair | no buildings p50 | fair bare, no buildings p50 | buildings / none | game / game@100 | "
+           "vehicles | allocations |",
+           "|" + "---:|" * 15]
+    for row in r.get("city", []):
+        g, f, n, fn = row["game"], row["fairBare"], row["gameNoBuildings"], row["fairBareNoBuildings"]
+        out.append("| " + " | ".join([
+            str(row["cars"]), str(g["frames"]), fmt(g["p50"]), fmt(g["p99"]), fmt(g["physicsP50"]), fmt(g["logicP50"]),
+            fmt(f["p50"]), fmt(f["p99"]), fmt(row["gameOverFairBare"], 2), fmt(n["p50"]), fmt(fn["p50"]),
+            fmt(row["buildingsOverNone"], 2), fmt(row.get("gameOver100Cars", 0), 2), str(g["vehicles"]),
+            str(g["allocations"]) + (" (level ended)" if g.get("levelEnded") else "")]) + " |")
     return out
 
 
@@ -69,9 +128,12 @@ def frames(r):
 
 def level1(r):
     l = r["level1"]
-    return [f"Level 1 (`scene1`, {l['vehicles']} vehicles, level 1 selected, bus on the gas): p50 {fmt(l['p50'])} µs, "
+    return [f"Level 1 (`scene1`, {l['vehicles']} vehicles, level 1 selected, countdown stopped, the bus at its start), "
+            f"{l['frames']} frames ({fmt(l['frames'] / 3600, 1)} simulated minutes"
+            f"{', the level ended inside them' if l.get('levelEnded') else ''}): p50 {fmt(l['p50'])} µs, "
             f"p99 {fmt(l['p99'])} µs; physics {fmt(l['physicsP50'])}, logic {fmt(l['logicP50'])}, rest "
-            f"{fmt(l['restP50'])}; {fmt(l['allocsPerFrame'], 2)} operator-new allocations a frame, "
+            f"{fmt(l['restP50'])}; {l['allocations']} operator-new allocations in all "
+            f"({l['allocationsSecondHalf']} in the second half), "
             f"{fmt(l['bulletAllocsPerFrame'], 1)} Bullet requests a frame, {fmt(l['bulletHeapPerFrame'], 2)} of them "
             "from the heap."]
 
@@ -103,7 +165,7 @@ def main():
     results = json.loads((ROOT / "bench/results.json").read_text())
     doc_path = ROOT / "docs/performance.md"
     doc = doc_path.read_text()
-    for name, make in [("targets", targets), ("frames", frames), ("level1", level1), ("loads", loads),
+    for name, make in [("targets", targets), ("city", city), ("frames", frames), ("level1", level1), ("loads", loads),
                        ("memory", memory), ("windowed", windowed)]:
         pattern = re.compile(rf"(<!-- bench:{name} -->\n).*?(<!-- /bench:{name} -->)", re.S)
         if not pattern.search(doc):

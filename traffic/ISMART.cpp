@@ -10,6 +10,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/fx/fx_scene.h"
+#include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 
 namespace {
@@ -43,13 +44,13 @@ const char* driveName(ISMART::WDriveType d) {
 // --- start ---------------------------------------------------------------------------------------
 
 void ISMART::Start() {
-    // 1. Wheels in hierarchy order, and the body.
+    // Wheels in hierarchy order, and the body.
     std::vector<engine::WheelCollider*> wheels;
     gameObject().GetComponentsInChildren<engine::WheelCollider>(wheels, true);
     m_Wheels.assign(wheels.begin(), wheels.end());
     rb = gameObject().GetComponent<engine::Rigidbody>();
 
-    // 2. Engine sound: added disabled, then enabled so the loop starts with its settings in place.
+    // Engine sound: added disabled, then enabled so the loop starts with its settings in place.
     if (EngineAudio) {
         if (engine::AudioSource* s = gameObject().AddComponent<engine::AudioSource>()) {
             s->setEnabled(false);
@@ -62,10 +63,10 @@ void ISMART::Start() {
         }
     }
 
-    // 3. Road.
+    // Road: the first one in the scene when none is set and FindWaypoint asks for it.
     if (!Waypoints && FindWaypoint) Waypoints = world().findObjectOfType<WayRoad>();
 
-    // 4. Wheel meshes: without a template the first wheel's tyre becomes the template.
+    // Wheel meshes: without a template the first wheel's tyre becomes the template.
     for (const auto& w : m_Wheels) {
         engine::WheelCollider* wc = w.get();
         if (!wc) continue;
@@ -79,13 +80,15 @@ void ISMART::Start() {
         if (copy) copy->transform().SetParent(&wc->transform(), true);
     }
 
-    // 5, 6. Preset, then the torque the car returns to.
+    // Preset, then the torque the car returns to.
     applyPreset();
     tmptorque = torque;
 
     if (!checkSceneData()) Parking = true;
 
-    // 7.
+    upperRayRise_ = upperRayRiseFor(gameObject());
+
+    // A first goal near where the car stands.
     nearestPointSearch();
 }
 
@@ -163,7 +166,7 @@ void ISMART::navigate() {
         Parking = true;
         return;
     }
-    // 1.
+    // No road: park.
     WayRoad* road = Waypoints.get();
     if (!road) {
         Parking = true;
@@ -175,28 +178,28 @@ void ISMART::navigate() {
         Parking = true;
         return;
     }
-    // 2, 3.
+    // Wrap the goal index past the end and skip point 0; park at the last point if asked.
     if (currentWaypoint >= n) currentWaypoint = 0;
     else if (currentWaypoint == 0) currentWaypoint = 1;
     if (currentWaypoint == n - 1 && ParkingOnEnd) Parking = true;
-    // 4.
+    // A chase steers at the target instead.
     if (policeAddons.Chase) {
         chaseNavigate();
         return;
     }
-    // 5. On a one-point road step 2 makes the goal index 1; the goal stays that one point.
+    // The goal at the car's height. On a one-point road the wrap above makes the goal index 1; the goal stays that one
+    // point.
     engine::Transform* point = road->waypoints[static_cast<size_t>(std::min(currentWaypoint, n - 1))].get();
     if (!point) return; // a destroyed point: keep the last steering
     const engine::Vec3 p = point->position();
     const engine::Vec3 local = transform().InverseTransformPoint({p.x, transform().position().y, p.z});
     const float distance = engine::math::length(local);
-    // 6. The lateral offset in local units is used as degrees directly.
+    // Steering: the lateral offset in local units is used as degrees directly.
     angle = engine::math::clamp(local.x, -maxAngle, maxAngle);
-    // 7.
     nearestPointSearch();
-    // 8. Metres against km/h, as plain numbers.
+    // Slow when closing on the goal: metres against km/h, as plain numbers.
     Slow = distance < Speed;
-    // 9.
+    // Arrival: the next point becomes the goal.
     if (distance < NextWay) currentWaypoint = currentWaypoint + 1;
 }
 
@@ -232,7 +235,7 @@ void ISMART::engineSound() {
 
 void ISMART::policeAddon() {
     PoliceAddons& pa = policeAddons;
-    // 1. Nearest "Enemy"; without a candidate the last target stays.
+    // Nearest "Enemy"; without a candidate the last target stays.
     world().findAllWithTag("Enemy", found_);
     pa.Enemys.assign(found_.begin(), found_.end());
     const engine::Vec3 p = transform().position();
@@ -246,7 +249,7 @@ void ISMART::policeAddon() {
     }
     engine::GameObject* target = pa.Target.get();
     if (!target) return;
-    // 2 to 4. At exactly the range the mode stays as it was.
+    // Chase inside the range, patrol outside it (not while parked); at exactly the range the mode stays as it was.
     pa.EnemyRange = engine::math::distance(p, target->transform().position());
     const float range = static_cast<float>(pa.ChaseRange);
     if (pa.EnemyRange > range && !Parking) patrolSettings();
@@ -275,12 +278,12 @@ void ISMART::chaseSettings() {
 void ISMART::chaseNavigate() {
     PoliceAddons& pa = policeAddons;
     const engine::Vec3 p = transform().position();
-    // 1, 2. Straight at the target (a vanished target keeps the last steering).
+    // Straight at the target (a vanished target keeps the last steering).
     if (engine::GameObject* target = pa.Target.get()) {
         const engine::Vec3 t = target->transform().position();
         angle = engine::math::clamp(transform().InverseTransformPoint({t.x, p.y, t.z}).x, -maxAngle, maxAngle);
     }
-    // 3. The point search runs every chase step, whatever the indices, and records the point.
+    // The point search runs every chase step, whatever the indices, and records the point.
     world().findAllWithTag("Way", found_);
     pa.Enemys2.assign(found_.begin(), found_.end());
     float best = std::numeric_limits<float>::infinity();
@@ -302,9 +305,9 @@ void ISMART::chaseNavigate() {
 engine::WheelCollider* ISMART::wheel(size_t i) const { return i < m_Wheels.size() ? m_Wheels[i].get() : nullptr; }
 
 void ISMART::Update() {
-    // 1.
+    // Vehicle sub-steps on the first wheel.
     if (engine::WheelCollider* first = wheel(0)) first->ConfigureVehicleSubsteps(criticalSpeed, stepsBelow, stepsAbove);
-    // 2 to 4.
+    // Drag grows with speed; the speed is clamped to maxSpeed and read in km/h.
     if (!rb) rb = gameObject().GetComponent<engine::Rigidbody>();
     if (engine::Rigidbody* body = rb.get()) {
         engine::Vec3 v = body->velocity();
@@ -316,42 +319,51 @@ void ISMART::Update() {
         }
         Speed = engine::math::length(v) * 3.6f;
     }
-    // 5. Fixed for the whole frame.
+    // The rays' reach, fixed for the whole frame.
     rayD_ = transform().forward() * RaySize;
     rayK_ = Speed * 0.01f + 0.5f;
-    // 6.
+    // The engine figure holds its last value while slowing.
     if (!Slow) MotorRPM = power.Evaluate(torque) * Speed * 10;
-    // 7.
+    // Obstacle rays, then the wheel pass once per wheel.
     castRays();
     for (size_t w = 0; w < m_Wheels.size(); ++w) wheelPass(w);
     setBrakeLights(lightsOn_);
 }
 
 void ISMART::castRays() {
-    const engine::Vec3 origin = transform().position();
     const engine::Vec3 up = transform().up();
+    const engine::Vec3 low = transform().position();
+    const engine::Vec3 high = low + up * upperRayRise_;
+    const bool twoRows = upperRayRise_ > 0;
     const auto mask = static_cast<uint32_t>(HitLayer);
-    hitC_ = cast(origin, rayD_ * rayK_, rayK_ * RaySize, mask, kCentreRay);
-    if (rayMod != Rays::Yes) return;
-    auto side = [&](float deg) {
-        return cast(origin, engine::math::angleAxis(deg, up) * rayD_, RaySize, mask, kSideRay);
+    // A direction is blocked when either row sees something; the upper row is cast only when
+    // the lower one saw nothing.
+    auto blocked = [&](const engine::Vec3& dir, float length, const engine::Color& color) {
+        return cast(low, dir, length, mask, color) || (twoRows && cast(high, dir, length, mask, color));
     };
+    hitC_ = blocked(rayD_ * rayK_, rayK_ * RaySize, kCentreRay);
+    if (rayMod != Rays::Yes) return;
+    auto side = [&](float deg) { return blocked(engine::math::angleAxis(deg, up) * rayD_, RaySize, kSideRay); };
     hitRN_ = side(RayAngle / 2);
     hitRF_ = side(RayAngle);
     hitLN_ = side(-RayAngle / 2);
     hitLF_ = side(-RayAngle);
 }
 
-void ISMART::steerGoal() {
-    const size_t steered = driveType == WDriveType::Wheeled8x8 ? 4 : 2;
-    for (size_t i = 0; i < steered; ++i)
-        if (engine::WheelCollider* w = wheel(i)) w->steerAngle = angle;
+float ISMART::upperRayRiseFor(const engine::GameObject& car) {
+    float roof = -std::numeric_limits<float>::infinity();
+    for (const auto& c : car.components())
+        if (const auto* b = dynamic_cast<const engine::BoxCollider*>(c.get()); b && !b->isTrigger())
+            roof = std::max(roof, b->center().y + b->size().y / 2);
+    if (!std::isfinite(roof)) return kUpperRayRise; // no body box: the usual car height
+    const float rise = std::min(kUpperRayRise, roof - kRoofMargin);
+    return rise >= kRoofMargin ? rise : 0; // a body too low for a second row
 }
 
-void ISMART::steerSide(float value) {
+void ISMART::steerSteeredWheels(float degrees) {
     const size_t steered = driveType == WDriveType::Wheeled8x8 ? 4 : 2;
     for (size_t i = 0; i < steered; ++i)
-        if (engine::WheelCollider* w = wheel(i)) w->steerAngle = value;
+        if (engine::WheelCollider* w = wheel(i)) w->steerAngle = degrees;
 }
 
 void ISMART::wheelPass(size_t index) {
@@ -359,9 +371,9 @@ void ISMART::wheelPass(size_t index) {
     auto brakeW = [W](float t) {
         if (W) W->brakeTorque = t;
     };
-    // a. Only front wheels write the goal steering.
-    if (W && W->transform().localPosition().z > 0) steerGoal();
-    // b. Every wheel's mesh (its first child) to the wheel's pose. Each pass would write every
+    // Goal steering: only front wheels write the goal steering.
+    if (W && W->transform().localPosition().z > 0) steerSteeredWheels(angle);
+    // Wheel meshes: every wheel's mesh (its first child) to the wheel's pose. Each pass would write every
     // mesh and the last pass's writes are the ones that stay (no pass reads a mesh), so only the
     // last pass writes them, at the same point of the pass: what is seen is the same.
     if (wheelShape && index + 1 == m_Wheels.size()) {
@@ -376,7 +388,7 @@ void ISMART::wheelPass(size_t index) {
             mesh->setPositionAndRotation(pos, rot);
         }
     }
-    // c. Drive, with the torque the previous pass left.
+    // Drive, with the torque the previous pass left.
     if (!Parking && !Brake) {
         size_t from = 0, to = 4;
         if (driveType == WDriveType::FrontWheelDrive) to = 2;
@@ -384,14 +396,14 @@ void ISMART::wheelPass(size_t index) {
         for (size_t i = from; i < to; ++i)
             if (engine::WheelCollider* w = wheel(i)) w->motorTorque = torque;
     }
-    // d.
+    // Slow: a light brake on the front pair.
     if (Slow) {
         for (size_t i = 0; i < 2; ++i)
             if (engine::WheelCollider* w = wheel(i)) w->brakeTorque = kSlowBrake;
     } else {
         brakeW(0);
     }
-    // e.
+    // Parking holds the brakes and centres this wheel.
     if (Parking) {
         torque = 0;
         brakeW(brakeTorque);
@@ -402,7 +414,7 @@ void ISMART::wheelPass(size_t index) {
         lightsOn_ = false;
         brakeW(0);
     }
-    // f.
+    // Braking state: brake lights and brakes.
     if (Brake) {
         lightsOn_ = true;
         brakeW(brakeTorque);
@@ -411,7 +423,7 @@ void ISMART::wheelPass(size_t index) {
         lightsOn_ = false;
         brakeW(0);
     }
-    // g. Centre ray: brake, count, and reverse once blocked long enough.
+    // Centre ray: brake, count, and reverse once blocked long enough.
     if (hitC_) {
         brakeW(brakeTorque);
         Brake = true;
@@ -430,20 +442,20 @@ void ISMART::wheelPass(size_t index) {
         Brake = false;
         RayC = false;
     }
-    // h. Restart: clear the counter early and turn away a little.
+    // Restart: clear the counter early and turn away a little.
     if (Restart && stack > StackTime) {
         stack = 0;
         transform().Rotate(0, AngleStack * engine::Time::deltaTime(), 0);
     }
-    // i. Side rays; the last hit in this order decides.
+    // Side rays; the last hit in this order decides.
     if (rayMod == Rays::Yes) {
-        if (hitRN_) steerSide(SmoothSteerAngle * -7);
+        if (hitRN_) steerSteeredWheels(SmoothSteerAngle * -7);
         RayRN = hitRN_;
-        if (hitRF_) steerSide(SmoothSteerAngle * -12);
+        if (hitRF_) steerSteeredWheels(SmoothSteerAngle * -12);
         RayRF = hitRF_;
-        if (hitLN_) steerSide(SmoothSteerAngle * 7);
+        if (hitLN_) steerSteeredWheels(SmoothSteerAngle * 7);
         RayLN = hitLN_;
-        if (hitLF_) steerSide(SmoothSteerAngle * 12);
+        if (hitLF_) steerSteeredWheels(SmoothSteerAngle * 12);
         RayLF = hitLF_;
     }
 }

@@ -5,9 +5,11 @@
 // when it closes on a point too fast, parks at the road's end or without a road, moves the wheel
 // meshes with the wheels, shows brake lights and pitches a looping engine sound.
 //
-// Five rays from the car's origin sense obstacles in `HitLayer`: the centre ray brakes and counts
-// blocked wheel passes (`stack`); from 200 the car reverses (with `rayMod` Yes); four side rays
-// steer it away. Police cars chase the nearest "Enemy" within `policeAddons.ChaseRange`.
+// Five rays sense obstacles in `HitLayer`: the centre ray brakes and counts blocked wheel passes
+// (`stack`); from 200 the car reverses (with `rayMod` Yes); four side rays steer it away. Each
+// ray runs in two rows, from the car's origin and 0.6 m above it (just under the roof of a lower
+// body), so that a car sees a low stop bar as well as a bus body that starts above its bonnet. Police cars chase the
+// nearest "Enemy" within `policeAddons.ChaseRange`.
 //
 // Moments:
 //   Start        wheels, engine sound, road, wheel meshes, preset, first nearest-point search
@@ -57,6 +59,10 @@ public:
     static constexpr float kReverseTorque = -1500; ///< N·m while reversing
     static constexpr int kReverseSpan = 500;       ///< counter resets at StackTime + this
     static constexpr float kSlowBrake = 250;       ///< N·m on wheels 0 and 1 while Slow
+    /// The rays run in two rows: at the car's origin, and this far above it, or just under the
+    /// roof of a lower body (kRoofMargin below the top of its body box).
+    static constexpr float kUpperRayRise = 0.6f; ///< m
+    static constexpr float kRoofMargin = 0.05f;  ///< m
 
     // --- Car Mode ---
     CType CarType = CType::NormalCar;
@@ -124,8 +130,10 @@ private:
     void chaseSettings();
     void castRays();
     void wheelPass(size_t w);
-    void steerGoal();
-    void steerSide(float value);
+    /// Steer angle of the steered wheels (0 and 1; 0 to 3 for Wheeled8x8).
+    void steerSteeredWheels(float degrees);
+    /// How far above its origin a car casts its upper row of rays (see castRays).
+    static float upperRayRiseFor(const engine::GameObject& car);
     engine::WheelCollider* wheel(size_t i) const;
     void setBrakeLights(bool on);
     float steerLocalX(const engine::Vec3& worldGoal) const;
@@ -139,16 +147,17 @@ private:
     int stepsBelow = 5;
     int stepsAbove = 1;
     int currentWaypoint2 = 0;
+    float upperRayRise_ = kUpperRayRise; // m; 0: one row only
     bool RayC = false, RayLF = false, RayLN = false, RayRN = false, RayRF = false;
     /// Degrees per second the car turns about its up axis when a Restart clears the counter, so
     /// it does not meet the obstacle square on again.
     float AngleStack = 90;
 
-    // Per frame (step F5 and the rays cast once for the whole wheel pass).
+    // Per frame: the rays' reach and their answers, cast once for the whole wheel pass.
     engine::Vec3 rayD_{0};
     float rayK_ = 0.5f;
     bool hitC_ = false, hitLF_ = false, hitLN_ = false, hitRN_ = false, hitRF_ = false;
-    bool lightsOn_ = false; // what steps e and f of the last pass asked of BrakeLights
+    bool lightsOn_ = false; // what the braking state of the last pass asked of BrakeLights
     bool badData_ = false;
     bool reported_ = false;
     std::vector<engine::GameObject*> found_; // tag search scratch, capacity reused

@@ -20,20 +20,20 @@ void FlightController::Start() {
 void FlightController::UpdateFunction() {
     const float step = engine::Time::deltaTime();
 
-    // 1. Throttle: a fixed amount per step, not per second.
+    // Throttle: a fixed amount per step, not per second.
     // The slider lives in the level's canvas, not in the vehicle prefab: a scene that forgets
     // to point the bus at it gets one line, and the speed stays where it is.
     if (engine::Slider* slider = throttle.get())
         AmbientSpeed = math::moveTowards(AmbientSpeed, slider->value(), kThrottleStep);
     else report("throttle");
 
-    // 2. Stick: both axes feed the pitch, with opposite signs.
+    // Stick: both axes feed the pitch, with opposite signs.
     const float v = Input::axis("Roll", "Vertical");
     const float h = Input::axis("Roll", "Horizontal");
     float pitch = v * step * RotationSpeed - h * step * RotationSpeed;
     float yaw = 0;
 
-    // 3. Buttons, first match wins; with none held the body levels out.
+    // Buttons, first match wins; with none held the body levels out.
     if (Input::button("Gas")) {
         pitch += step * RotationSpeed;
     } else if (Input::button("Left")) {
@@ -57,12 +57,12 @@ void FlightController::UpdateFunction() {
         return;
     }
 
-    // 4.-5. Turn about the body's own axes: -pitch about right (a positive pitch raises the nose),
-    // yaw about up, never roll.
+    // Turn about the body's own axes: -pitch about right (a positive pitch raises the nose), yaw
+    // about up, never roll.
     const Quat turn = math::euler(-pitch, yaw, 0);
     body->setRotation(math::normalize(body->rotation() * turn));
 
-    // 6. Fly straight along the nose; the velocity is replaced outright.
+    // Fly straight along the nose; the velocity is replaced outright.
     body->setVelocity((body->rotation() * math::kForward) * (step * AmbientSpeed));
 }
 

@@ -7,11 +7,15 @@
 #include "engine/core/math.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
+#include "menus/SettingsPanel.h"
 
 using engine::Input;
 using engine::math::moveTowards;
 
 void NewCarController::Start() {
+    // The player's choice in the settings panel, once made, wins over the vehicle's own setting.
+    if (const int mode = SettingsPanel::storedControlMode(); mode >= 0)
+        thisController = mode == 1 ? ControllerType::steering : ControllerType::buttons;
     engine::Rigidbody* body = gameObject().GetComponent<engine::Rigidbody>();
     if (!body) {
         reportMissing("a Rigidbody on its own object");
@@ -29,11 +33,11 @@ void NewCarController::FixedUpdate() {
     auto& [fl, fr, rl, rr] = w;
     const float step = engine::Time::deltaTime();
 
-    // 1. Brake release: the hand brake set by the frame stays until a step sees it let go.
+    // Brake release: the hand brake set by the frame stays until a step sees it let go.
     if (!braked)
         for (engine::WheelCollider* wheel : w) wheel->brakeTorque = 0;
 
-    // 2. Drive, rear wheels only; "Gas" wins over "Reverse".
+    // Drive, rear wheels only; "Gas" wins over "Reverse".
     if (Input::button("Gas")) {
         rr->motorTorque = maxTorque;
         rl->motorTorque = maxTorque;
@@ -47,11 +51,11 @@ void NewCarController::FixedUpdate() {
         fr->motorTorque = 0;
     }
 
-    // 3. Button steering; "Right" wins over "Left". Each wheel moves from its own angle.
-    //    With no steer button the wheels return to centre, except in steering-wheel mode: there
-    //    the wheel (step 4, at the same rate) is what brings them back. Pulling to 0 first would
-    //    cancel the wheel's move of equal size every step and hold the wheels at 150 x step
-    //    (3 degrees at 0.02 s) instead of the wheel's angle.
+    // Button steering; "Right" wins over "Left". Each wheel moves from its own angle. With no
+    // steer button the wheels return to centre, except in steering-wheel mode: there the wheel
+    // (below, at the same rate) is what brings them back. Pulling to 0 first would cancel the
+    // wheel's move of equal size every step and hold the wheels at 150 x step (3 degrees at
+    // 0.02 s) instead of the wheel's angle.
     const bool right = Input::button("Right");
     const bool left = !right && Input::button("Left");
     if (right || left || thisController != ControllerType::steering) {
@@ -61,7 +65,7 @@ void NewCarController::FixedUpdate() {
         fr->steerAngle = moveTowards(fr->steerAngle, target, rate * step);
     }
 
-    // 4. The steering wheel acts after the buttons, so it has the last word in this step.
+    // The steering wheel acts after the buttons, so it has the last word in this step.
     if (thisController == ControllerType::steering) {
         fl->steerAngle =
             moveTowards(fl->steerAngle, Input::axis("SteeringWheel", "Horizontal") * kWheelScale, kWheelRate * step);

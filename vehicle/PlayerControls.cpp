@@ -53,38 +53,38 @@ void PlayerControls::Start() {
 }
 
 void PlayerControls::FlyButton() {
-    // 1. Freeze rotations. The flight controller may never have started (it starts disabled),
-    //    so its _rigidBody can still be empty: take the vehicle's body then.
+    // Freeze rotations. The flight controller may never have started (it starts disabled), so
+    // its _rigidBody can still be empty: take the vehicle's body then.
     if (engine::Rigidbody* body = flightBody()) body->setConstraints(engine::RigidbodyConstraints::FreezeRotation);
 
-    // 2. Swap controllers.
+    // The flight controller takes over from the car controller.
     if (NewCarController* car = thisCar.get()) car->setEnabled(false);
     if (FlightController* flight = thisFlight.get()) flight->setEnabled(true);
 
-    // 3. Hang still until FlyRigidBody.
+    // The bus hangs still until FlyRigidBody lets it go.
     if (engine::Rigidbody* body = carBody()) body->setKinematic(true);
 
-    // 4. Take-off throttle.
+    // Take-off throttle.
     if (FlightController* flight = thisFlight.get())
         if (engine::Slider* slider = flight->throttle.get()) slider->setValue(1);
 
-    // 5. Flight controls in, car controls out.
+    // Flight controls in, car controls out.
     setActive(JoyStick, true);
     setActive(flyButton, false);
     setActive(CarButton, true);
     setObjectActive(flightThrottle, true);
     setActive(CarPanelButtons, false);
 
-    // 6. Wings out.
+    // Wings out.
     setObjectActive(leftWing, true);
     setObjectActive(rightWing, true);
     if (engine::Animation* a = leftWing.get()) a->Play("LeftWingAnim");
     if (engine::Animation* a = rightWing.get()) a->Play("RightWingAnim");
 
-    // 7.
+    // After the hang time the body is let go, to fly.
     Invoke("FlyRigidBody", kHangTime);
 
-    // 8. The level-1 take-off instruction has done its job.
+    // The level-1 take-off instruction has done its job.
     if (GameManager* gm = GameManager::Instance.get()) setActive(gm->flyIns, false);
 }
 

@@ -7,6 +7,7 @@
 #include "vehicle/FollowController.h"
 #include "vehicle/NewCarController.h"
 #include "vehicle/PlayerControls.h"
+#include "vehicle/PlayerSounds.h"
 #include "vehicle/RCCCarCamera1.h"
 #include "vehicle/tyreRotationScript.h"
 // combat effects and ambient props
@@ -23,6 +24,7 @@ namespace game {
 void registerVehicleTypes() {
     engine::Registry& r = engine::Registry::get();
     r.add<NewCarController>("NewCarController");
+    r.add<PlayerSounds>("PlayerSounds");
     r.add<tyreRotationScript>("tyreRotationScript");
     r.add<FlightController>("FlightController");
     r.add<PlayerControls>("PlayerControls");

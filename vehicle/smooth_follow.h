@@ -13,8 +13,9 @@ class Transform;
 
 namespace vehicle {
 
-/// Core steps 5 to 7: places `camera` `distance` behind `targetPosition` along `yaw` (degrees),
-/// at world height `height`, and turns it to look at `lookAt` with world up.
+/// The last part of the rule, once yaw and height are eased: places `camera` `distance` behind
+/// `targetPosition` along `yaw` (degrees), at world height `height`, and turns it to look at
+/// `lookAt` with world up.
 void placeBehind(engine::Transform& camera, const engine::Vec3& targetPosition, float yaw, float distance, float height,
                  const engine::Vec3& lookAt);
 

@@ -5,6 +5,8 @@
 #include <iostream>
 
 #include "app/autoplay/bot.h"
+#include "app/autoplay/frame_clock.h"
+#include "app/autoplay/player_view.h"
 #include "app/autoplay/watcher.h"
 #include "app/autoplay/world_reading.h"
 #include "app/replay.h"
@@ -12,6 +14,7 @@
 #include "game/session.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
+#include "menus/progress_keys.h"
 
 namespace app {
 
@@ -74,14 +77,24 @@ int runAutoplay(const Options& o) {
         Recording rec;
         rec.flow = o.flow;
         rec.frameTime = o.frameTime;
+        // The scratch store unlocks the one level asked for, as a player who got that far has it;
+        // a save folder is played as it stands (a level still locked there says so).
+        if (so.memoryStore && o.level && !o.allLevels) {
+            const std::string_view unlocked = o.flow == "alternate" ? keys::level : keys::unlockBoxSelect;
+            if (session.store().GetInt(unlocked, 1) < *o.level) session.store().SetInt(unlocked, *o.level);
+        }
         rec.store = progressSnapshot(session.store());
         std::cout << "autoplay: " << o.flow << " flow, level" << (levels.size() > 1 ? "s " : " ") << levels.front()
                   << (levels.size() > 1 ? " to " + std::to_string(levels.back()) : std::string())
-                  << (o.flow == "alternate" ? ", car " + std::to_string(o.car) : std::string()) << ", "
-                  << progressText(o.flow, session.store()) << '\n';
+                  << (o.flow == "alternate" ? ", car " : ", bus ") << o.car
+                  << (o.frameJitter ? ", irregular frames (seed " + std::to_string(*o.frameJitter) + ")"
+                                    : std::string())
+                  << ", " << progressText(o.flow, session.store()) << '\n';
         session.start(0);
         PlayerHands hands(!o.record.empty());
         Watcher watcher(std::cout);
+        autoplay::PlayerView view(std::cout);
+        autoplay::FrameClock clock(o.frameTime, o.frameJitter);
         autoplay::Bot bot(levels, mistake, std::cout, o.flow == "alternate", o.car);
         bot.sceneChanged(w, hands);
         // Generous: the countdowns of every asked level, plus the menus and loading screens.
@@ -92,10 +105,12 @@ int runAutoplay(const Options& o) {
             bot.beforeFrame(w, hands, watcher);
             if (bot.finished()) break;
             const bool loading = w.sceneLoadPending();
-            w.step(o.frameTime);
+            w.step(clock.next(loading));
             watcher.afterFrame(w, session.store());
+            view.afterFrame(w, watcher.won());
             if (loading) bot.sceneChanged(w, hands);
         }
+        view.finish();
         const uint64_t hash = stateHash(w, session.store());
         if (!o.record.empty()) {
             rec.events = hands.events();

@@ -51,7 +51,7 @@ void Bot::menus(engine::World& world, PlayerHands& hands) {
         return;
     }
     const std::string why = alternate_ ? playAlternateMenus(world, hands, screen_, want, car_)
-                                       : playPrimaryMenus(world, hands, screen_, want);
+                                       : playPrimaryMenus(world, hands, screen_, want, car_);
     if (!why.empty()) fail(why);
 }
 
@@ -84,10 +84,18 @@ void Bot::primaryLevel(engine::World& world, PlayerHands& hands, const Watcher& 
     GameManager* gm = levelManager();
     if (!gm) return;
     if (watcher.won() || watcher.lost()) {
+        // A won level is watched a while on its panel (past the last ring shot's end), as a
+        // player reads it: the bus must stay where it stopped.
+        if (watcher.won()) {
+            if (wonAt_ < 0) wonAt_ = world.time().time;
+            hands.releaseAll();
+            if (world.time().time - wonAt_ < kWonPanelSeconds) return;
+        }
         if (levelEnded(hands, watcher)) screen_.tap(world, hands, screen_.buttonFor("clickCall", std::string("next")));
         return;
     }
     countedWin_ = false;
+    wonAt_ = -1;
     if (!levelReady_ && !preparePrimaryLevel(world, *gm, watcher.level())) return;
     if (mistake_ == Mistake::Timeout) return;
     GameObject* bus = vehicle_.get();

@@ -39,7 +39,8 @@ public:
     void beforeFrame(engine::World& world, PlayerHands& hands, const Watcher& watcher);
 
 private:
-    static constexpr double kSceneTimeout = 60; ///< s in one menu scene before the bot gives up
+    static constexpr double kSceneTimeout = 60;    ///< s in one menu scene before the bot gives up
+    static constexpr double kWonPanelSeconds = 16; ///< s a won primary level is watched before "next"
 
     void fail(const std::string& why);
     int wantedLevel() const { return next_ < levels_.size() ? levels_[next_] : 0; }
@@ -60,10 +61,11 @@ private:
     Mistake mistake_;
     std::ostream& out_;
     bool alternate_ = false;
-    int car_ = 1; ///< alternate flow: the garage car to drive (1 to 6)
+    int car_ = 1; ///< the vehicle to drive: primary bus 1 or 2, alternate garage car 1 to 6
     bool finished_ = false;
     std::string failure_;
     bool countedWin_ = false;
+    double wonAt_ = -1; ///< game time the won panel was first seen (-1: not won)
 
     Screen screen_;
     Trace trace_;

@@ -60,6 +60,7 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
     t.field("mute", &AudioSource::mute);
     t.field("minDistance", &AudioSource::minDistance);
     t.field("maxDistance", &AudioSource::maxDistance);
+    t.field("mixGroup", &AudioSource::mixGroup);
     t.method("Play", &AudioSource::Play);
     t.method("Stop", &AudioSource::Stop);
 }

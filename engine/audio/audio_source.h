@@ -6,6 +6,7 @@
 // calls do nothing and nothing reads as playing.
 
 #include <memory>
+#include <string>
 
 #include "engine/audio/audio_clip.h"
 #include "engine/core/component.h"
@@ -26,6 +27,8 @@ public:
     bool mute = false;       ///< keeps playing (the position advances) without being heard
     float minDistance = 1;   ///< metres: full volume up to here
     float maxDistance = 500; ///< metres: the fade stops here
+    /// Which of the player's volume settings applies: "music", or anything else for effects.
+    std::string mixGroup;
 
     /// Starts `clip` from the beginning (restarting it if it plays). Nothing without a clip, or
     /// when the source is disabled or its object inactive.
@@ -56,6 +59,11 @@ public:
     static inline float volume = 1;
     /// Global pause: every source is held where it is and nothing is heard until lifted.
     static inline bool pause = false;
+
+    /// The player's music and effects volumes, 0..1, on top of the master volume. Sources whose
+    /// mixGroup is "music" take the first, every other source the second.
+    static inline float musicVolume = 1;
+    static inline float effectsVolume = 1;
 
     static float getVolume() { return volume; }
     static void setVolume(float v) { volume = v; }

@@ -139,7 +139,8 @@ void AudioSystem::publish() {
         m.startFrame = v.time * v.clip->frequency();
         m.pitch = pitchOf(*src);
         m.loop = !v.oneShot && src->loop;
-        float gain = src->mute ? 0.0f : unit(src->volume) * v.volumeScale * master;
+        const float group = unit(src->mixGroup == "music" ? AudioListener::musicVolume : AudioListener::effectsVolume);
+        float gain = src->mute ? 0.0f : unit(src->volume) * v.volumeScale * master * group;
         float pan = 0;
         const float blend = unit(src->spatialBlend);
         if (blend > 0 && earsOn) {

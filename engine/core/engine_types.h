@@ -7,7 +7,9 @@ namespace engine {
 class World;
 
 void registerEngineTypes();
-/// Input, physics, audio and UI services for a new world.
+/// Input, physics, audio, UI, effects and platform services for a new world, in that order:
+/// services run their hooks in the order they are added (see WorldService), and the UI reads
+/// the input sampled before it in the same frame.
 void installEngineServices(World& world);
 
 // Per-module parts of the above, each defined in its module.

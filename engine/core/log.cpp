@@ -82,6 +82,12 @@ int LogCapture::errorCount() const {
     return n;
 }
 
+std::string logNumber(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
 int LogCapture::count(std::string_view text) const {
     int n = 0;
     for (const auto& l : lines_)

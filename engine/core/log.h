@@ -15,6 +15,9 @@ struct LogLine {
     std::string text;
 };
 
+/// A number as a log line shows it: "1e+30", "0.25", "100000".
+std::string logNumber(double v);
+
 class Debug {
 public:
     using Sink = std::function<void(LogLevel, std::string_view)>;

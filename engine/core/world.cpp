@@ -100,16 +100,17 @@ void World::frame(float dt, bool measured) {
     time_.unscaledTime += dt;
     ++time_.frameCount;
 
-    performPendingLoad();                            // 1
-    runStarts();                                     // 2
-    for (auto* s : serviceOrder_) s->onInput(*this); // 3
-    runPhysics(measured);                            // 4
-    runHook(updateList_, &Component::Update);        // 5
-    runScheduled();                                  // 6
+    performPendingLoad(); // a scene requested last frame: built dormant, then replaces the old one
+    runStarts();
+    for (auto* s : serviceOrder_) s->onInput(*this); // in the order services were added: UI after input
+    runPhysics(measured);
+    runHook(updateList_, &Component::Update);
+    runScheduled(); // due Invoke calls, then the timed sequences they may have started
     runRoutines();
-    runHook(lateList_, &Component::LateUpdate); // 7
-    if (renderHook) renderHook(*this);          // 8
-    // 9: destruction last, so every callback of this frame saw the objects it was handed.
+    runHook(lateList_, &Component::LateUpdate);
+    if (renderHook) renderHook(*this);
+    // Destruction last, so every callback of this frame saw the objects it was handed; the
+    // services' frame end and the store's commit after it see only what survives the frame.
     runDestroyQueue();
     for (auto* s : serviceOrder_) s->onFrameEnd(*this);
     if (store_) store_->commit();
@@ -673,6 +674,7 @@ void World::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) 
     out.clear();
     auto it = tagIndex_.find(tag);
     if (it == tagIndex_.end()) return;
+    out.reserve(it->second.size()); // a caller's scratch grows once, not step by step
     for (GameObject* o : it->second)
         if (o->activeInHierarchy_ && !o->destroyMarked_) out.push_back(o);
 }

@@ -2,16 +2,17 @@
 // The world: owns every scene object and component, runs the frame, loads scenes.
 //
 // One frame, in this order (docs/engine.md says why):
-//   1. a scene load requested during the previous frame happens
+//   1. a scene load requested during the previous frame: the new scene is built dormant first
+//      (bad data leaves the old scene running), then the old one goes and the new one goes live
 //   2. Start for components that became active and have not started (also those a Start
 //      switches on: the step repeats until nothing is left to start)
-//   3. input is sampled
+//   3. input is sampled (services' onInput)
 //   4. physics steps: FixedUpdate, advance, trigger/collision callbacks
 //   5. Update
 //   6. scheduled calls that are due, then timed sequences
 //   7. LateUpdate
 //   8. render hook (windowed only)
-//   9. objects marked for destruction go; the store commits
+//   9. objects marked for destruction go, then services' onFrameEnd, then the store commits
 
 #include <filesystem>
 #include <functional>
@@ -34,13 +35,21 @@ namespace engine {
 class Store;
 
 /// An engine module that takes part in the frame (physics, input, audio, UI, store...).
+///
+/// Services run each hook in the order they were added to the world, and that order is a
+/// contract: installEngineServices adds input first, so the UI's onInput (added after it) sees
+/// the pointer and buttons input sampled this frame; physics before audio and the UI; the
+/// platform last, as it shares the input's screen size. A service that reads another's results
+/// in the same hook is added after it.
 class WorldService {
 public:
     virtual ~WorldService() = default;
     virtual void onInput(World&) {}                     ///< step 3
     virtual void onPhysicsStep(World&, float /*dt*/) {} ///< step 4, after FixedUpdate
-    virtual void onFrameEnd(World&) {}                  ///< after step 9
-    virtual void onSceneLoaded(World&) {}               ///< after a new scene's Awake/OnEnable
+    /// Step 9, between the destruction of marked objects and the store's commit: what a service
+    /// writes to the store here is in this frame's transaction.
+    virtual void onFrameEnd(World&) {}
+    virtual void onSceneLoaded(World&) {} ///< after a new scene's Awake/OnEnable
     virtual void onQuit(World&) {}
 };
 
@@ -129,6 +138,7 @@ public:
         const size_t slot = serviceSlot<S>();
         return slot < services_.size() ? static_cast<S*>(services_[slot]) : nullptr;
     }
+    /// Adds a service; its hooks run after those of every service added before it.
     template <class S>
     S& addService(std::unique_ptr<S> s) {
         S& ref = *s;

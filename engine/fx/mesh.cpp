@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 #include <map>
+#include <unordered_map>
 
 #include "engine/core/log.h"
 
@@ -92,6 +93,7 @@ Mesh::Mesh(Private, std::string name, std::vector<MeshVertex> vertices, std::vec
         hi = glm::max(hi, v.position);
     }
     boundsCenter_ = (lo + hi) * 0.5f;
+    boundsHalfSize_ = (hi - lo) * 0.5f;
     for (const auto& v : vertices_) boundsRadius_ = std::max(boundsRadius_, glm::length(v.position - boundsCenter_));
 }
 
@@ -113,13 +115,31 @@ MeshPtr Mesh::create(std::string name, std::vector<MeshVertex> vertices, std::ve
     return std::make_shared<const Mesh>(Private{}, std::move(name), std::move(vertices), std::move(kept));
 }
 
+namespace {
+std::unordered_map<uint64_t, MeshPtr>& casters() {
+    static std::unordered_map<uint64_t, MeshPtr> c; // table primitive's id -> its coarse caster
+    return c;
+}
+} // namespace
+
 MeshPtr Mesh::find(std::string_view name) {
     auto& t = table();
     if (t.empty()) {
         for (MeshPtr m : {cube(), sphere(), cylinder(), capsule(), plane(), quad(), tyre()}) t.emplace(m->name(), m);
+        auto& c = casters();
+        c.emplace(t.at("Sphere")->id(), sphere(12, 8));
+        c.emplace(t.at("Cylinder")->id(), cylinder(12));
+        c.emplace(t.at("Capsule")->id(), capsule(12, 4));
+        c.emplace(t.at("FamilyCarTyre")->id(), tyre(12));
     }
     auto it = t.find(name);
     return it == t.end() ? nullptr : it->second;
+}
+
+const Mesh& Mesh::shadowCaster(const Mesh& mesh) {
+    const auto& c = casters();
+    auto it = c.find(mesh.id());
+    return it == c.end() ? mesh : *it->second;
 }
 
 void Mesh::add(MeshPtr mesh) {

@@ -45,6 +45,8 @@ public:
     /// A sphere holding every vertex, in the mesh's own units (for culling).
     const Vec3& boundsCenter() const { return boundsCenter_; }
     float boundsRadius() const { return boundsRadius_; }
+    /// Half the size of the box around every vertex (centred on boundsCenter).
+    const Vec3& boundsHalfSize() const { return boundsHalfSize_; }
 
     /// A mesh from vertices and triangle indices. Indices that point past the vertices, and a
     /// trailing partial triangle, are dropped (with one error line) so a renderer never reads
@@ -57,6 +59,9 @@ public:
     static std::shared_ptr<const Mesh> find(std::string_view name);
     /// Puts a mesh in the table under its name, replacing one of the same name.
     static void add(std::shared_ptr<const Mesh> mesh);
+    /// The mesh to draw into a shadow map for `mesh`: for the curved primitives of the table a
+    /// version with fewer segments (the same outline at shadow-map resolution), else `mesh`.
+    static const Mesh& shadowCaster(const Mesh& mesh);
 
     // --- primitive builders (also reachable by name through find) ----------------------------------
     static std::shared_ptr<const Mesh> cube();
@@ -73,6 +78,7 @@ private:
     std::vector<MeshVertex> vertices_;
     std::vector<uint32_t> indices_;
     Vec3 boundsCenter_{0};
+    Vec3 boundsHalfSize_{0};
     float boundsRadius_ = 0;
 };
 

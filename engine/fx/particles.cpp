@@ -150,7 +150,12 @@ void ParticleSystem::LateUpdate() {
 }
 
 void ParticleSystem::simulate(float dt) {
-    // 1. Move what lives.
+    moveLiving(dt);
+    if (emitting_) advanceCycle(dt);
+    if (playing_ && !emitting_ && count_ == 0) playing_ = false;
+}
+
+void ParticleSystem::moveLiving(float dt) {
     hits_.clear();
     PhysicsWorld* physics = PhysicsWorld::of(world());
     const Vec3 gravity = (physics ? physics->gravity() : Vec3(0, -9.81f, 0)) * gravityModifier;
@@ -178,43 +183,41 @@ void ParticleSystem::simulate(float dt) {
         if (dies) pool_[i] = pool_[--count_]; // order is not kept
         else ++i;
     }
+}
 
-    // 2. Emit.
-    if (emitting_) {
-        const double cycle = std::max(static_cast<double>(duration), 1e-3);
-        double from = cycleTime_;
-        double to = cycleTime_ + dt;
-        bool includeStart = freshCycle_;
-        freshCycle_ = false;
-        // At most one wrap per frame: a frame longer than a whole cycle emits one cycle's worth.
-        for (int pass = 0; pass < 2; ++pass) {
-            const double end = std::min(to, cycle);
-            int n = 0;
-            for (const ParticleBurst& b : bursts)
-                if ((includeStart ? b.time >= from : b.time > from) && b.time <= end) n += b.count;
-            emitCarry_ += std::max(0.0f, rateOverTime) * (end - from);
-            const double whole = std::floor(emitCarry_);
-            emitCarry_ -= whole;
-            n += static_cast<int>(std::min(whole, 1e6));
-            Emit(n);
-            if (to < cycle) {
-                cycleTime_ = to;
-                break;
-            }
-            if (!looping) {
-                emitting_ = false;
-                cycleTime_ = cycle;
-                break;
-            }
-            // The next cycle takes the rest of the frame.
-            from = 0;
-            to = std::min(to - cycle, cycle * 0.999);
-            includeStart = true;
+void ParticleSystem::advanceCycle(float dt) {
+    const double cycle = std::max(static_cast<double>(duration), 1e-3);
+    double from = cycleTime_;
+    double to = cycleTime_ + dt;
+    bool includeStart = freshCycle_;
+    freshCycle_ = false;
+    // At most one wrap per frame: a frame longer than a whole cycle emits one cycle's worth.
+    for (int pass = 0; pass < 2; ++pass) {
+        const double end = std::min(to, cycle);
+        int n = 0;
+        for (const ParticleBurst& b : bursts)
+            if ((includeStart ? b.time >= from : b.time > from) && b.time <= end) n += b.count;
+        emitCarry_ += std::max(0.0f, rateOverTime) * (end - from);
+        const double whole = std::floor(emitCarry_);
+        emitCarry_ -= whole;
+        n += static_cast<int>(std::min(whole, 1e6));
+        Emit(n);
+        if (to < cycle) {
             cycleTime_ = to;
-            if (pass == 1) break;
+            break;
         }
+        if (!looping) {
+            emitting_ = false;
+            cycleTime_ = cycle;
+            break;
+        }
+        // The next cycle takes the rest of the frame.
+        from = 0;
+        to = std::min(to - cycle, cycle * 0.999);
+        includeStart = true;
+        cycleTime_ = to;
+        if (pass == 1) break;
     }
-    if (playing_ && !emitting_ && count_ == 0) playing_ = false;
 }
 
 void ParticleSystem::deliverHits() {

@@ -119,6 +119,10 @@ public:
 
 private:
     void simulate(float dt);
+    /// Ages, moves and (with collision messages) hits: the first step of the frame above.
+    void moveLiving(float dt);
+    /// The cycle clock advances and bursts and the rate emit: the second step.
+    void advanceCycle(float dt);
     void emitOne();
     float random01();
     void seedRandom();

@@ -100,7 +100,8 @@ bool KeyBindings::loadFile(const std::filesystem::path& file, std::string& error
             float value = 1;
             if (v.contains("value")) {
                 if (!v.at("value").is_number()) return fail("key \"" + key + "\": \"value\" must be a number");
-                value = std::clamp(v.at("value").get<float>(), -1.0f, 1.0f);
+                value =
+                    static_cast<float>(std::clamp(v.at("value").get<double>(), -1.0, 1.0)); // clamped before narrowing
             }
             changes.emplace_back(key, axis(key, v.at("axis").get<std::string>(), value));
         } else if (v.contains("click") && v.at("click").is_array()) {

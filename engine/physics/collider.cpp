@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -16,6 +17,15 @@ constexpr float kInsideSlack = 1e-4f;
 
 Vec3 positive(const Vec3& v) { return Vec3(std::abs(v.x), std::abs(v.y), std::abs(v.z)); }
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
+
+/// A size setting within kMaxColliderExtent; a larger one is clamped with one line naming it.
+float extent(const Collider& c, const char* field, float v, float fallback) {
+    v = std::abs(finiteOr(v, fallback));
+    if (v <= kMaxColliderExtent) return v;
+    Debug::LogError(c.typeName() + " on '" + c.gameObject().path() + "': " + field + " " + logNumber(v) +
+                    " m is beyond " + logNumber(kMaxColliderExtent) + " m; clamped");
+    return kMaxColliderExtent;
+}
 } // namespace
 
 Collider::Collider() = default;
@@ -66,7 +76,9 @@ bool Collider::containsPoint(const Vec3& worldPoint) const {
 // --- box ---------------------------------------------------------------------------------------------
 
 void BoxCollider::setSize(const Vec3& size) {
-    size_ = Vec3(finiteOr(size.x, 1), finiteOr(size.y, 1), finiteOr(size.z, 1));
+    // Signs are kept (shapes use the magnitude): only the size itself is limited.
+    auto limit = [&](float v) { return std::copysign(extent(*this, "size", v, 1), finiteOr(v, 1)); };
+    size_ = Vec3(limit(size.x), limit(size.y), limit(size.z));
     shapeChanged();
 }
 
@@ -89,7 +101,7 @@ void BoxCollider::reflect(TypeBuilder<BoxCollider>& t) {
 // --- sphere ------------------------------------------------------------------------------------------
 
 void SphereCollider::setRadius(float r) {
-    radius_ = std::abs(finiteOr(r, 0.5f));
+    radius_ = extent(*this, "radius", r, 0.5f);
     shapeChanged();
 }
 
@@ -110,12 +122,12 @@ void SphereCollider::reflect(TypeBuilder<SphereCollider>& t) {
 // --- capsule -----------------------------------------------------------------------------------------
 
 void CapsuleCollider::setRadius(float r) {
-    radius_ = std::abs(finiteOr(r, 0.5f));
+    radius_ = extent(*this, "radius", r, 0.5f);
     shapeChanged();
 }
 
 void CapsuleCollider::setHeight(float h) {
-    height_ = std::abs(finiteOr(h, 2));
+    height_ = extent(*this, "height", h, 2);
     shapeChanged();
 }
 

@@ -22,6 +22,9 @@ namespace detail {
 struct ColliderState;
 }
 
+/// Largest collider extent (size, radius, height), m: twice the world's reach.
+inline constexpr float kMaxColliderExtent = 1e4f;
+
 class Collider : public Component {
 public:
     Collider();

@@ -76,7 +76,8 @@ struct BodyState {
     bool inBullet = false;
     bool massDirty = true;
     bool vehicleDirty = false;
-    uint64_t stamp = 0; // transform change stamp after our last write
+    bool outOfSimulation = false; // its pose turned non-finite: out of Bullet until re-enabled
+    uint64_t stamp = 0;           // transform change stamp after our last write
     btVector3 velocityBeforeStep{0, 0, 0};
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/physics/bullet_memory.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
@@ -20,9 +21,10 @@ using detail::vec;
 
 namespace {
 
-constexpr float kFriction = 0.6f;     // contact friction of every collider
-constexpr float kSleepLinear = 0.1f;  // m/s below which a body may fall asleep
-constexpr float kSleepAngular = 0.1f; // rad/s
+constexpr float kFriction = 0.6f;      // contact friction of every collider
+constexpr float kSleepLinear = 0.1f;   // m/s below which a body may fall asleep
+constexpr float kSleepAngular = 0.1f;  // rad/s
+constexpr size_t kPairsReserved = 512; // touching pairs and events a step before the lists grow
 
 btTransform objectPose(const Transform& t) { return bt(t.position(), t.rotation()); }
 
@@ -91,6 +93,11 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique
     // Objects that sleep or never move keep their bounds; we update the ones we move.
     m.world->setForceUpdateAllAabbs(false);
     m.world->getPairCache()->setOverlapFilterCallback(m.filter.get());
+    // Room for a busy street's touching pairs from the start, so the lists do not grow (and
+    // allocate) in the middle of play as traffic thickens.
+    for (auto* list : {&m.triggerPairs, &m.triggerScratch, &m.contactPairs, &m.contactScratch})
+        list->reserve(kPairsReserved);
+    m.events.reserve(kPairsReserved);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -195,14 +202,16 @@ void PhysicsWorld::flush() {
     m.dirty = false;
     resolvePending();
     for (Rigidbody* rb : m.bodies)
-        if (rb->state_->massDirty || !rb->state_->inBullet) rebuildBody(*rb);
+        if ((rb->state_->massDirty || !rb->state_->inBullet) && !rb->state_->outOfSimulation) rebuildBody(*rb);
     for (Rigidbody* rb : m.bodies)
-        if (rb->state_->vehicleDirty) rebuildVehicle(*rb);
+        if (rb->state_->vehicleDirty && !rb->state_->outOfSimulation) rebuildVehicle(*rb);
 }
 
 void PhysicsWorld::preStep(float dt) {
     for (Rigidbody* rb : impl_->bodies) {
         takeMovedPose(*rb);
+        // Before the step too, so a NaN that game code gave a body never reaches its neighbours.
+        if (!rb->kinematic_ && dropIfNonFinite(*rb)) continue;
         applyDrag(*rb, dt);
         rb->state_->velocityBeforeStep = rb->state_->body->getLinearVelocity();
         carryTriggers(*rb);
@@ -288,10 +297,35 @@ void PhysicsWorld::followMovedStatics() {
     }
 }
 
+bool PhysicsWorld::dropIfNonFinite(Rigidbody& rb) {
+    BodyState& b = *rb.state_;
+    btRigidBody& body = *b.body;
+    if (b.outOfSimulation) return true;
+    const btTransform& pose = body.getWorldTransform();
+    auto finite = [](const btVector3& v) {
+        return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+    };
+    const btMatrix3x3& r = pose.getBasis();
+    if (finite(pose.getOrigin()) && finite(r[0]) && finite(r[1]) && finite(r[2]) && finite(body.getLinearVelocity()) &&
+        finite(body.getAngularVelocity()) && finite(body.getTotalForce()) && finite(body.getTotalTorque()))
+        return false;
+    Debug::LogError("physics: the body of '" + rb.gameObject().path() +
+                    "' has a non-finite pose, speed or force and leaves the simulation");
+    b.outOfSimulation = true;
+    if (b.inBullet) impl_->world->removeRigidBody(&body);
+    b.inBullet = false;
+    body.setLinearVelocity(btVector3(0, 0, 0));
+    body.setAngularVelocity(btVector3(0, 0, 0));
+    body.setWorldTransform(detail::bodyFromObject(objectPose(rb.transform()), rb.centerOfMass_));
+    forgetPairs(b.id);
+    return true;
+}
+
 void PhysicsWorld::postStep(float dt) {
     for (Rigidbody* rb : impl_->bodies) {
         BodyState& b = *rb->state_;
         btRigidBody& body = *b.body;
+        if (!rb->kinematic_ && dropIfNonFinite(*rb)) continue;
         if (!rb->kinematic_ && body.isActive()) {
             const btTransform obj = detail::objectFromBody(body.getWorldTransform(), rb->centerOfMass_);
             Transform& t = rb->transform();

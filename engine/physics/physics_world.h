@@ -92,6 +92,10 @@ private:
     void driveWheels(Rigidbody& rb, float dt);
     void followMovedStatics();
     void postStep(float dt);
+    /// Before and after a step: a body whose pose, velocity or force is no longer finite leaves
+    /// Bullet with one line, keeping its last finite pose, so the NaN spreads to nothing else.
+    /// True if it is out.
+    bool dropIfNonFinite(Rigidbody& rb);
     void collectAndDeliverEvents();
     void resolvePending();
     void attachCollider(Collider& c);

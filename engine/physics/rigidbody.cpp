@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/physics/physics_internal.h"
 #include "engine/physics/physics_world.h"
 
@@ -40,6 +41,11 @@ void Rigidbody::applySettings() {
 }
 
 void Rigidbody::setMass(float kg) {
+    if (std::isfinite(kg) && kg > kMaxMass) {
+        Debug::LogError("Rigidbody on '" + gameObject().path() + "': mass " + logNumber(kg) +
+                        " kg is more than the simulation keeps stable; using " + logNumber(kMaxMass) + " kg");
+        kg = kMaxMass;
+    }
     kg = std::isfinite(kg) ? std::max(kg, 1e-4f) : 1.0f;
     if (kg == mass_) return;
     mass_ = kg;

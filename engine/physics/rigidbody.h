@@ -31,7 +31,10 @@ public:
 
     // --- settings (scene fields) ----------------------------------------------------------------
     float mass() const { return mass_; }
-    void setMass(float kg); ///< clamped to at least 1e-4 kg
+    /// Heavier than any vehicle by far; beyond it Bullet's solver sinks bodies into the ground
+    /// and drives lighter bodies they touch to NaN.
+    static constexpr float kMaxMass = 1e5f; ///< kg
+    void setMass(float kg);                 ///< clamped to 1e-4 .. kMaxMass kg; one error line when beyond the top
     /// Linear drag: each step the velocity loses drag x step of itself (1/s).
     float drag() const { return drag_; }
     void setDrag(float perSecond);

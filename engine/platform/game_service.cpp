@@ -144,6 +144,11 @@ void GameService::openMemory() {
 bool GameService::openFile(const std::string& path, std::string& reason) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
+    // SQLite would wait for ever on a FIFO put where the file belongs.
+    if (const fs::file_status kind = fs::status(path, ec); fs::exists(kind) && !fs::is_regular_file(kind)) {
+        reason = path + " is not a regular file";
+        return false;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         sqlite3* raw = nullptr;
         int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);

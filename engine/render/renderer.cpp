@@ -19,29 +19,6 @@ namespace {
 
 Vec3 rgb(const Color& c) { return Vec3(c.r, c.g, c.b); }
 
-/// The six planes of a view-projection matrix (OpenGL clip space), normalised, pointing in.
-void frustumPlanes(const Mat4& m, Vec4 out[6]) {
-    auto row = [&m](int i) { return Vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
-    Vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
-    out[0] = r3 + r0;
-    out[1] = r3 - r0;
-    out[2] = r3 + r1;
-    out[3] = r3 - r1;
-    out[4] = r3 + r2;
-    out[5] = r3 - r2;
-    for (int i = 0; i < 6; ++i) out[i] /= std::max(glm::length(Vec3(out[i])), 1e-6f);
-}
-
-bool sphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
-    for (int i = 0; i < 6; ++i)
-        if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
-    return true;
-}
-
-float maxScale(const Mat4& m) {
-    return std::max({glm::length(Vec3(m[0])), glm::length(Vec3(m[1])), glm::length(Vec3(m[2]))});
-}
-
 const RenderSettings& defaultSettings() {
     static const RenderSettings d; // constructed after the handle table, so it goes before it
     return d;
@@ -80,6 +57,8 @@ Renderer::~Renderer() {
     glDeleteBuffers(1, &spriteIbo_);
     glDeleteVertexArrays(1, &lineVao_);
     glDeleteBuffers(1, &lineVbo_);
+    glDeleteBuffers(1, &instanceVbo_);
+    glDeleteBuffers(1, &shadowInstanceVbo_);
 }
 
 bool Renderer::init(std::string& error) {
@@ -92,16 +71,8 @@ bool Renderer::init(std::string& error) {
         return false;
 
     auto& L = litLoc_;
-    L.model = lit_.loc("uModel");
-    L.normalMat = lit_.loc("uNormalMat");
     L.viewProj = lit_.loc("uViewProj");
     L.lightViewProj = lit_.loc("uLightViewProj");
-    L.uvST = lit_.loc("uUvST");
-    L.color = lit_.loc("uColor");
-    L.emission = lit_.loc("uEmission");
-    L.smooth = lit_.loc("uSmooth");
-    L.unlit = lit_.loc("uUnlit");
-    L.receive = lit_.loc("uReceive");
     L.tex = lit_.loc("uTex");
     L.sunDir = lit_.loc("uSunDir");
     L.sunColor = lit_.loc("uSunColor");
@@ -116,7 +87,6 @@ bool Renderer::init(std::string& error) {
     L.pointCount = lit_.loc("uPointCount");
     L.pointPos = lit_.loc("uPointPos");
     L.pointColor = lit_.loc("uPointColor");
-    depthModel_ = depth_.loc("uModel");
     depthViewProj_ = depth_.loc("uViewProj");
     skyLoc_ = {sky_.loc("uInvViewProj"), sky_.loc("uCamPos"), sky_.loc("uSky"),      sky_.loc("uHorizon"),
                sky_.loc("uGround"),      sky_.loc("uSunDir"), sky_.loc("uSunColor"), sky_.loc("uSunDisk")};
@@ -181,9 +151,8 @@ bool Renderer::init(std::string& error) {
     glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, ls, reinterpret_cast<void*>(offsetof(LineVertex, color)));
     glBindVertexArray(0);
 
-    items_.reserve(1024);
-    opaque_.reserve(1024);
-    transparent_.reserve(256);
+    glGenBuffers(1, &instanceVbo_);
+    glGenBuffers(1, &shadowInstanceVbo_);
     ready_ = true;
     return true;
 }
@@ -221,7 +190,10 @@ void Renderer::render(World& world, const Target& target) {
     frustumPlanes(f.viewProj, f.planes);
 
     pickLights(*fx, f);
-    collect(*fx, f);
+    list_.build(fx->renderers(), DrawView::of(*cam, target.width, target.height));
+    stats_.culled = list_.stats().culled;
+    stats_.objects = list_.stats().instances;
+    stats_.triangles = list_.stats().triangles;
     shadowPass(f);
 
     glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
@@ -306,39 +278,39 @@ void Renderer::pickLights(FxScene& fx, Frame& f) {
     f.shadowWorldTexel = texel;
 }
 
-void Renderer::collect(FxScene& fx, const Frame& f) {
-    items_.clear();
-    opaque_.clear();
-    transparent_.clear();
-    for (const MeshRenderer* r : fx.renderers()) {
-        if (!r->mesh) continue;
-        const GameObject& go = r->gameObject();
-        if (!(f.cullingMask & (1 << go.layer()))) continue;
-        Item it;
-        it.renderer = r;
-        it.model = r->transform().localToWorld();
-        it.center = Vec3(it.model * Vec4(r->mesh->boundsCenter(), 1));
-        it.radius = r->mesh->boundsRadius() * maxScale(it.model);
-        it.viewDepth = glm::dot(it.center - f.camPos, f.camForward);
-        it.mirrored = glm::determinant(glm::mat3(it.model)) < 0;
-        size_t index = items_.size();
-        items_.push_back(it);
-        if (!sphereVisible(f.planes, it.center, it.radius)) {
-            ++stats_.culled;
-            continue;
-        }
-        if (r->drawnMaterial().transparent()) transparent_.push_back(index);
-        else opaque_.push_back(index);
+void Renderer::uploadInstances(GLuint vbo, size_t& capacity, const std::vector<DrawInstance>& instances) {
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    if (instances.size() > capacity) capacity = std::max(instances.size(), capacity * 2);
+    // A fresh store each frame, so the driver need not wait for last frame's draws to end.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity * sizeof(DrawInstance)), nullptr, GL_STREAM_DRAW);
+    if (!instances.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instances.size() * sizeof(DrawInstance)),
+                        instances.data());
+}
+
+void Renderer::drawBatch(const DrawBatch& b, GLuint vbo, int attributes) {
+    const GpuMesh& g = cache_.mesh(*b.mesh);
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    const auto stride = static_cast<GLsizei>(sizeof(DrawInstance));
+    const size_t base = static_cast<size_t>(b.first) * sizeof(DrawInstance);
+    for (int i = 0; i < attributes; ++i) {
+        const GLuint loc = 4 + static_cast<GLuint>(i);
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+        glVertexAttribPointer(loc, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + static_cast<size_t>(i) * sizeof(Vec4)));
     }
-    // Front to back for the opaque (less overdraw), back to front for the see-through.
-    std::sort(opaque_.begin(), opaque_.end(),
-              [this](size_t a, size_t b) { return items_[a].viewDepth < items_[b].viewDepth; });
-    std::sort(transparent_.begin(), transparent_.end(),
-              [this](size_t a, size_t b) { return items_[a].viewDepth > items_[b].viewDepth; });
+    glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
 }
 
 void Renderer::shadowPass(Frame& f) {
     if (!f.shadowOn) return;
+    // A caster narrower than a shadow texel leaves no mark a player could see.
+    // The lit shader looks shadows up 1.5 texels off each surface (kLitVertex).
+    list_.buildShadows(f.lightViewProj, f.shadowWorldTexel * 0.5f, f.shadowWorldTexel * 1.5f);
+    stats_.shadowTriangles = list_.stats().shadowTriangles;
+    uploadInstances(shadowInstanceVbo_, shadowInstanceCapacity_, list_.shadowInstances());
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);
     glClear(GL_DEPTH_BUFFER_BIT);
@@ -350,16 +322,8 @@ void Renderer::shadowPass(Frame& f) {
     glPolygonOffset(1.5f, 2.0f);
     depth_.use();
     glUniformMatrix4fv(depthViewProj_, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
-    Vec4 planes[6];
-    frustumPlanes(f.lightViewProj, planes);
-    for (const Item& it : items_) {
-        const MeshRenderer* r = it.renderer;
-        if (!r->castShadows || r->drawnMaterial().unlit || r->drawnMaterial().transparent()) continue;
-        if (!sphereVisible(planes, it.center, it.radius)) continue;
-        const GpuMesh& g = cache_.mesh(*r->mesh);
-        glUniformMatrix4fv(depthModel_, 1, GL_FALSE, glm::value_ptr(it.model));
-        glBindVertexArray(g.vao);
-        glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
+    for (const DrawBatch& b : list_.shadow()) {
+        drawBatch(b, shadowInstanceVbo_, 4);
         ++stats_.shadowDraws;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
@@ -393,28 +357,15 @@ void Renderer::setFrameUniforms(const Frame& f) {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void Renderer::drawItem(const Item& it, const Frame&) {
-    const auto& L = litLoc_;
-    const MeshRenderer& r = *it.renderer;
-    const Material& m = r.drawnMaterial();
-    glUniformMatrix4fv(L.model, 1, GL_FALSE, glm::value_ptr(it.model));
-    glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(it.model)));
-    glUniformMatrix3fv(L.normalMat, 1, GL_FALSE, glm::value_ptr(normal));
-    glUniform4f(L.uvST, m.textureScale.x, m.textureScale.y, m.textureOffset.x, m.textureOffset.y);
-    glUniform4f(L.color, m.color.r, m.color.g, m.color.b, m.color.a);
-    glUniform3f(L.emission, m.emission.r, m.emission.g, m.emission.b);
-    glUniform1f(L.smooth, math::clamp01(m.smoothness));
-    glUniform1i(L.unlit, m.unlit ? 1 : 0);
-    glUniform1i(L.receive, r.receiveShadows ? 1 : 0);
-    const TexturePtr& tex = m.textureImage();
-    glBindTexture(GL_TEXTURE_2D, tex ? cache_.texture(*tex) : cache_.white());
-    // The view flips our left-handed axes into OpenGL's, so front faces wind clockwise on
-    // screen; a mirrored object flips them back.
-    glFrontFace(it.mirrored ? GL_CCW : GL_CW);
-    const GpuMesh& g = cache_.mesh(*r.mesh);
-    glBindVertexArray(g.vao);
-    glDrawElements(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr);
-    ++stats_.draws;
+void Renderer::drawBatches(const std::vector<DrawBatch>& batches) {
+    for (const DrawBatch& b : batches) {
+        glBindTexture(GL_TEXTURE_2D, b.texture ? cache_.texture(*b.texture) : cache_.white());
+        // The view flips our left-handed axes into OpenGL's, so front faces wind clockwise on
+        // screen; a mirrored object flips them back.
+        glFrontFace(b.mirrored ? GL_CCW : GL_CW);
+        drawBatch(b, instanceVbo_, 8);
+        ++stats_.draws;
+    }
 }
 
 void Renderer::opaquePass(const Frame& f) {
@@ -425,7 +376,8 @@ void Renderer::opaquePass(const Frame& f) {
     glCullFace(GL_BACK);
     glDisable(GL_BLEND);
     setFrameUniforms(f);
-    for (size_t i : opaque_) drawItem(items_[i], f);
+    uploadInstances(instanceVbo_, instanceCapacity_, list_.instances());
+    drawBatches(list_.opaque());
 }
 
 void Renderer::skyPass(const Frame& f) {
@@ -452,14 +404,14 @@ void Renderer::skyPass(const Frame& f) {
 }
 
 void Renderer::transparentPass(const Frame& f) {
-    if (transparent_.empty()) return;
+    if (list_.transparent().empty()) return;
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
     setFrameUniforms(f);
-    for (size_t i : transparent_) drawItem(items_[i], f);
+    drawBatches(list_.transparent());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

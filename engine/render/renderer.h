@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/core/world.h"
+#include "engine/fx/draw_list.h"
 #include "engine/fx/fx_scene.h"
 #include "engine/render/gl_util.h"
 
@@ -28,9 +29,12 @@ struct Target {
 };
 
 struct FrameStats {
-    int draws = 0;       ///< mesh draws in the view
-    int shadowDraws = 0; ///< mesh draws into the shadow map
-    int culled = 0;      ///< renderers outside the view
+    int draws = 0;       ///< mesh draw calls in the view (each an instanced batch)
+    int shadowDraws = 0; ///< mesh draw calls into the shadow map
+    int culled = 0;      ///< renderers outside the view or smaller than a pixel
+    int objects = 0;     ///< renderers drawn in the view
+    long triangles = 0;  ///< triangles drawn in the view
+    long shadowTriangles = 0;
     int billboards = 0;
     int lines = 0;
 };
@@ -57,17 +61,8 @@ public:
     GpuCache& cache() { return cache_; }
 
 private:
-    struct Item {
-        const MeshRenderer* renderer;
-        Mat4 model;
-        Vec3 center; // world bounds
-        float radius;
-        float viewDepth;
-        bool mirrored;
-    };
     struct Frame; // per-frame values shared by the passes
 
-    void collect(FxScene& fx, const Frame& f);
     void pickLights(FxScene& fx, Frame& f);
     void shadowPass(Frame& f);
     void opaquePass(const Frame& f);
@@ -75,17 +70,21 @@ private:
     void transparentPass(const Frame& f);
     void billboardPass(FxScene& fx, const Frame& f);
     void linePass(FxScene& fx, const Frame& f);
-    void drawItem(const Item& it, const Frame& f);
+    /// Uploads a pass's instances into `vbo` (growing it when they do not fit).
+    void uploadInstances(GLuint vbo, size_t& capacity, const std::vector<DrawInstance>& instances);
+    /// One instanced draw of a batch whose instances are in `vbo`; `attributes` instance vec4s
+    /// (4: the transform only, 8: everything the lit shader reads).
+    void drawBatch(const DrawBatch& b, GLuint vbo, int attributes);
+    void drawBatches(const std::vector<DrawBatch>& batches); ///< lit, from the view's instances
     void setFrameUniforms(const Frame& f);
 
     GpuCache cache_;
     Program lit_, depth_, sky_, sprite_, line_;
     struct LitLocs {
-        GLint model, normalMat, viewProj, lightViewProj, uvST, color, emission, smooth, unlit, receive, tex, sunDir,
-            sunColor, shadowMap, shadowOn, shadowTexel, ambSky, ambGround, camPos, fogColor, fog, pointCount, pointPos,
-            pointColor;
+        GLint viewProj, lightViewProj, tex, sunDir, sunColor, shadowMap, shadowOn, shadowTexel, ambSky, ambGround,
+            camPos, fogColor, fog, pointCount, pointPos, pointColor;
     } litLoc_{};
-    GLint depthModel_ = -1, depthViewProj_ = -1;
+    GLint depthViewProj_ = -1;
     struct SkyLocs {
         GLint invViewProj, camPos, sky, horizon, ground, sunDir, sunColor, sunDisk;
     } skyLoc_{};
@@ -99,8 +98,9 @@ private:
     GLuint lineVao_ = 0, lineVbo_ = 0;
     size_t lineCapacity_ = 0;
 
-    std::vector<Item> items_; // every drawable renderer this frame
-    std::vector<size_t> opaque_, transparent_;
+    GLuint instanceVbo_ = 0, shadowInstanceVbo_ = 0;
+    size_t instanceCapacity_ = 0, shadowInstanceCapacity_ = 0; // instances the buffers hold
+    DrawList list_;                                            // this frame's batches
     std::vector<Billboard> billboards_;
     struct SpriteVertex {
         Vec3 pos;

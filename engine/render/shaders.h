@@ -8,21 +8,39 @@ inline constexpr const char* kLitVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMat;
+// One object of an instanced batch (DrawInstance).
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
+layout(location = 8) in vec4 iColor;
+layout(location = 9) in vec4 iEmission; // rgb, w: smoothness
+layout(location = 10) in vec4 iUvST;    // xy tiling, zw offset
+layout(location = 11) in vec4 iFlags;   // x: unlit, y: receives shadows
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-uniform vec4 uUvST;        // xy tiling, zw offset
 uniform vec2 uShadowTexel; // x: world size of one shadow texel
 out vec3 vWorldPos;
 out vec3 vNormal;
 out vec2 vUv;
 out vec4 vShadowPos;
+flat out vec4 vColor;
+flat out vec4 vEmission;
+flat out vec2 vFlags;
 void main() {
-    vec4 wp = uModel * vec4(aPos, 1.0);
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    mat3 m = mat3(model);
+    // The cofactor matrix is the inverse transpose times the determinant: normals stay at right
+    // angles to scaled surfaces, and a mirrored object keeps them pointing out.
+    mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    float side = dot(m[0], cof[0]) < 0.0 ? -1.0 : 1.0;
+    vec4 wp = model * vec4(aPos, 1.0);
     vWorldPos = wp.xyz;
-    vNormal = normalize(uNormalMat * aNormal);
-    vUv = aUv * uUvST.xy + uUvST.zw;
+    vNormal = normalize(cof * aNormal) * side;
+    vUv = aUv * iUvST.xy + iUvST.zw;
+    vColor = iColor;
+    vEmission = iEmission;
+    vFlags = iFlags.xy;
     // Looking the shadow up a little off the surface keeps flat ground from shadowing itself.
     vShadowPos = uLightViewProj * vec4(wp.xyz + vNormal * uShadowTexel.x * 1.5, 1.0);
     gl_Position = uViewProj * wp;
@@ -34,11 +52,9 @@ in vec3 vWorldPos;
 in vec3 vNormal;
 in vec2 vUv;
 in vec4 vShadowPos;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform float uSmooth;
-uniform int uUnlit;
-uniform int uReceive;
+flat in vec4 vColor;
+flat in vec4 vEmission;
+flat in vec2 vFlags;
 uniform sampler2D uTex;
 uniform vec3 uSunDir;   // the way the sunlight travels
 uniform vec3 uSunColor; // zero without a sun
@@ -56,7 +72,7 @@ uniform vec3 uPointColor[8];
 out vec4 fragColor;
 
 float sunShadow() {
-    if (uShadowOn == 0 || uReceive == 0) return 1.0;
+    if (uShadowOn == 0 || vFlags.y < 0.5) return 1.0;
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     float t = uShadowTexel.y;
@@ -73,10 +89,11 @@ float sunShadow() {
 }
 
 void main() {
-    vec4 base = uColor * texture(uTex, vUv);
+    vec4 base = vColor * texture(uTex, vUv);
+    float smoothness = vEmission.w;
     vec3 color;
-    if (uUnlit != 0) {
-        color = base.rgb + uEmission;
+    if (vFlags.x > 0.5) {
+        color = base.rgb + vEmission.rgb;
     } else {
         vec3 n = normalize(vNormal);
         vec3 v = normalize(uCamPos - vWorldPos);
@@ -84,8 +101,8 @@ void main() {
         float ndl = max(dot(n, l), 0.0);
         float sh = ndl > 0.0 ? sunShadow() : 1.0;
         vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
-        float power = mix(8.0, 96.0, uSmooth);
-        float specular = pow(max(dot(n, normalize(l + v)), 0.0), power) * uSmooth * 0.6;
+        float power = mix(8.0, 96.0, smoothness);
+        float specular = pow(max(dot(n, normalize(l + v)), 0.0), power) * smoothness * 0.6;
         color = base.rgb * (ambient + uSunColor * ndl * sh) + uSunColor * specular * ndl * sh;
         for (int i = 0; i < 8; ++i) {
             if (i >= uPointCount) break;
@@ -95,10 +112,10 @@ void main() {
             fall *= fall;
             vec3 pl = d / max(dist, 1e-4);
             float pd = max(dot(n, pl), 0.0);
-            float ps = pow(max(dot(n, normalize(pl + v)), 0.0), power) * uSmooth * 0.6;
+            float ps = pow(max(dot(n, normalize(pl + v)), 0.0), power) * smoothness * 0.6;
             color += uPointColor[i] * fall * (base.rgb * pd + ps * pd);
         }
-        color += uEmission;
+        color += vEmission.rgb;
     }
     if (uFog.z > 0.5) {
         float f = clamp((length(uCamPos - vWorldPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
@@ -110,9 +127,12 @@ void main() {
 
 inline constexpr const char* kDepthVertex = R"(
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 4) in vec4 iModel0;
+layout(location = 5) in vec4 iModel1;
+layout(location = 6) in vec4 iModel2;
+layout(location = 7) in vec4 iModel3;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uViewProj * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0)); }
 )";
 
 inline constexpr const char* kDepthFragment = R"(

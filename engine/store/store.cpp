@@ -6,7 +6,10 @@
 #include <SDL_stdinc.h>
 #include <sqlite3.h>
 
+#include <signal.h>
+
 #include <climits>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +35,12 @@ constexpr const char* kFileName = "progress.db";
 constexpr const char* kCreateTable = "CREATE TABLE IF NOT EXISTS prefs("
                                      "key TEXT PRIMARY KEY, "
                                      "value INTEGER NOT NULL CHECK(value BETWEEN -2147483648 AND 2147483647))";
+
+/// Our table as PRAGMA table_info lists it: name, type, primary-key position, not-null.
+constexpr const char* kTableLayout = "key TEXT 1 0,value INTEGER 0 1";
+constexpr const char* kReadLayout =
+    "SELECT group_concat(name || ' ' || upper(type) || ' ' || pk || ' ' || \"notnull\", "
+    "',') FROM (SELECT * FROM pragma_table_info('prefs') ORDER BY cid)";
 
 bool isBusy(int rc) {
     int primary = rc & 0xff;
@@ -108,6 +117,17 @@ bool anyExists(const std::string& base) {
     return false;
 }
 
+/// Past a file-size limit (ulimit -f) the default action of SIGXFSZ kills the process at the
+/// write, without a word. Ignored, the write fails with EFBIG and the store reports it like a full
+/// disk. A handler the application set is left alone.
+void letWritesFailPastTheSizeLimit() {
+#ifdef SIGXFSZ
+    struct sigaction current {};
+    if (sigaction(SIGXFSZ, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL)
+        std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
 } // namespace
 
 void Store::DbCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
@@ -142,12 +162,22 @@ Store::~Store() {
 void Store::open(const std::string& folder) {
     fs::path dir = folder.empty() ? fs::path(".") : fs::path(folder);
     path_ = (dir / kFileName).string();
+    letWritesFailPastTheSizeLimit();
 
     std::error_code ec, unused;
     fs::create_directories(dir, ec);
     if (!fs::is_directory(dir, unused)) {
         Debug::LogError("Progress will not be saved: the save folder " + dir.string() + " cannot be created (" +
                         (ec ? ec.message() : "not a folder") + "). Progress is kept in memory for this session only.");
+        return;
+    }
+
+    // SQLite would take a directory for a file it cannot open, and wait for ever on a FIFO.
+    const fs::file_status kind = fs::status(path_, unused);
+    if (fs::exists(kind) && !fs::is_regular_file(kind)) {
+        Debug::LogError("Progress will not be saved: the save file " + path_ + " is " +
+                        (fs::is_directory(kind) ? "a directory" : "not a regular file (a FIFO, socket or device)") +
+                        ". Progress is kept in memory for this session only.");
         return;
     }
 
@@ -165,9 +195,18 @@ void Store::open(const std::string& folder) {
                             "). Progress is kept in memory for this session only.");
             return;
         }
-        Debug::LogError("The save file " + path_ + " could not be read (" + status.reason + "); it was moved to " +
-                        aside + " and a fresh save was started.");
+        std::vector<std::pair<std::string, int>> kept = std::move(salvaged_);
+        salvaged_.clear();
+        const std::string reason = status.reason;
         status = openFile(db);
+        const bool carried = status.result == OpenResult::Ok && !kept.empty();
+        Debug::LogError("The save file " + path_ + " could not be read (" + reason + "); it was moved to " + aside +
+                        " and a fresh save was started" +
+                        (carried ? " with its " + std::to_string(kept.size()) + " saved value(s)." : "."));
+        if (carried) {
+            for (const auto& [key, value] : kept) SetInt(key, value);
+            commit();
+        }
     }
     db.reset();
 
@@ -222,6 +261,19 @@ Store::OpenStatus Store::openFile(DbPtr& db) {
         return {OpenResult::Unreadable, "integrity check: " + (check.empty() ? std::string("no answer") : check[0])};
 
     if ((rc = query(db.get(), kCreateTable)) != SQLITE_OK) return fail(rc);
+    // A prefs table of another shape (no primary key, other columns) cannot take our saves; its
+    // values are kept for the fresh file that replaces it.
+    std::vector<std::string> layout;
+    if ((rc = query(db.get(), kReadLayout, &layout)) != SQLITE_OK) return fail(rc);
+    if (layout.size() != 1 || layout[0] != kTableLayout) {
+        values_.clear();
+        salvaged_.clear();
+        if (loadRows(db.get()) == SQLITE_DONE)
+            for (const auto& [key, slot] : values_) salvaged_.emplace_back(key, slot.value);
+        values_.clear();
+        return {OpenResult::Unreadable,
+                "unexpected table layout: " + (layout.empty() ? std::string("none") : layout[0])};
+    }
     // Take the write lock now and keep it, so a second copy is refused even before our first save.
     if ((rc = query(db.get(), "BEGIN IMMEDIATE")) != SQLITE_OK) return fail(rc);
     if ((rc = query(db.get(), "COMMIT")) != SQLITE_OK) return fail(rc);

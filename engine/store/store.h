@@ -107,6 +107,8 @@ private:
     bool writeFailing_ = false; // the last commit failed and was reported
     size_t writes_ = 0;
     std::string path_;
+    /// Values read from a save whose table has another layout, for the fresh file that replaces it.
+    std::vector<std::pair<std::string, int>> salvaged_;
 
     // The statements are declared after the connection so they are finalized before it closes.
     DbPtr db_;

@@ -14,28 +14,14 @@
 #include <vector>
 
 #include "engine/store/store.h"
+#include "headless_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-    int exitCode = -1;
-    std::string out;
-};
-
-RunResult skybus(const std::string& args) {
-    const std::string cmd = std::string("'") + SKYBUS_BINARY + "' --headless " + args + " 2>&1";
-    RunResult r;
-    FILE* pipe = ::popen(cmd.c_str(), "r");
-    if (!pipe) return r;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, pipe)) > 0) r.out.append(buf, n);
-    const int status = ::pclose(pipe);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using e2e::RunResult;
+using e2e::skybus;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -53,22 +39,15 @@ std::string hashOf(const std::string& out) {
 class WholeGame : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::getenv("SKYBUS_SKIP_E2E")) GTEST_SKIP() << "SKYBUS_SKIP_E2E is set";
-#ifdef SKYBUS_E2E_SKIP_SLOW
-        GTEST_SKIP() << "whole-game runs are skipped in sanitizer builds";
-#endif
-        std::string tmpl = (fs::temp_directory_path() / "skybus-e2e-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        std::error_code ec;
-        if (!dir_.empty()) fs::remove_all(dir_, ec);
+        if (const std::string why = e2e::whyWholeGameSkips(); !why.empty()) GTEST_SKIP() << why;
+        ASSERT_FALSE(folder_.path().empty());
+        dir_ = folder_.path();
     }
     int stored(std::string_view key) {
         auto store = engine::Store::openFolder(dir_.string());
         return store->GetInt(key);
     }
+    e2e::SaveFolder folder_;
     fs::path dir_;
 };
 
@@ -144,6 +123,27 @@ TEST_F(WholeGame, LettingTheCountdownRunOutEndsOnTheLostPanel) {
         skybus("--autoplay --level 1 --bot-mistake timeout --frame-time 0.05 --data-dir '" + dir_.string() + "'");
     EXPECT_EQ(r.exitCode, 1) << r.out;
     EXPECT_NE(r.out.find("lost level 1 after 400.0 s (countdown left 0.0 s)"), std::string::npos) << r.out;
+}
+
+// The README's line: without a save folder the bot unlocks the level it is asked for in its scratch
+// store, and the recording carries that store so the replay reaches the same state.
+TEST_F(WholeGame, ALaterLevelOnAFreshScratchStoreIsPlayedAndReplays) {
+    const fs::path file = dir_ / "level2.rec";
+    for (const char* flow : {"primary", "alternate"}) {
+        SCOPED_TRACE(flow);
+        const RunResult rec =
+            skybus("--autoplay --flow " + std::string(flow) + " --level 2 --record '" + file.string() + "'");
+        ASSERT_EQ(rec.exitCode, 0) << rec.out;
+        EXPECT_NE(rec.out.find("won level 2"), std::string::npos) << rec.out;
+        const RunResult rep = skybus("--replay '" + file.string() + "'");
+        EXPECT_EQ(rep.exitCode, 0) << rep.out;
+        const auto hash = [](const std::string& out) {
+            const size_t at = out.find("state hash: ");
+            return at == std::string::npos ? std::string("none") : out.substr(at, 28);
+        };
+        EXPECT_EQ(hash(rec.out), hash(rep.out));
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "progress.db")) << "no save folder was touched";
 }
 
 // --- the alternate flow: main menu, garage, career selection, the level scene ----------------------

@@ -33,8 +33,24 @@ TEST_F(ProgressTest, CoinAwardsAddToTheBalance) {
 
 TEST_F(ProgressTest, CoinAwardsStopAtTheLargestBalanceInsteadOfWrappingNegative) {
     store.SetInt("coin", INT_MAX - 100);
+    store.SetInt("ScoreToPost", INT_MAX - 100);
     progress::awardCoins(500);
     EXPECT_EQ(store.GetInt("coin"), INT_MAX);
+    EXPECT_EQ(store.GetInt("ScoreToPost"), INT_MAX);
+    store.SetInt("coin", INT_MAX - 100);
+    progress::awardCoins(500, progress::CoinSource::Ad); // the rewarded video's 500
+    EXPECT_EQ(store.GetInt("coin"), INT_MAX);
+}
+
+TEST_F(ProgressTest, TheLeaderboardScoreCountsCoinsEarnedInPlayAndNeverFalls) {
+    progress::awardCoins(10);
+    progress::awardCoins(250);
+    progress::awardCoins(500, progress::CoinSource::Ad);
+    EXPECT_EQ(store.GetInt("coin"), 760);
+    EXPECT_EQ(store.GetInt("ScoreToPost"), 260) << "ad coins are no score";
+    ASSERT_TRUE(progress::purchase("coin", 500, [](progress::Sale& sale) { sale.chargeBalance(); }));
+    EXPECT_EQ(store.GetInt("coin"), 260);
+    EXPECT_EQ(store.GetInt("ScoreToPost"), 260) << "spending does not lower the score";
 }
 
 struct PurchaseCase {

@@ -2,6 +2,7 @@
 // up, and what a settings file in the save folder changes.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -96,7 +97,7 @@ protected:
     }
     void TearDown() override {
         std::error_code ec;
-        fs::remove(file_, ec);
+        fs::remove_all(file_, ec);
     }
     void write(const std::string& text) { std::ofstream(file_) << text; }
     fs::path file_;
@@ -141,6 +142,28 @@ TEST_F(KeyFile, BadFilesKeepTheBindingsAndSayWhy) {
     }
     std::string error;
     EXPECT_TRUE(keys.loadFile(file_.string() + ".missing", error)) << "a missing file is no error";
+}
+
+TEST_F(KeyFile, ADirectoryOrFifoInItsPlaceKeepsTheBindingsWithOneMessage) {
+    // Once an uncaught stream exception that ended every windowed start.
+    // | what stands at the file's path | the message says  |
+    const std::pair<const char*, const char*> cases[] = {{"directory", "is a directory"},
+                                                         {"fifo", "not a regular file"}};
+    for (const auto& [kind, says] : cases) {
+        SCOPED_TRACE(kind);
+        fs::remove_all(file_);
+        if (std::string(kind) == "directory") fs::create_directories(file_);
+        else ASSERT_EQ(::mkfifo(file_.c_str(), 0600), 0);
+        std::string error;
+        EXPECT_FALSE(keys.loadFile(file_, error)); // returns at once, never waits on the FIFO
+        EXPECT_NE(error.find(file_.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(says), std::string::npos) << error;
+        key("W", true);
+        frame();
+        EXPECT_TRUE(Input::button("Gas"));
+        key("W", false);
+        fs::remove_all(file_);
+    }
 }
 
 } // namespace

@@ -355,6 +355,14 @@ TEST_F(RewardedTest, AFinishedVideoPaysFiveHundredAndClosesThePanelEachTime) {
     EXPECT_EQ(log.count("The ad was successfully shown."), 2);
 }
 
+TEST_F(RewardedTest, AFinishedVideoNearTheLargestBalanceStopsThereInsteadOfWrappingNegative) {
+    video->setShowSeconds(1);
+    Prefs::SetInt(keys::coin, 2147483647 - 100);
+    AdsIntegration& ads = openVehicleSelection();
+    watch(ads);
+    EXPECT_EQ(Prefs::GetInt(keys::coin), 2147483647);
+}
+
 TEST_F(RewardedTest, AFailedVideoSwapsThePanelsWithTheOneErrorLineAndASkippedOneChangesNothing) {
     AdsIntegration& ads = openVehicleSelection();
     engine::LogCapture log;

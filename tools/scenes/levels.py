@@ -84,7 +84,9 @@ def level(i, L):
         # collider on their kinematic body, as a trigger meeting a trigger is never reported
         g2["children"].append(obj("Hint", [0, 1, 1.0], tag="asdf", comps=[{"type": "BoxCollider", "size": [0.4, 1, 0.4]}]))
     pat += [g1, g2]
-    pat.append(camera("NurseCam", [lx + 10, 2.2, pz + 16], look_at_euler([lx + 10, 2.2, pz + 16], [lx + 5, 1, pz + 8]), fov=50, depth=2, active=False))
+    # the second boarding camera walks behind the nurses as they carry the patient to the bus
+    pat.append(camera("NurseCam", [lx + 10, 2.2, pz + 16], look_at_euler([lx + 10, 2.2, pz + 16], [lx + 5, 1, pz + 8]), fov=50, depth=2, active=False,
+                      comps=[{"type": "FollowController", "target": P + "PatientStop/Nurses1", "distance": 5, "height": 2.2}]))
     pat.append(obj("Hospital bed sign", [lx + 9.5, 0, pz + 3], children=[
         obj("Post", [0, 1.3, 0], scale=[0.12, 1.3, 0.12], comps=[mr("Cylinder", mat(GREY))]),
         cube("Plate", [0, 2.8, 0], [1.4, 0.9, 0.08], mat((0.9, 0.15, 0.15, 1), emission=[0.3, 0.02, 0.02, 1]))]))
@@ -112,15 +114,16 @@ def level(i, L):
         if abs(z - dz) < 12 or abs(z - pz) < 12: z += 14
         coins.append(coin("Coin%d" % k, [lx + (0.0 if k % 3 else -1.5), 1.3, round(z, 1)]))
     ch.append(obj("Coins", children=coins))
-    # --- fail obstacles: road works on the opposite lane and at the avenue's end
+    # --- fail obstacles: road works at the kerb of the opposite lane, where the bus meets them
+    # when it overtakes wide; the oncoming lane stays open for the traffic
     hz = []
     for k, z in enumerate((dz - 30, (dz + pz) / 2 + 10, pz - 25)):
-        hz.append(obj("Roadworks%d" % k, [x - LANE, 0, z], comps=[{"type": "Rigidbody", "isKinematic": True},
-                                                                 {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [4, 1.2, 1]},
-                                                                 {"type": "failScript"}],
-                      children=[cube("Bar", [0, 0.9, 0], [4, 0.35, 0.3], mat((1, 0.45, 0.05, 1), emission=[0.3, 0.1, 0, 1])),
-                                cube("LegL", [-1.8, 0.45, 0], [0.2, 0.9, 0.5], mat(WHITE)),
-                                cube("LegR", [1.8, 0.45, 0], [0.2, 0.9, 0.5], mat(WHITE)),
+        hz.append(obj("Roadworks%d" % k, [x - 5.5, 0, z], comps=[{"type": "Rigidbody", "isKinematic": True},
+                                                                {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [0.8, 1.2, 1]},
+                                                                {"type": "failScript"}],
+                      children=[cube("Bar", [0, 0.9, 0], [0.8, 0.35, 0.3], mat((1, 0.45, 0.05, 1), emission=[0.3, 0.1, 0, 1])),
+                                cube("LegL", [-0.3, 0.45, 0], [0.2, 0.9, 0.5], mat(WHITE)),
+                                cube("LegR", [0.3, 0.45, 0], [0.2, 0.9, 0.5], mat(WHITE)),
                                 obj("Cone", [0, 0.4, -1.2], scale=[0.5, 0.4, 0.5], comps=[mr("Cylinder", mat((1, 0.4, 0, 1)))])]))
     # moving hazard: a runaway cart crossing the avenue between the stops
     cz = (dz + pz) / 2 - 15
@@ -138,7 +141,10 @@ def level(i, L):
     nurses = walker("CrossingNurses", [[x - 9, 0.05, nz], [x + 9, 0.05, nz], [x + 9, 0.05, nz + 0.01], [x - 9, 0.05, nz]], 14,
                     [(0.4, 0.75, 0.7, 1)], "Untagged", count=2, active=True, loop=True,
                     body_comps=[{"type": "BoxCollider", "isTrigger": True, "size": [2, 2, 1.4], "center": [0, 1, 0]},
-                                {"type": "DestroyNursesOnCollision"}])
+                                {"type": "DestroyNursesOnCollision"}],
+                    # not solid: walking across the avenue they would shove the AI cars out of their
+                    # lanes; the bus touching them still loses the level through the trigger
+                    solid=False)
     hz.append(nurses)
     ch.append(obj("Hazards", children=hz))
     # --- slow-motion zone

@@ -74,6 +74,8 @@ def player_bus(name, body_col, stripe_col, radius, mass, spring, grip, active=Fa
         {"type": "FlightController", "enabled": False, "RotationSpeed": 35, "RotationSpeed1": 50,
          "throttle": "Canvas/Flight/Throttle"},
         {"type": "CompAndfail", "FireEffect": "Fire"},
+        {"type": "AudioSource", "clip": "engine_loop", "loop": True, "playOnAwake": True, "volume": 0.45},
+        {"type": "PlayerSounds", "engineSound": ".", "crashClip": "crate_hit"},
     ]
     children = [obj("Visual", children=visual), obj("CentreOfMass", [0, 0.45, 0.2]),
                 obj("Wheels", children=wheels), obj("WheelMeshes", children=meshes),
@@ -93,7 +95,8 @@ def person(name, pos, coat, euler=None, tag=None, extra=None):
     return obj(name, pos, euler, children=ch + (extra or []), tag=tag)
 
 
-def walker(name, path, dur, coat_list, tag, count=2, active=False, loop=False, comps_extra=None, body_comps=None):
+def walker(name, path, dur, coat_list, tag, count=2, active=False, loop=False, comps_extra=None, body_comps=None,
+           solid=True):
     """A walking group: an Animation moves the group along `path` (local points of the parent);
     its collider (tagged) rides along on a kinematic body."""
     keys = []
@@ -112,7 +115,9 @@ def walker(name, path, dur, coat_list, tag, count=2, active=False, loop=False, c
              {"type": "Animation", "clip": "Walk",
               "clips": [{"name": "Walk", "length": round(t, 3), "wrap": "Loop" if loop else "Once",
                          "tracks": [{"path": "", "position": keys}]}]}] + (body_comps or [])
-    col = obj("Collider", [0, 1, 0], tag=(None if tag == "Untagged" else tag), comps=[{"type": "BoxCollider", "size": [count * 0.8 + 0.4, 2, 1]}] + (comps_extra or []))
+    box = {"type": "BoxCollider", "size": [count * 0.8 + 0.4, 2, 1]}
+    if not solid: box["isTrigger"] = True
+    col = obj("Collider", [0, 1, 0], tag=(None if tag == "Untagged" else tag), comps=[box] + (comps_extra or []))
     return obj(name, path[0], [0, yaw, 0], comps=comps, children=figures + [col], active=active)
 
 

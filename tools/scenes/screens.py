@@ -15,6 +15,60 @@ def touch(name, r, control, caption, color=(1, 1, 1, 0.35), kind="Button", size=
     return obj(name, comps=c, children=[label("Label", fill(), caption, size)] if caption else None)
 
 
+LEADERBOARD_ID = "skybus-coins-earned"
+
+
+def leaderboard_object():
+    """The leaderboard's link for a screen's buttons (it signs the player in as the screen starts)."""
+    return obj("Leaderboard", comps=[{"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID}])
+
+
+def settings(hud=False):
+    """The settings panel (music and effects volume, steer buttons or wheel) and the object that
+    runs it. On a level's HUD it also switches the steer buttons and the wheel."""
+    S = "Canvas/Settings"
+    def b(m): return [bind(S, "SettingsPanel", m)]
+    def slider(name, y):
+        return obj(name, comps=[at(0.5, 0.5, 70, y, 340, 40), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
+                                                               "wholeNumbers": True, "direction": "LeftToRight"}])
+    def mark(): return obj("Mark", comps=[at(0.5, 0, 0, -12, 150, 8), image(YELLOW, "rounded")])
+    card = [label("MusicCap", at(0.5, 0.5, -210, 85, 200, 40), "MUSIC", 26, WHITE, "MiddleLeft"),
+            slider("MusicSlider", 85),
+            label("EffectsCap", at(0.5, 0.5, -210, 25, 200, 40), "EFFECTS", 26, WHITE, "MiddleLeft"),
+            slider("EffectsSlider", 25),
+            label("SteerCap", at(0.5, 0.5, -210, -45, 200, 40), "STEER", 26, WHITE, "MiddleLeft"),
+            button("ButtonsMode", at(0.5, 0.5, -20, -45, 160, 56), "< >", b("ButtonsMode"), color=BLUE, size=26,
+                   children=[mark()]),
+            button("WheelMode", at(0.5, 0.5, 160, -45, 160, 56), "WHEEL", b("WheelMode"), color=BLUE, size=24,
+                   children=[mark()]),
+            button("DoneButton", at(0.5, 0, 0, 30, 220, 64), "OK", [bind("Canvas/SettingsPanel", "GameObject", "SetActive", False)],
+                   color=GREEN)]
+    P = "Canvas/SettingsPanel/Card/"
+    comp = {"type": "SettingsPanel", "musicSlider": P + "MusicSlider", "effectsSlider": P + "EffectsSlider",
+            "buttonsMark": P + "ButtonsMode/Mark", "wheelMark": P + "WheelMode/Mark"}
+    if hud:
+        comp["buttonsControls"] = ["Canvas/Controls/CarButtons/Left", "Canvas/Controls/CarButtons/Right"]
+        comp["wheelControls"] = ["Canvas/Controls/CarButtons/Wheel"]
+    return [obj("Settings", comps=[comp]), panel("SettingsPanel", card, title="SETTINGS", h=420)]
+
+
+def open_settings():
+    return [bind("Canvas/SettingsPanel", "GameObject", "SetActive", True)]
+
+
+def loading_bar():
+    """A bar under LOADING... that fills over the loading screen's six seconds."""
+    fill_img = {"type": "Image", "color": list(YELLOW), "fillMethod": "Horizontal", "fillAmount": 0}
+    return obj("Bar", comps=[at(0.5, 0.5, 0, -195, 500, 18), image((1, 1, 1, 0.18), "rounded")],
+               children=[obj("Fill", comps=[fill(), fill_img, {"type": "LoadingBar", "seconds": 6}])])
+
+
+def lock_label(k):
+    """What opens level k+1 while it is locked (shown by the level screen)."""
+    if k == 0: return obj("Lock", active=False)
+    return label("Lock", at(0.5, 1, 0, -6, 146, 26), "AFTER LEVEL %d" % k, 15, YELLOW, bold=False)
+
+
 def lost_cause(sub):
     """The lost panel's sentence, rewritten with the cause of the loss each time the panel shows."""
     sub["components"].append({"type": "LostPanelCause"})
@@ -26,6 +80,7 @@ def drive_and_fly_buttons():
     car = obj("CarButtons", comps=[fill()], children=[
         touch("Left", at(0, 0, 40, 40, 150, 150), "Left", "<", size=60),
         touch("Right", at(0, 0, 210, 40, 150, 150), "Right", ">", size=60),
+        dict(touch("Wheel", at(0, 0, 40, 40, 320, 150), "SteeringWheel", "< STEER >", kind="Axis", size=26), active=False),
         touch("Gas", at(1, 0, -40, 40, 150, 170), "Gas", "GAS", (0.2, 0.8, 0.3, 0.6)),
         touch("Brake", at(1, 0, -210, 40, 130, 130), "Brake", "BRAKE", (0.9, 0.25, 0.2, 0.6), size=24),
         touch("Reverse", at(1, 0, -360, 40, 110, 110), "Reverse", "R", (0.5, 0.5, 0.6, 0.6)),
@@ -53,15 +108,15 @@ def hud():
     car, stick = drive_and_fly_buttons()
     controls = obj("Controls", comps=[fill()], children=[
         car, stick,
-        button("FlyButton", at(1, 0.5, -40, 60, 150, 90), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],
+        button("FlyButton", at(1, 0.5, -40, 110, 150, 90), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],
                color=(0.15, 0.55, 0.95, 1), active=False),
-        button("CarButton", at(1, 0.5, -40, 60, 150, 90), "DRIVE", [bind("PlayerController", "PlayerControls", "CarCuttonFn")],
+        button("CarButton", at(1, 0.5, -40, 110, 150, 90), "DRIVE", [bind("PlayerController", "PlayerControls", "CarCuttonFn")],
                color=(0.95, 0.6, 0.1, 1), active=False),
     ])
     flight = obj("Flight", comps=[fill()], children=[
-        obj("Throttle", comps=[at(0.5, 0, 0, 30, 420, 36), {"type": "Slider", "minValue": 500, "maxValue": 1500, "value": 500,
+        obj("Throttle", comps=[at(0.5, 0, 0, 190, 420, 36), {"type": "Slider", "minValue": 500, "maxValue": 1500, "value": 500,
                                                                "direction": "LeftToRight"}],
-            children=[label("Label", at(0.5, 1, 0, 22, 300, 30), "THROTTLE", 22)]),
+            children=[label("Label", at(0.5, 1, 0, 40, 300, 30), "THROTTLE", 22)]),
     ])
     def ins(name, msg, active=False):
         return obj(name, active=active, comps=[at(0.5, 1, 0, -130, 760, 80), image((0.05, 0.1, 0.2, 0.75), "rounded")],
@@ -73,14 +128,21 @@ def hud():
         return button(name, at(0.5, 0, x, 50, 170, 70), caption, cc(arg), color=col)
     paused = panel("PausePanel", [label("Sub", at(0.5, 0.5, 0, 40, 500, 60), "Take a breath.", 30, (0.8, 0.9, 1, 1), bold=False),
                                   pbtn("ResumeButton", "RESUME", "resume", -190, GREEN), pbtn("RestartButton", "RESTART", "restart", 0, BLUE),
-                                  pbtn("HomeButton", "HOME", "home", 190, GREY)], title="PAUSED")
+                                  pbtn("HomeButton", "HOME", "home", 190, GREY),
+                                  button("SettingsButton", at(0.5, 0.5, 0, -35, 240, 56), "SETTINGS", open_settings(), color=PURPLE, size=24)],
+                   title="PAUSED")
     done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "Patient delivered  +250 coins", 32, YELLOW),
                                    pbtn("NextButton", "NEXT", "next", 190, GREEN), pbtn("RestartButton", "REPLAY", "restart", 0, BLUE),
-                                   pbtn("HomeButton", "HOME", "home", -190, GREY)], title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96))
+                                   pbtn("HomeButton", "HOME", "home", -190, GREY),
+                                   button("ScoreButton", at(0.5, 0.5, 0, -35, 300, 56), "POST SCORE",
+                                          [bind("Canvas/Leaderboard", "LeaderboardManager", "OnAddScoreToLeaderBorad"),
+                                           bind("Canvas/Leaderboard", "LeaderboardManager", "OnShowLeaderBoard")],
+                                          color=PURPLE, size=24)],
+                 title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96))
     failed = panel("FailedPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "The patient needs you. Try again!", 30, WHITE, bold=False)),
                                    pbtn("RestartButton", "RETRY", "restart", 100, BLUE), pbtn("HomeButton", "HOME", "home", -100, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
-    return canvas([top, controls, flight] + instr + [paused, done, failed])
+    return canvas([top, controls, flight] + instr + [paused, done, failed, leaderboard_object()] + settings(hud=True))
 
 
 def backdrop(cam_pos, target, with_bus=True):
@@ -107,16 +169,15 @@ def loading():
         {"type": "AdsIntegration", "Admob_App_Id": "test-app", "Admob_Banner_Id": "test-banner",
          "Admob_Interstitial_Id": "test-interstitial", "Admob_Rewarded_Id": "test-rewarded", "Admob_Native_Id": "test-native",
          "Facebook_Banner_Id": "test-fb-banner", "Facebook_Interstitial_Id": "test-fb-interstitial", "Vanta_Ads_Id": "test-vanta"},
-        {"type": "LeaderboardManager"}]))
+        {"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID}]))
     objs.append(canvas([
         obj("Background", comps=[fill(), image((0.04, 0.08, 0.18, 0.55))]),
-        label("Title", at(0.5, 0.5, 0, 170, 1000, 110), "SKYBUS RESCUE", 84, YELLOW),
-        label("Tagline", at(0.5, 0.5, 0, 95, 900, 50), "Drive. Fly. Deliver.", 32, WHITE, bold=False),
-        obj("Spinner", comps=[at(0.5, 0.5, 0, -40, 110, 110), image((1, 1, 1, 0.9), "circle"), {"type": "loadingRotator"}],
+        label("Title", at(0.5, 0.5, 0, 130, 1000, 110), "SKYBUS RESCUE", 84, YELLOW),
+        label("Tagline", at(0.5, 0.5, 0, 60, 900, 50), "Drive. Fly. Deliver.", 32, WHITE, bold=False),
+        obj("Spinner", comps=[at(0.5, 0.5, 0, -60, 110, 110), image((1, 1, 1, 0.9), "circle"), {"type": "loadingRotator"}],
             children=[obj("Notch", comps=[at(0.5, 1, 0, -14, 28, 28), image((0.15, 0.55, 0.95, 1), "circle")])]),
-        label("Loading", at(0.5, 0.5, 0, -140, 600, 50), "LOADING...", 34, WHITE),
-        obj("NativeAdArea", comps=[at(0.5, 0, 0, 30, 640, 120), image((1, 1, 1, 0.08), "rounded")],
-            children=[label("Label", fill(), "", 20)]),
+        label("Loading", at(0.5, 0.5, 0, -145, 600, 50), "LOADING...", 34, WHITE),
+        loading_bar(),
     ]))
     return {"objects": objs}
 
@@ -124,7 +185,7 @@ def loading():
 def mainmenu():
     objs = backdrop([-9, 4, -8], [2, 3, 18])
     objs.append(obj("Music", tag="music", comps=[{"type": "AudioSource", "clip": "music_loop", "loop": True, "playOnAwake": True,
-                                                  "volume": 0.55}, {"type": "musicDonotDestroy", "music": "Music"}]))
+                                                  "volume": 0.55, "mixGroup": "music"}, {"type": "musicDonotDestroy", "music": "Music"}]))
     M = "MenuManager"
     def b(method): return [bind(M, "MainMenu", method)]
     objs.append(obj(M, comps=[{"type": "MainMenu", "p_PrivacyPolicy": "Canvas/PrivacyPanel", "p_Exit": "Canvas/ExitPanel",
@@ -132,16 +193,20 @@ def mainmenu():
                                "privacyPolicyUrl": "https://example.com/skybus/privacy",
                                "rateUsUrl": "market://details?id=com.example.skybus",
                                "moreGamesUrl": "market://search?q=pub:Example"}]))
+    objs.append(leaderboard_object())
     objs.append(canvas([
-        label("Title", at(0.5, 1, 0, -110, 1000, 120), "SKYBUS RESCUE", 92, YELLOW),
-        label("Tagline", at(0.5, 1, 0, -185, 900, 50), "The city's flying ambulance", 30, WHITE, bold=False),
+        label("Title", at(0.5, 1, 140, -100, 800, 100), "SKYBUS RESCUE", 80, YELLOW),
+        label("Tagline", at(0.5, 1, 140, -200, 800, 40), "The city's flying ambulance", 30, WHITE, bold=False),
         button("PlayButton", at(0.5, 0.5, 0, -20, 320, 110), "PLAY", b("Play"), color=GREEN, size=52),
+        button("LeaderboardButton", at(0.5, 0.5, 0, -125, 280, 60), "LEADERBOARD",
+               [bind("Leaderboard", "LeaderboardManager", "OnShowLeaderBoard")], color=PURPLE, size=24),
         button("RateButton", at(0.5, 0, -330, 50, 200, 70), "RATE US", b("rateUs"), color=BLUE, size=26),
         button("MoreButton", at(0.5, 0, -110, 50, 200, 70), "MORE GAMES", b("moreGames"), color=BLUE, size=24),
         button("PrivacyButton", at(0.5, 0, 110, 50, 200, 70), "PRIVACY", b("p_privacy"), color=BLUE, size=26),
         button("ExitButton", at(0.5, 0, 330, 50, 200, 70), "EXIT", b("Exit"), color=RED, size=26),
         button("MuteButton", at(1, 1, -30, -30, 110, 70), "SOUND OFF", b("Unmute"), color=GREY, size=18),
         button("UnmuteButton", at(1, 1, -30, -30, 110, 70), "SOUND ON", b("Mute"), color=GREEN, size=18),
+        button("SettingsButton", at(1, 1, -160, -30, 150, 70), "SETTINGS", open_settings(), color=PURPLE, size=20),
         panel("PrivacyPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 180),
                                      "We store your progress on this device only. Ads may use an advertising id.", 26, WHITE, bold=False),
                                button("ReadButton", at(0.5, 0, -130, 40, 220, 70), "READ POLICY", b("privacyLink"), color=BLUE, size=24),
@@ -149,7 +214,7 @@ def mainmenu():
         panel("ExitPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 100), "Leave Skybus Rescue?", 32, WHITE),
                             button("YesButton", at(0.5, 0, -130, 40, 220, 70), "YES", b("yesExit"), color=RED),
                             button("NoButton", at(0.5, 0, 130, 40, 220, 70), "NO", b("noExit"), color=GREEN)], title="EXIT", h=320),
-    ]))
+    ] + settings()))
     return {"objects": objs}
 
 
@@ -175,10 +240,10 @@ def vehicle_selection():
         obj("CoinBar", comps=[at(1, 1, -30, -30, 260, 64), image((0.05, 0.1, 0.2, 0.8), "rounded")], children=[
             obj("Icon", comps=[at(0, 0.5, 36, 0, 40, 40), image(YELLOW, "circle")]),
             label("Coins", at(0, 0.5, 150, 0, 160, 60), "0", 34, WHITE, "MiddleLeft")]),
-        button("FreeCoins", at(1, 1, -30, -110, 260, 60), "+ FREE COINS", b("showRewardedVideoPanel"), color=(0.6, 0.3, 0.9, 1), size=24),
+        button("FreeCoins", at(1, 1, -30, -130, 260, 60), "+ FREE COINS", b("showRewardedVideoPanel"), color=(0.6, 0.3, 0.9, 1), size=24),
         button("PrevButton", at(0, 0.5, 40, 0, 110, 110), "<", b("Prev"), color=BLUE, size=60),
         button("NextButton", at(1, 0.5, -40, 0, 110, 110), ">", b("Next"), color=BLUE, size=60),
-        button("BackButton", at(0, 1, 30, -30, 150, 64), "BACK", b("Back"), color=GREY, size=26),
+        button("BackButton", at(0, 0, 30, 40, 150, 64), "BACK", b("Back"), color=GREY, size=26),
         button("SelectButton", at(0.5, 0, 0, 50, 300, 90), "SELECT", b("Select"), color=GREEN, size=40),
         button("BuyButton", at(0.5, 0, 0, 50, 300, 90), "BUY  500", b("Buy1"), color=(0.95, 0.6, 0.1, 1), size=38, active=False),
         panel("RewardedVideoPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 120), "Watch a short video for free coins?", 30, WHITE),
@@ -200,7 +265,8 @@ def level_selection():
         btns.append(button("Level%d" % (k + 1), at(0.5, 0.5, x, -10, 150, 150), str(k + 1),
                            [bind(L, "LevelSelection", "OnLevelClicked", k + 1)], color=(0.15, 0.55, 0.95, 1), size=64,
                            interactable=(k == 0),
-                           children=[label("Cap", at(0.5, 0, 0, 18, 140, 30), ["Downtown", "West Side", "East Side", "Far West", "Far East"][k], 18)]))
+                           children=[label("Cap", at(0.5, 0, 0, 18, 140, 30), ["Downtown", "West Side", "East Side", "Far West", "Far East"][k], 18),
+                                     lock_label(k)]))
     objs.append(obj(L, comps=[{"type": "LevelSelection", "LevelsToUnlock": ["Canvas/Levels/Level%d" % (k + 1) for k in range(5)]},
                               {"type": "ModeSelection"}]))
     objs.append(canvas([
@@ -210,7 +276,7 @@ def level_selection():
         label("ModeTitle", at(0.5, 0, 0, 190, 600, 40), "QUICK PLAY", 26, (0.8, 0.9, 1, 1)),
         button("BoxModeButton", at(0.5, 0, -150, 100, 260, 80), "RESCUE RUN", [bind(L, "ModeSelection", "BoxSelection")], color=GREEN, size=28),
         button("CheckModeButton", at(0.5, 0, 150, 100, 260, 80), "CHECKPOINTS", [bind(L, "ModeSelection", "CheckSelection")], color=(0.95, 0.6, 0.1, 1), size=28),
-        button("BackButton", at(0, 1, 30, -30, 150, 64), "BACK", [bind(L, "LevelSelection", "Back")], color=GREY, size=26),
+        button("BackButton", at(0, 0, 30, 30, 150, 64), "BACK", [bind(L, "LevelSelection", "Back")], color=GREY, size=26),
     ]))
     return {"objects": objs}
 
@@ -223,11 +289,11 @@ def controls_canvas():
     PlayerControls that switches driving and flying."""
     car, stick = drive_and_fly_buttons()
     pc = "Controls"
-    fly = button("FlyButton", at(1, 0.5, -40, 60, 150, 90), "FLY", [bind(pc, "PlayerControls", "FlyButton")], color=BLUE)
-    drive = button("CarButton", at(1, 0.5, -40, 60, 150, 90), "DRIVE", [bind(pc, "PlayerControls", "CarCuttonFn")], color=ORANGE, active=False)
-    throttle = obj("Throttle", active=False, comps=[at(0.5, 0, 0, 30, 420, 36), {"type": "Slider", "minValue": 500, "maxValue": 1500,
+    fly = button("FlyButton", at(1, 0.5, -40, 110, 150, 90), "FLY", [bind(pc, "PlayerControls", "FlyButton")], color=BLUE)
+    drive = button("CarButton", at(1, 0.5, -40, 110, 150, 90), "DRIVE", [bind(pc, "PlayerControls", "CarCuttonFn")], color=ORANGE, active=False)
+    throttle = obj("Throttle", active=False, comps=[at(0.5, 0, 0, 190, 420, 36), {"type": "Slider", "minValue": 500, "maxValue": 1500,
                                                                                   "value": 500, "direction": "LeftToRight"}],
-                   children=[label("Label", at(0.5, 1, 0, 22, 300, 30), "THROTTLE", 22)])
+                   children=[label("Label", at(0.5, 1, 0, 40, 300, 30), "THROTTLE", 22)])
     o = canvas([car, stick, fly, drive, throttle], name=pc, order=2)
     o["active"] = False
     o["components"].append({"type": "PlayerControls", "flightThrottle": pc + "/Throttle", "flyButton": pc + "/FlyButton",
@@ -245,7 +311,7 @@ def level_hud():
     paused = panel("PausePanel", [label("Sub", at(0.5, 0.5, 0, 50, 520, 60), "The city can wait a moment.", 28, (0.8, 0.9, 1, 1), bold=False),
                                   pbtn("ResumeButton", "RESUME", "Pause", -210, GREEN), pbtn("RestartButton", "RESTART", "Restart", 0, BLUE),
                                   pbtn("HomeButton", "MENU", "mainmenu", 210, GREY)], title="PAUSED")
-    done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, 50, 560, 60), "You made it in time!", 34, YELLOW),
+    done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, -5, 560, 60), "You made it in time!", 34, YELLOW),
                                    pbtn("NextButton", "LEVELS", "Next", 210, GREEN), pbtn("RestartButton", "REPLAY", "Restart", 0, BLUE),
                                    pbtn("HomeButton", "MENU", "mainmenu", -210, GREY),
                                    button("MoreGames", at(0.5, 1, 0, -95, 260, 44), "MORE GAMES", g("openOtherGame", 0), color=PURPLE, size=20)],
@@ -271,7 +337,8 @@ def alt_loading():
         label("Tagline", at(0.5, 0.5, 0, 95, 900, 50), "City Cars edition", 32, (0.75, 0.9, 1, 1), bold=False),
         obj("Spinner", comps=[at(0.5, 0.5, 0, -40, 110, 110), image((1, 1, 1, 0.9), "circle"), {"type": "loadingRotator"}],
             children=[obj("Notch", comps=[at(0.5, 1, 0, -14, 28, 28), image(ORANGE, "circle")])]),
-        label("Loading", at(0.5, 0.5, 0, -140, 600, 50), "LOADING...", 34, WHITE),
+        label("Loading", at(0.5, 0.5, 0, -145, 600, 50), "LOADING...", 34, WHITE),
+        loading_bar(),
         label("Tip", at(0.5, 0, 0, 60, 1000, 40), "Tip: follow the green arrows and keep off the centre-line bollards", 24, WHITE, bold=False),
     ]))
     return {"objects": objs}
@@ -280,7 +347,7 @@ def alt_loading():
 def alt_mainmenu():
     objs = menu_backdrop([-6, 2.4, -4], [1.5, 1.2, 7], car=0)
     objs.append(obj("Music", tag="music", comps=[{"type": "AudioSource", "clip": "music_loop", "loop": True, "playOnAwake": True,
-                                                  "volume": 0.5}, {"type": "musicDonotDestroy", "music": "Music"}]))
+                                                  "volume": 0.5, "mixGroup": "music"}, {"type": "musicDonotDestroy", "music": "Music"}]))
     M = "MenuManager"
     def b(m, arg=None): return [bind(M, "Mainmenu", m, arg)]
     objs.append(obj(M, comps=[{"type": "Mainmenu", "Mainpnel": "Canvas/MainPanel", "Settingpanel": "Canvas/SettingPanel",
@@ -292,13 +359,13 @@ def alt_mainmenu():
                                "otherGamesUrls": ["market://details?id=com.example.skybus.harbour",
                                                   "market://details?id=com.example.skybus.mountain"]}]))
     main = obj("MainPanel", comps=[fill()], children=[
-        label("Title", at(0.5, 1, 0, -100, 1000, 120), "SKYBUS RESCUE", 92, YELLOW),
-        label("Tagline", at(0.5, 1, 0, -172, 900, 50), "City Cars: ten runs against the clock", 30, WHITE, bold=False),
+        label("Title", at(0.5, 1, 0, -90, 1000, 100), "SKYBUS RESCUE", 84, YELLOW),
+        label("Tagline", at(0.5, 1, 0, -195, 900, 40), "City Cars: ten runs against the clock", 30, WHITE, bold=False),
         button("PlayButton", at(0, 0.5, 120, 40, 320, 110), "PLAY", b("PlayButton"), color=GREEN, size=52),
         button("SettingsButton", at(0, 0.5, 120, -80, 320, 80), "SETTINGS", b("Settingbtnfn"), color=BLUE, size=30),
         button("PrivacyButton", at(0, 0.5, 120, -175, 320, 70), "PRIVACY", b("PrivacyBtnFn"), color=GREY, size=26),
         button("ExitButton", at(1, 1, -30, -30, 150, 64), "EXIT", b("Exitbtnfn"), color=RED, size=26),
-        label("OtherTitle", at(1, 0, -190, 150, 340, 30), "MORE FROM US", 20, (0.85, 0.92, 1, 1)),
+        label("OtherTitle", at(1, 0, -190, 170, 340, 30), "MORE FROM US", 20, (0.85, 0.92, 1, 1)),
         button("OtherGame1", at(1, 0, -280, 90, 160, 70), "HARBOUR", b("openOtherGame", 0), color=PURPLE, size=20),
         button("OtherGame2", at(1, 0, -100, 90, 160, 70), "MOUNTAIN", b("openOtherGame", 1), color=PURPLE, size=20),
     ])
@@ -337,10 +404,10 @@ def garage(title="GARAGE"):
     for k, c in enumerate(CARS):
         # the info card rides with its model (shown and hidden with it), on its own canvas
         stats = "SPEED %s   GRIP %s" % ("*" * (3 + (k % 3)), "*" * int(round(c["grip"] * 2.5)))
-        card = obj("Info", comps=[at(0, 0.5, 30, 0, 300, 150), image((0.05, 0.1, 0.2, 0.75), "rounded")],
-                   children=[label("Name", at(0.5, 1, 0, -30, 280, 40), c["name"].upper(), 28, YELLOW),
-                             label("Price", at(0.5, 0.5, 0, 0, 280, 30), "FREE" if k == 0 else "PRICE %d" % PRICES[k], 22, WHITE),
-                             label("Stats", at(0.5, 0, 0, 28, 280, 26), stats, 16, (0.8, 0.9, 1, 1), bold=False)])
+        card = obj("Info", comps=[at(0, 1, 30, -110, 320, 140), image((0.05, 0.1, 0.2, 0.94), "rounded")],
+                   children=[label("Name", at(0.5, 1, 0, -10, 300, 40), c["name"].upper(), 28, YELLOW),
+                             label("Price", at(0.5, 0.5, 0, -2, 300, 30), "FREE" if k == 0 else "PRICE %d" % PRICES[k], 22, WHITE),
+                             label("Stats", at(0.5, 0, 0, 12, 300, 30), stats, 20, (0.8, 0.9, 1, 1), bold=False)])
         show.append(obj("Car%d" % (k + 1), [0, 0, 0], [0, 150, 0], comps=[spin], active=(k == 0),
                         children=car_model(c) + [canvas([card], name="InfoCanvas", order=1)]))
     objs.append(obj("Showroom", [0, 0.1, 0], children=show))
@@ -377,7 +444,7 @@ def alt_level_selection():
         y = 80 - row * 190
         btns.append(button("Level%d" % (k + 1), at(0.5, 0.5, x, y, 150, 150), str(k + 1), b("MyLevels", k),
                            color=BLUE, size=64, interactable=(k == 0),
-                           children=[label("Cap", at(0.5, 0, 0, 18, 146, 30), ALT_LEVELS[k]["title"], 17)]))
+                           children=[label("Cap", at(0.5, 0, 0, 18, 146, 30), ALT_LEVELS[k]["title"], 17), lock_label(k)]))
     objs.append(obj(L, comps=[{"type": "LevelSelections", "CareerModeButtons": ["Canvas/Levels/Level%d" % (k + 1) for k in range(10)],
                                "gamePageUrl": "market://details?id=com.example.skybus",
                                "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]}]))

@@ -12,7 +12,6 @@
 #include "engine/core/engine_types.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
-#include "game/register_game.h"
 
 namespace audiotest {
 
@@ -21,7 +20,7 @@ using namespace engine;
 class AudioWorld : public ::testing::Test {
 protected:
     void SetUp() override {
-        game::registerAllTypes();
+        registerEngineTypes();          // the engine alone: these tests link no game code
         Registry::get().resetStatics(); // master volume 1, no pause
         AudioClip::clearAll();
         AudioClip::setAudioFolder({});

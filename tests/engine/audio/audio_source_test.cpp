@@ -168,6 +168,39 @@ TEST_F(Sources, MixIsHeardWhilePlayingAndSilentOtherwise) {
     }
 }
 
+TEST_F(Sources, ThePlayersMusicAndEffectsVolumesEachScaleTheirOwnSources) {
+    AudioSource& s = source("S");
+    s.loop = true;
+    s.Play();
+    frames(1);
+    const float full = peak();
+    ASSERT_GT(full, 0.1f);
+    struct Case {
+        const char* group;
+        float music, effects;
+        float expect; // peak relative to full
+    };
+    // clang-format off
+    const Case cases[] = {
+        // group     music  effects -> level
+        {"music",    0.5f,  1,      0.5f},
+        {"music",    1,     0,      1},
+        {"",         1,     0.25f,  0.25f},
+        {"engine",   0,     1,      1},   // any group but music is an effect
+        {"music",    0,     1,      0},
+    };
+    // clang-format on
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.music) + " " + std::to_string(c.effects));
+        s.mixGroup = c.group;
+        AudioListener::musicVolume = c.music;
+        AudioListener::effectsVolume = c.effects;
+        frames(1);
+        EXPECT_NEAR(peak(), full * c.expect, 0.02f);
+    }
+    AudioListener::musicVolume = AudioListener::effectsVolume = 1;
+}
+
 TEST_F(Sources, GlobalPauseHoldsEverySourceWhereItIs) {
     AudioSource& s = source("S");
     s.Play();

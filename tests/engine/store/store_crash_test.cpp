@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -79,7 +80,10 @@ TEST(StoreCrash, KilledWriterLeavesAnIntactFileWithTheLastCommittedFrame) {
         while (read(fds[0], &step, sizeof step) == sizeof step) confirmed = step;
         close(fds[0]);
 
-        ASSERT_EQ(store_test::integrityCheck(dir.db()), "ok");
+        // Killed before it created the file (likely in round 0 under load): nothing to check, and
+        // nothing may have been confirmed.
+        if (std::filesystem::exists(dir.db())) ASSERT_EQ(store_test::integrityCheck(dir.db()), "ok");
+        else ASSERT_EQ(confirmed, 0) << "a commit was confirmed, yet there is no file";
         engine::LogCapture log;
         auto store = Store::openFolder(dir.path());
         ASSERT_TRUE(store->persistent());

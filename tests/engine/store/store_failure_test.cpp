@@ -174,6 +174,55 @@ TEST(StoreUnreadable, RowsThatAreNotThirtyTwoBitIntegersAreIgnoredNotTruncated) 
     EXPECT_EQ(linesContaining(log, "Ignored 4 saved value(s)"), 1) << allLines(log);
 }
 
+TEST(StoreUnreadable, APrefsTableOfAnotherLayoutIsMovedAsideAndItsValuesCarriedOver) {
+    // | the table in the file                                      | values carried |
+    struct Case {
+        const char* table;
+        int carried;
+    };
+    const Case cases[] = {
+        {"prefs(key, value)", 2}, // no primary key
+        {"prefs(key TEXT PRIMARY KEY, value INTEGER, note TEXT)", 2},
+        {"prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT NOT NULL DEFAULT '')", 2},
+        {"prefs(k TEXT, v INTEGER)", 0}, // nothing we can read as key and value
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        TempDir dir;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dir.db().c_str(), &db), SQLITE_OK);
+        const std::string sql = std::string("CREATE TABLE ") + c.table + "; INSERT INTO prefs VALUES('coin', 500" +
+                                (std::string(c.table).find("note") != std::string::npos ? ", 'x'" : "") +
+                                "), ('level', 3" +
+                                (std::string(c.table).find("note") != std::string::npos ? ", 'y'" : "") + ");";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+        sqlite3_close(db);
+
+        LogCapture log;
+        {
+            auto store = Store::openFolder(dir.path());
+            EXPECT_EQ(log.lines().size(), 1u) << allLines(log);
+            EXPECT_EQ(linesContaining(log, "table layout"), 1) << allLines(log);
+            EXPECT_TRUE(store->persistent());
+            EXPECT_EQ(store->GetInt("coin", -1), c.carried ? 500 : -1);
+            EXPECT_EQ(store->GetInt("level", -1), c.carried ? 3 : -1);
+            store->SetInt("gems", 7);
+            EXPECT_TRUE(store->commit()) << "the fresh file takes saves";
+        }
+        std::string asideDb;
+        for (const auto& name : dir.entries("progress.db.corrupt-"))
+            if (name.find("-wal") == std::string::npos) asideDb = name;
+        ASSERT_FALSE(asideDb.empty());
+        EXPECT_EQ(store_test::rawQuery(dir.file(asideDb), "SELECT count(*) FROM prefs"), std::vector<std::string>{"2"})
+            << "the old file keeps its rows";
+        log.clear();
+        auto reopened = Store::openFolder(dir.path());
+        EXPECT_TRUE(log.lines().empty()) << allLines(log);
+        EXPECT_EQ(reopened->GetInt("coin", -1), c.carried ? 500 : -1);
+        EXPECT_EQ(reopened->GetInt("gems"), 7);
+    }
+}
+
 // ---- a second copy of the game ------------------------------------------------------------------
 
 TEST(StoreSecondCopy, InTheSameProcessRunsInMemoryAndLeavesTheFirstAlone) {
@@ -327,7 +376,8 @@ INSTANTIATE_TEST_SUITE_P(File, StoreReadOnlyFolder, ::testing::Values(true, fals
 TEST(StoreUnwritable, AFullDiskKeepsValuesInMemoryAndSavesThemOnceThereIsRoom) {
     TempDir dir;
     auto result = store_test::runInChild([&](ChildChecks& check) {
-        signal(SIGXFSZ, SIG_IGN); // over the size limit write() fails with EFBIG instead
+        // No SIGXFSZ handling here: the store itself must turn the size limit into a failed write
+        // (the default action would kill this child at the first write past it).
         auto store = Store::openFolder(dir.path());
         store->SetInt("coin", 1);
         check.expect(store->commit(), "first commit has room");

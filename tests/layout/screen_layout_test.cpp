@@ -1,0 +1,323 @@
+// Every shipped screen and panel of both flows, laid out at the screen shapes the game supports,
+// checked the way a player would look at it: no two texts or controls on top of each other, no
+// text spilling out of its rectangle, nothing off the screen, no ad over a control or a text,
+// texts big enough to read; and in an upright window only the turn-device card.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/world.h"
+#include "engine/input/touch_control.h"
+#include "engine/platform/ad_network.h"
+#include "engine/platform/audience_network.h"
+#include "engine/platform/banner_ad_network.h"
+#include "engine/platform/overlays.h"
+#include "engine/platform/platform.h"
+#include "engine/platform/video_ad_network.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/image.h"
+#include "engine/ui/slider.h"
+#include "engine/ui/text.h"
+#include "engine/ui/turn_device_screen.h"
+#include "engine/ui/ui_system.h"
+#include "game/session.h"
+#include "level/LoadingScript.h"
+#include "menus/Garage.h"
+#include "menus/LevelSelection.h"
+#include "menus/LevelSelections.h"
+#include "tests/layout/text_metrics.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Rect;
+using engine::Vec2;
+using layout_test::TextMetrics;
+
+struct Shape {
+    int w, h;
+};
+// The landscape shapes from 4:3 to 21:9, and the phone held upright.
+const Shape kLandscape[] = {{1280, 720}, {2400, 1080}, {1024, 768}, {2560, 1080}};
+const Shape kPortrait{1080, 2400};
+constexpr float kMinTextPixels = 14; // at 1280 x 720
+
+/// A screen state to look at: objects switched on or off before the look.
+struct Tweak {
+    const char* path;
+    bool active;
+};
+struct ExtraState {
+    const char* flow;
+    const char* scene;
+    const char* name;
+    std::vector<Tweak> tweaks;
+};
+const ExtraState kExtraStates[] = {
+    {"primary",
+     "scene1",
+     "flying",
+     {{"Canvas/Controls/CarButtons", false},
+      {"Canvas/Controls/JoyStick", true},
+      {"Canvas/Controls/CarButton", true},
+      {"Canvas/Flight", true},
+      {"Canvas/StartIns", false},
+      {"Canvas/FlyIns", true}}},
+    {"primary", "scene1", "landing hint", {{"Canvas/StartIns", false}, {"Canvas/BusIns", true}}},
+    {"primary", "scene1", "take-off button", {{"Canvas/Controls/FlyButton", true}}},
+    {"primary",
+     "scene1",
+     "steering wheel",
+     {{"Canvas/Controls/CarButtons/Left", false},
+      {"Canvas/Controls/CarButtons/Right", false},
+      {"Canvas/Controls/CarButtons/Wheel", true}}},
+    {"alternate",
+     "scene1",
+     "flying",
+     {{"Controls/CarButtons", false},
+      {"Controls/JoyStick", true},
+      {"Controls/CarButton", true},
+      {"Controls/FlyButton", false},
+      {"Controls/Throttle", true}}},
+    {"primary",
+     "VehicleSelection",
+     "second bus for sale",
+     {{"Canvas/SelectButton", false}, {"Canvas/BuyButton", true}}},
+};
+
+/// One thing a player sees: a text (its ink, not its whole rectangle) or a control.
+struct Item {
+    std::string path;
+    Rect box;
+    bool control = false;
+    const GameObject* object = nullptr;
+};
+
+bool overlaps(const Rect& a, const Rect& b) {
+    const float w = std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x);
+    const float h = std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y);
+    return w > 1 && h > 1;
+}
+/// `a` is a button or touch control and `b` its caption (a slider's label must stay off its track).
+bool isCaptionOf(const GameObject& b, const GameObject& a) {
+    if (!a.GetComponent<engine::Button>() && !a.GetComponent<engine::TouchControl>()) return false;
+    for (const engine::Transform* t = b.transform().parent(); t; t = t->parent())
+        if (&t->gameObject() == &a) return true;
+    return false;
+}
+std::string str(const Rect& r) {
+    std::ostringstream s;
+    s << "[" << r.min.x << "," << r.min.y << " .. " << r.max.x << "," << r.max.y << "]";
+    return s.str();
+}
+
+class ScreenLayout : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        std::string error;
+        if (!metrics_.load(error)) loadError_ = error;
+    }
+    void SetUp() override {
+        if (!loadError_.empty()) GTEST_SKIP() << loadError_;
+    }
+
+    /// A fresh game of `flow` showing build index `index`, with ads that load at once.
+    std::unique_ptr<game::Session> open(const std::string& flow, int index) {
+        game::SessionOptions o;
+        o.flow = flow;
+        o.memoryStore = true;
+        o.assets = SKYBUS_ASSETS_DIR;
+        auto s = std::make_unique<game::Session>(o);
+        engine::World& w = s->world();
+        w.makeCurrent();
+        for (engine::AdNetwork* n : {static_cast<engine::AdNetwork*>(w.service<engine::BannerAdNetwork>()),
+                                     static_cast<engine::AdNetwork*>(w.service<engine::AudienceNetwork>()),
+                                     static_cast<engine::AdNetwork*>(w.service<engine::VideoAdNetwork>())})
+            if (n) n->setLoadDelay(0);
+        LevelSelection::Levels = 1;
+        LevelSelections::CheckLevelStatus = 1;
+        Garage::CarStatus = 1;
+        // The loading screen's facade first: the screens ask it for their ads.
+        if (index != 0) {
+            LoadingScript::LeveltoLoad = index;
+            s->start(0);
+            w.step(0.02f);
+        }
+        s->start(index);
+        return s;
+    }
+
+    static void resize(engine::World& w, const Shape& shape) {
+        w.service<engine::Platform>()->setScreenSize(shape.w, shape.h);
+        for (int i = 0; i < 3; ++i) w.step(0.02f); // layouts, overlays and the turn-device card follow
+    }
+
+    /// What is visible now: everything drawn after the last opaque full-screen cover.
+    std::vector<Item> visibleItems(engine::World& w, std::vector<std::string>& problems, bool checkSize) {
+        struct Node {
+            GameObject* obj;
+            engine::UiLayout layout;
+        };
+        std::vector<Node> nodes;
+        w.service<engine::UiSystem>()->visit(w, [&](const engine::UiSystem::Node& n) {
+            nodes.push_back({&n.object, n.layout});
+        });
+        const Vec2 screen = engine::screenSizeOf(w);
+        size_t first = 0;
+        for (size_t i = 0; i < nodes.size(); ++i) {
+            const auto* img = nodes[i].obj->GetComponent<engine::Image>();
+            const Rect& r = nodes[i].layout.rect;
+            if (img && img->enabled() && img->color.a >= 0.3f && r.min.x <= 0 && r.min.y <= 0 && r.max.x >= screen.x &&
+                r.max.y >= screen.y)
+                first = i;
+        }
+        std::vector<Item> items;
+        for (size_t i = first; i < nodes.size(); ++i) {
+            GameObject& o = *nodes[i].obj;
+            const Rect& r = nodes[i].layout.rect;
+            const bool control = (o.GetComponent<engine::Button>() && o.GetComponent<engine::Button>()->enabled()) ||
+                                 o.GetComponent<engine::TouchControl>() || o.GetComponent<engine::Slider>();
+            if (control) items.push_back({o.path(), r, true, &o});
+            const auto* t = o.GetComponent<engine::Text>();
+            if (!t || !t->enabled() || t->text.empty() || t->color.a < 0.05f) continue;
+            const float px = std::max(4.0f, static_cast<float>(t->fontSize) * nodes[i].layout.scale);
+            const bool bold = t->font.find("Bold") != std::string::npos;
+            const float width = r.max.x - r.min.x, height = r.max.y - r.min.y;
+            const auto block = metrics_.measure(t->text, px, bold, width);
+            if (block.widestWord > width + 1 || block.height > height + 2)
+                problems.push_back("text '" + o.path() + "' (\"" + t->text + "\") needs " +
+                                   std::to_string(static_cast<int>(std::max(block.width, block.widestWord))) + " x " +
+                                   std::to_string(static_cast<int>(block.height)) + " px in a " +
+                                   std::to_string(static_cast<int>(width)) + " x " +
+                                   std::to_string(static_cast<int>(height)) + " rectangle");
+            if (checkSize && px < kMinTextPixels - 0.01f)
+                problems.push_back("text '" + o.path() + "' is " + std::to_string(px) + " px high");
+            const int col = static_cast<int>(t->alignment) % 3, row = static_cast<int>(t->alignment) / 3;
+            const float bw = std::min(std::max(block.width, block.widestWord), width + 1000);
+            Rect ink;
+            ink.min.x = col == 0 ? r.min.x : col == 1 ? (r.min.x + r.max.x - bw) / 2 : r.max.x - bw;
+            ink.max.x = ink.min.x + bw;
+            ink.max.y = row == 0 ? r.max.y : row == 1 ? (r.min.y + r.max.y + block.height) / 2 : r.min.y + block.height;
+            ink.min.y = ink.max.y - block.height;
+            items.push_back({o.path(), ink, false, &o});
+        }
+        return items;
+    }
+
+    void check(engine::World& w, const Shape& shape, const std::string& what) {
+        std::vector<std::string> problems;
+        const bool reference = shape.w == 1280 && shape.h == 720;
+        const std::vector<Item> items = visibleItems(w, problems, reference);
+        const Vec2 screen(static_cast<float>(shape.w), static_cast<float>(shape.h));
+        for (size_t i = 0; i < items.size(); ++i) {
+            const Item& a = items[i];
+            if (a.box.min.x < -0.5f || a.box.min.y < -0.5f || a.box.max.x > screen.x + 0.5f ||
+                a.box.max.y > screen.y + 0.5f)
+                problems.push_back("'" + a.path + "' " + str(a.box) + " is off the screen");
+            for (size_t j = i + 1; j < items.size(); ++j) {
+                const Item& b = items[j];
+                if (a.object == b.object || isCaptionOf(*b.object, *a.object) || isCaptionOf(*a.object, *b.object))
+                    continue;
+                if (overlaps(a.box, b.box))
+                    problems.push_back("'" + a.path + "' " + str(a.box) + " overlaps '" + b.path + "' " + str(b.box));
+            }
+        }
+        if (const auto* overlays = w.service<engine::PlatformOverlays>()) {
+            for (const engine::PlatformOverlay& o : overlays->items()) {
+                if (o.fullScreen()) continue;
+                const Rect ad{{o.rect.x, o.rect.y}, {o.rect.x + o.rect.w, o.rect.y + o.rect.h}};
+                for (const Item& it : items)
+                    if (overlaps(ad, it.box))
+                        problems.push_back("the ad '" + o.title + "' " + str(ad) + " covers '" + it.path + "'");
+            }
+        }
+        std::string all;
+        for (const auto& p : problems) all += "\n  " + p;
+        EXPECT_TRUE(problems.empty()) << what << " at " << shape.w << "x" << shape.h << ":" << all;
+    }
+
+    /// The panels of a screen: objects under a canvas named "...Panel" that start hidden.
+    static std::vector<GameObject*> panels(engine::World& w) {
+        std::vector<GameObject*> out;
+        auto walk = [&](auto& self, GameObject& o) -> void {
+            const std::string& n = o.name();
+            if (n.size() > 5 && n.compare(n.size() - 5, 5, "Panel") == 0 && !o.activeSelf()) out.push_back(&o);
+            for (engine::Transform* c : o.transform().children()) self(self, c->gameObject());
+        };
+        for (GameObject* root : w.roots()) walk(walk, *root);
+        return out;
+    }
+
+    void lookAtEveryState(const std::string& flow, int index, const std::string& scene) {
+        for (const Shape& shape : kLandscape) {
+            auto session = open(flow, index);
+            engine::World& w = session->world();
+            resize(w, shape);
+            for (int i = 0; i < 25; ++i) w.step(0.02f); // the HUD's controls show 0.1 s in
+            check(w, shape, flow + " " + scene);
+            for (GameObject* p : panels(w)) {
+                p->SetActive(true);
+                w.step(0.02f);
+                check(w, shape, flow + " " + scene + " with " + p->path());
+                p->SetActive(false);
+            }
+            for (const ExtraState& e : kExtraStates) {
+                if (flow != e.flow || scene != e.scene) continue;
+                for (const Tweak& t : e.tweaks)
+                    if (GameObject* o = w.findPath(t.path)) o->SetActive(t.active);
+                    else ADD_FAILURE() << "no object " << t.path;
+                w.step(0.02f);
+                check(w, shape, flow + " " + scene + " " + e.name);
+                for (const Tweak& t : e.tweaks)
+                    if (GameObject* o = w.findPath(t.path)) o->SetActive(!t.active);
+            }
+        }
+        // Upright: the turn-device card alone.
+        auto session = open(flow, index);
+        engine::World& w = session->world();
+        resize(w, kPortrait);
+        ASSERT_TRUE(w.service<engine::TurnDeviceScreen>()->showing()) << flow << " " << scene;
+        std::vector<std::string> problems;
+        const auto items = visibleItems(w, problems, false);
+        for (const Item& it : items)
+            EXPECT_NE(it.path.rfind(engine::TurnDeviceScreen::kObjectName, 0), std::string::npos)
+                << flow << " " << scene << ": '" << it.path << "' shows in an upright window";
+        check(w, kPortrait, flow + " " + scene + " upright");
+    }
+
+    static inline TextMetrics metrics_;
+    static inline std::string loadError_;
+};
+
+struct SceneCase {
+    const char* flow;
+    int index;
+    const char* name;
+};
+// flow         build index  screen
+const SceneCase kScenes[] = {
+    {"primary", 0, "Loading"},        {"primary", 1, "Mainmenu"}, {"primary", 2, "VehicleSelection"},
+    {"primary", 3, "LevelSelection"}, {"primary", 4, "scene1"},   {"alternate", 0, "Loading"},
+    {"alternate", 1, "Mainmenu"},     {"alternate", 2, "Garage"}, {"alternate", 3, "LevelSelection"},
+    {"alternate", 4, "scene1"},       {"alternate", 6, "Story"},  {"primary", 6, "Story"},
+};
+
+class EveryScreen : public ScreenLayout, public ::testing::WithParamInterface<SceneCase> {};
+
+TEST_P(EveryScreen, ReadsCleanlyAtEverySupportedShape) {
+    const SceneCase& c = GetParam();
+    lookAtEveryState(c.flow, c.index, c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryScreen, ::testing::ValuesIn(kScenes),
+                         [](const ::testing::TestParamInfo<SceneCase>& i) {
+                             return std::string(i.param.flow) + "_" + i.param.name;
+                         });
+
+} // namespace
