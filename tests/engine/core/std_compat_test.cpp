@@ -24,8 +24,8 @@ std::string viaPrintf(float v, int precision, size_t room = 64) {
 
 TEST(StdCompat, FixedDigitsMatchToChars) {
     // Halfway cases as the float stores them, signs, zero, a countdown's usual values, huge ones.
-    const float values[] = {0.0f,   -0.0f,  0.125f, 0.375f,   2.675f, 1.005f, -0.005f, 399.99f,
-                            59.995f, 1e-7f, 1e10f,  -123.456f, 7.5f,  0.5f,   1.5f,    2.5f};
+    const float values[] = {0.0f,    -0.0f, 0.125f, 0.375f,    2.675f, 1.005f, -0.005f, 399.99f,
+                            59.995f, 1e-7f, 1e10f,  -123.456f, 7.5f,   0.5f,   1.5f,    2.5f};
     for (float v : values)
         for (int precision : {0, 1, 2, 3}) EXPECT_EQ(viaPrintf(v, precision), viaToChars(v, precision)) << v;
     // Timer readouts over a whole countdown, in the steps a frame takes.
