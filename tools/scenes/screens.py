@@ -485,7 +485,7 @@ def story():
         obj("Story", comps=[at(0.5, 0.5, 0, -20, 900, 420), text(STORY, 30, WHITE, "UpperLeft", bold=False),
                             {"type": "AudioSource", "playOnAwake": False, "volume": 0.35},
                             {"type": "TextScript", "letterPause": 0.02, "sound": "type_click"}]),
-        obj("Fade", comps=[fill(), image((0, 0, 0, 1)), animator, {"type": "SwitchWarScene", "animator": "Canvas/Fade"}]),
+        obj("Fade", comps=[fill(), image((0, 0, 0, 1)), animator, {"type": "SwitchWarScene", "animator": "Canvas/Fade", "story": "Canvas/Story"}]),
     ]))
     # raycastTarget off: the fade must not swallow taps while clear
     objs[-1]["children"][-1]["components"][1]["raycastTarget"] = False
