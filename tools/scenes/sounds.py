@@ -53,6 +53,9 @@ def sounds():
         f = 760 if int(t * 2) % 2 == 0 else 990
         sr.append(0.35 * (math.sin(2 * math.pi * f * t) + 0.3 * math.sin(2 * math.pi * 2 * f * t)))
     write_wav("siren", sr, rate)
+    # button click: a short soft tick
+    write_wav("ui_click", [0.4 * math.sin(2 * math.pi * 1800 * i / rate) * math.exp(-i / rate * 90)
+                           for i in range(int(rate * 0.05))], rate)
     write_wav("win_sting", sting([72, 76, 79, 84], 0.12, 0.6, rate), rate)
     write_wav("lose_sting", sting([67, 63, 60, 55], 0.18, 0.7, rate, decay=3.5), rate)
 
