@@ -85,6 +85,7 @@ void TextScript::Start() {
                                 "' has a sound but no AudioSource on the same object; it types silently");
     message = label->text;
     label->text.clear();
+    firstLineShown_ = message.empty();
     StartCoroutine(TypeText());
 }
 
@@ -105,6 +106,7 @@ engine::Routine TextScript::TypeText() {
                 pendingHigh = 0;
             }
         }
+        if (next + 1 == letters.size() || letters[next + 1] == u'\n') firstLineShown_ = true;
         if (sound)
             if (engine::AudioSource* source = gameObject().GetComponent<engine::AudioSource>())
                 source->PlayOneShot(sound);

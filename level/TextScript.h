@@ -7,6 +7,10 @@
 //
 // The label holds UTF-8. The first half of a surrogate pair has no UTF-8 form of its own, so its
 // step shows nothing new and the step of the second half shows the whole character.
+//
+// `firstLineShown` turns true once the label holds the message's whole first line (everything
+// before its first line break, or the whole message when it has none); the story's tap-to-skip
+// waits for it, so the player has read something before a tap can end the scene.
 
 #include <memory>
 #include <string>
@@ -23,8 +27,12 @@ public:
 
     void Start() override;
 
+    bool firstLineShown() const { return firstLineShown_; }
+
     static void reflect(engine::TypeBuilder<TextScript>& t);
 
 private:
     engine::Routine TypeText();
+
+    bool firstLineShown_ = false;
 };

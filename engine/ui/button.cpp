@@ -1,5 +1,6 @@
 #include "engine/ui/button.h"
 
+#include "engine/audio/audio_clip.h"
 #include "engine/core/registry.h"
 #include "engine/ui/ui_system.h"
 
@@ -10,6 +11,7 @@ void Button::click() { UiSystem::click(*this); }
 void Button::reflect(TypeBuilder<Button>& t) {
     t.field("interactable", &Button::interactable);
     t.field("onClick", &Button::onClick);
+    t.field("clickSound", &Button::clickSound);
     t.method("click", &Button::click);
 }
 

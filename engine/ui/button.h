@@ -1,7 +1,10 @@
 #pragma once
 // A pressable button. A press and release over it (or UiSystem::click) calls its onClick
 // bindings in order, unless it is not interactable, is disabled, or sits on an inactive object.
+// A click first plays `clickSound` (when set) once on the nearest AudioSource on the button's
+// object or above it (the screens keep one on their canvas, on the effects volume).
 
+#include <memory>
 #include <vector>
 
 #include "engine/core/component.h"
@@ -11,11 +14,13 @@ namespace engine {
 
 template <class T>
 class TypeBuilder;
+class AudioClip;
 
 class Button : public Component {
 public:
     bool interactable = true;
     std::vector<UiBinding> onClick;
+    std::shared_ptr<AudioClip> clickSound;
 
     /// A pointer went down on it and has not yet lifted (for drawing the pressed look).
     bool pressed() const { return pressCount_ > 0; }

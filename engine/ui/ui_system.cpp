@@ -1,5 +1,6 @@
 #include "engine/ui/ui_system.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
 #include "engine/platform/overlays.h"
@@ -62,6 +63,12 @@ UiSystem* UiSystem::get() {
 
 bool UiSystem::click(Button& button) {
     if (!button.isActiveAndEnabled() || !button.interactable) return false;
+    if (button.clickSound)
+        for (Transform* t = &button.transform(); t; t = t->parent())
+            if (AudioSource* source = t->gameObject().GetComponent<AudioSource>()) {
+                source->PlayOneShot(button.clickSound);
+                break;
+            }
     invokeBindings(button.onClick, button);
     return true;
 }

@@ -9,7 +9,10 @@
 #include "engine/audio/audio_clip.h"
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/input/input.h"
+#include "engine/platform/overlays.h"
 #include "engine/ui/text.h"
+#include "level/SwitchWarScene.h"
 #include "level/TextScript.h"
 #include "level_fixture.h"
 
@@ -121,6 +124,81 @@ TEST_F(AltStoryTest, FadesOutAfterTwelveSecondsAndTheFadesEndSwitchesToScene5) {
     EXPECT_FALSE(world.sceneLoadPending());
     frames(11); // the one-second fade-out ends with its event
     EXPECT_EQ(world.activeSceneIndex(), kWarScene);
+}
+
+/// A full-screen ad as a stand-in network puts it up.
+struct NoOwner : engine::OverlayOwner {
+    void overlayEnded(uint32_t, engine::OverlayEnd) override {}
+};
+
+TEST_F(AltStoryTest, ATapAfterTheFirstLineSkipsToTheFade) {
+    struct SkipCase {
+        const char* name;
+        std::string text;
+        int framesBeforeTap; // after the start frame
+        bool adUp;
+        bool skips;
+    };
+    // "Hi\nthere": the first line is whole after one step (3 frames); "Go!" after two.
+    const SkipCase cases[] = {
+        {"on the first letter", "Hi\nthere", 0, false, false},
+        {"first line shown", "Hi\nthere", kFramesPerStep, false, true},
+        {"one line, not yet whole", "Go!", kFramesPerStep, false, false},
+        {"one line, whole", "Go!", 2 * kFramesPerStep, false, true},
+        {"full-screen ad up", "Hi\nthere", kFramesPerStep, true, false},
+    };
+    auto fade = [&] { return obj("Fade").GetComponent<engine::Animator>()->currentState(); };
+    for (const SkipCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        enter(c.text, false);
+        frames(c.framesBeforeTap);
+        NoOwner owner;
+        engine::PlatformOverlays* overlays = engine::PlatformOverlays::get();
+        ASSERT_NE(overlays, nullptr);
+        uint32_t ad = 0;
+        if (c.adUp) ad = overlays->add(engine::PlatformOverlay{}, owner);
+        engine::Input& input = *engine::Input::get();
+        input.setTouch(3, {200, 200}, true);
+        world.step(kFrame);
+        input.setTouch(3, {200, 200}, false);
+        world.step(kFrame);
+        if (ad) overlays->remove(ad);
+        EXPECT_EQ(fade(), c.skips ? "FadingOut" : "Clear");
+        EXPECT_EQ(obj("Fade").GetComponent<SwitchWarScene>()->skipped(), c.skips);
+        if (!c.skips) continue;
+        frames(10); // the one-second fade ends with its event, long before the 12 s mark
+        EXPECT_EQ(world.activeSceneIndex(), kWarScene);
+    }
+}
+
+TEST_F(AltStoryTest, TheShippedStoriesSkipOnATapAtRealFrameTimes) {
+    for (const char* flow : {"primary", "alternate"}) {
+        for (float dt : {1 / 60.f, 1 / 30.f}) {
+            SCOPED_TRACE(std::string(flow) + " dt " + std::to_string(dt));
+            world.setAssetsRoot(SKYBUS_ASSETS_DIR);
+            engine::BuildList list = storyBuildList();
+            for (auto& s : list.scenes) s.file = "scenes/" + std::string(flow) + "/story.json";
+            world.setBuildList(list);
+            world.loadSceneNow(kStory);
+            world.step(dt);
+            auto* skip = world.findPath("Canvas/Fade")->GetComponent<SwitchWarScene>();
+            ASSERT_NE(skip, nullptr);
+            engine::Input& input = *engine::Input::get();
+            // The player taps every half second until the scene gives in; the first tap, at
+            // 0.5 s, comes before the first line is whole.
+            float skippedAt = -1;
+            for (float t = 0; t < 4 && skippedAt < 0; t += dt) {
+                input.setTouch(1, {300, 300}, static_cast<int>(t / 0.5f) % 2 == 1);
+                world.step(dt);
+                if (skip->skipped()) skippedAt = t;
+            }
+            input.setTouch(1, {300, 300}, false);
+            EXPECT_GT(skippedAt, 1.0f) << "the tap before the first line was whole is ignored";
+            EXPECT_TRUE(world.findPath("Canvas/Story")->GetComponent<TextScript>()->firstLineShown());
+            for (int i = 0; i < static_cast<int>(2 / dt); ++i) world.step(dt);
+            EXPECT_EQ(world.activeSceneIndex(), kWarScene);
+        }
+    }
 }
 
 } // namespace

@@ -102,7 +102,7 @@ def bind(target, component, method, arg=None):
 
 def button(name, r, caption, bindings, color=(0.15, 0.55, 0.95, 1), size=30, interactable=None,
            active=None, sprite="rounded", tcolor=(1, 1, 1, 1), children=None):
-    comps = [r, image(color, sprite), {"type": "Button", "onClick": bindings}]
+    comps = [r, image(color, sprite), {"type": "Button", "onClick": bindings, "clickSound": "ui_click"}]
     if interactable is not None: comps[2]["interactable"] = interactable
     ch = [label("Label", fill(), caption, size, tcolor)] if caption else []
     return obj(name, comps=comps, children=ch + (children or []), active=active)
@@ -117,7 +117,9 @@ def panel(name, children, active=False, dim=(0, 0, 0, 0.6), card=(0.1, 0.16, 0.3
 
 
 def canvas(children, name="Canvas", order=0):
-    return obj(name, comps=[{"type": "Canvas", "sortOrder": order}], children=children)
+    # the buttons' clicks play on the canvas's source
+    return obj(name, comps=[{"type": "Canvas", "sortOrder": order},
+                            {"type": "AudioSource", "playOnAwake": False, "volume": 0.6}], children=children)
 
 
 def camera(name, pos, euler, fov=60, depth=0, tag=None, comps=None, active=None, clear=None):

@@ -142,7 +142,14 @@ def hud():
     failed = panel("FailedPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "The patient needs you. Try again!", 30, WHITE, bold=False)),
                                    pbtn("RestartButton", "RETRY", "restart", 100, BLUE), pbtn("HomeButton", "HOME", "home", -100, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
+    stingers(done, failed)
     return canvas([top, controls, flight] + instr + [paused, done, failed, leaderboard_object()] + settings(hud=True))
+
+
+def stingers(won, lost):
+    """The won and lost panels each play their short phrase when they come up (effects volume)."""
+    for panel_obj, clip in ((won, "win_sting"), (lost, "lose_sting")):
+        panel_obj["components"].append({"type": "AudioSource", "clip": clip, "playOnAwake": True, "volume": 0.8})
 
 
 def backdrop(cam_pos, target, with_bus=True):
@@ -319,6 +326,7 @@ def level_hud():
     failed = panel("FailPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 50, 580, 60), "Crashed or out of time. Try again!", 30, WHITE, bold=False)),
                                  pbtn("RestartButton", "RETRY", "Restart", 110, BLUE), pbtn("HomeButton", "LEVELS", "Next", -110, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
+    stingers(done, failed)
     return canvas([top, paused, done, failed], order=3)
 
 
@@ -485,7 +493,7 @@ def story():
         obj("Story", comps=[at(0.5, 0.5, 0, -20, 900, 420), text(STORY, 30, WHITE, "UpperLeft", bold=False),
                             {"type": "AudioSource", "playOnAwake": False, "volume": 0.35},
                             {"type": "TextScript", "letterPause": 0.02, "sound": "type_click"}]),
-        obj("Fade", comps=[fill(), image((0, 0, 0, 1)), animator, {"type": "SwitchWarScene", "animator": "Canvas/Fade"}]),
+        obj("Fade", comps=[fill(), image((0, 0, 0, 1)), animator, {"type": "SwitchWarScene", "animator": "Canvas/Fade", "story": "Canvas/Story"}]),
     ]))
     # raycastTarget off: the fade must not swallow taps while clear
     objs[-1]["children"][-1]["components"][1]["raycastTarget"] = False

@@ -53,6 +53,24 @@ def sounds():
         f = 760 if int(t * 2) % 2 == 0 else 990
         sr.append(0.35 * (math.sin(2 * math.pi * f * t) + 0.3 * math.sin(2 * math.pi * 2 * f * t)))
     write_wav("siren", sr, rate)
+    # button click: a short soft tick
+    write_wav("ui_click", [0.4 * math.sin(2 * math.pi * 1800 * i / rate) * math.exp(-i / rate * 90)
+                           for i in range(int(rate * 0.05))], rate)
+    write_wav("win_sting", sting([72, 76, 79, 84], 0.12, 0.6, rate), rate)
+    write_wav("lose_sting", sting([67, 63, 60, 55], 0.18, 0.7, rate, decay=3.5), rate)
+
+
+def sting(notes, step, tail, rate, decay=5.0):
+    """A short phrase: each note starts `step` s after the last and rings; the last one for `tail` s."""
+    out = [0.0] * int(rate * (step * (len(notes) - 1) + tail))
+    for k, n in enumerate(notes):
+        f = 440 * 2 ** ((n - 69) / 12)
+        start = int(rate * k * step)
+        for i in range(len(out) - start):
+            t = i / rate
+            env = min(1.0, t * 200) * math.exp(-t * decay)
+            out[start + i] += 0.22 * env * (math.sin(2 * math.pi * f * t) + 0.35 * math.sin(2 * math.pi * 2 * f * t))
+    return out
 
 
 
