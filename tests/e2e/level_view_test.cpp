@@ -107,12 +107,6 @@ TEST_P(LevelView, WonAsThePlayerSeesIt) {
     const bool won = r.out.find("won level " + std::to_string(c.level) + " in") != std::string::npos;
     checkSight(r.out);
     if (primary) checkBoarding(r.out, c.level);
-    if (!won && std::string(c.label) != "60fps" && r.out.find("\nlost level ") != std::string::npos) {
-        // The bot drives among AI traffic; at these frame times it still loses a few runs to a
-        // car it runs into. What the player saw up to then was checked above.
-        GTEST_SKIP() << "the bot lost this run to traffic:\n"
-                     << r.out.substr(r.out.size() > 1500 ? r.out.size() - 1500 : 0);
-    }
     ASSERT_EQ(r.exitCode, 0) << r.out;
     ASSERT_TRUE(won) << r.out;
     if (primary) {

@@ -209,4 +209,23 @@ TEST_F(ShippedLevel, AWonLevelKeepsTheBusHeldAfterTheLastRingShot) {
         }
 }
 
+// The tyre-shop sign by the start of level 1: the tyre turns flat against the board's face, its
+// axle pointing along the board's normal at the oncoming traffic, with no gap to the board.
+TEST_F(ShippedLevel, TheSignsTyreTurnsFlatAgainstItsBoard) {
+    open(1, 0);
+    const engine::Transform& board = obj("Props/TyreSign/Board").transform();
+    const engine::Transform& rubber = obj("Props/TyreSign/Tyre/Rubber").transform();
+    const engine::Quat before = rubber.rotation();
+    for (float seconds : {0.5f, 2.0f}) {
+        run(seconds, 1 / 30.0f);
+        SCOPED_TRACE(seconds);
+        // The cylinder's axis is its local up: the axle.
+        EXPECT_GT(std::abs(glm::dot(rubber.up(), board.forward())), 0.999f);
+        // Half the board's thickness plus half the tyre's width, along the board's normal.
+        const float gap = std::abs(glm::dot(rubber.position() - board.position(), board.forward()));
+        EXPECT_NEAR(gap, board.lossyScale().z / 2 + rubber.lossyScale().y, 0.02f);
+    }
+    EXPECT_GT(engine::math::angle(rubber.rotation(), before), 1.0f) << "the tyre stands still";
+}
+
 } // namespace

@@ -23,14 +23,16 @@ std::string driveName(const ::testing::TestParamInfo<Drive>& info) {
 }
 
 // Level 1 with both buses at every pace and each garage car once, the paces taken in turn; the
-// other primary levels (each with its own hazards on its avenue) once.
+// other primary levels (each with its own hazards on its avenue) once, and the alternate levels
+// whose centre-line bollards stand on the busiest legs once.
 const Drive kDrives[] = {
-    {"primary", 0, Pace::Frames60},    {"primary", 1, Pace::Frames60},    {"primary", 0, Pace::Frames30},
-    {"primary", 1, Pace::Frames30},    {"primary", 0, Pace::Irregular},   {"primary", 1, Pace::Irregular},
-    {"alternate", 1, Pace::Frames60},  {"alternate", 2, Pace::Frames30},  {"alternate", 3, Pace::Irregular},
-    {"alternate", 4, Pace::Frames60},  {"alternate", 5, Pace::Frames30},  {"alternate", 6, Pace::Irregular},
-    {"primary", 0, Pace::Frames60, 2}, {"primary", 1, Pace::Frames30, 3}, {"primary", 0, Pace::Irregular, 4},
-    {"primary", 1, Pace::Frames60, 5},
+    {"primary", 0, Pace::Frames60},       {"primary", 1, Pace::Frames60},       {"primary", 0, Pace::Frames30},
+    {"primary", 1, Pace::Frames30},       {"primary", 0, Pace::Irregular},      {"primary", 1, Pace::Irregular},
+    {"alternate", 1, Pace::Frames60},     {"alternate", 2, Pace::Frames30},     {"alternate", 3, Pace::Irregular},
+    {"alternate", 4, Pace::Frames60},     {"alternate", 5, Pace::Frames30},     {"alternate", 6, Pace::Irregular},
+    {"primary", 0, Pace::Frames60, 2},    {"primary", 1, Pace::Frames30, 3},    {"primary", 0, Pace::Irregular, 4},
+    {"primary", 1, Pace::Frames60, 5},    {"alternate", 2, Pace::Frames60, 3},  {"alternate", 3, Pace::Frames30, 8},
+    {"alternate", 4, Pace::Irregular, 9}, {"alternate", 5, Pace::Frames60, 10},
 };
 
 // The ground the cars may be on: the road surface is at y = 0 (a car's origin stands about

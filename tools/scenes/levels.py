@@ -6,7 +6,7 @@ import math
 from .builders import (GREY, WHITE, YELLOW, at, camera, canvas, cube, image, label, look_at_euler, text,
     mat, mr, obj, particles, rng, trigger)
 from .models import (person, walker)
-from .city import (BUILDING_COLS)
+from .city import (BUILDING_COLS, GRID)
 
 LANE = 3.0
 
@@ -301,14 +301,30 @@ def finish_gate(n, pos, yaw, path):
     return obj("Finish", [pos[0], 0, pos[1]], [0, yaw, 0], children=[zone] + ch)
 
 
+def mid_blocks(a, b, k):
+    """Up to k places along a leg (fractions of it), each halfway between two junctions of the
+    grid and 20 m or more from the leg's ends: cars come out of a turn wide, so a bollard near a
+    junction stands in their way."""
+    ux, uz, L = unit(a, b)
+    along = 1 if abs(uz) > abs(ux) else 0
+    ts = []
+    for g0, g1 in zip(GRID, GRID[1:]):
+        t = ((g0 + g1) / 2 - a[along]) / (b[along] - a[along])
+        if 20 <= t * L <= L - 20:
+            ts.append(t)
+    ts.sort()
+    if len(ts) > k:
+        ts = [ts[round(i * (len(ts) - 1) / (k - 1))] for i in range(k)] if k > 1 else [ts[len(ts) // 2]]
+    return ts
+
+
 def bollard_row(name, a, b, k):
     """Centre-line bollards between two lane corners (on the road's centre, between the lanes):
     touching one is a crash (AltLevelCrash)."""
     ux, uz, L = unit(a, b)
     rx, rz = uz, -ux
     out = []
-    for i in range(k):
-        t = (i + 1) / (k + 1)
+    for i, t in enumerate(mid_blocks(a, b, k)):
         # back from the lane to the centre line
         x = a[0] + (b[0] - a[0]) * t - rx * LANE
         z = a[1] + (b[1] - a[1]) * t - rz * LANE

@@ -56,13 +56,15 @@ def helicopter():
 
 
 def tyre_sign(name, pos):
-    """A roadside tyre-shop sign: a post, a board and a tyre turning in front of it."""
+    """A roadside tyre-shop sign: a post, a board facing the oncoming traffic and a tyre turning
+    flat against the board's face. The tyre turns about its local x axis, its axle: turned a
+    quarter about y, the axle points at the traffic and the tread rests on the board."""
     return obj(name, pos, children=[
         obj("Post", [0, 2, 0], scale=[0.15, 2, 0.15], comps=[mr("Cylinder", mat(GREY))]),
         cube("Board", [0, 4.4, 0], [3, 1.2, 0.1], mat((0.1, 0.1, 0.12, 1), emission=[0.05, 0.05, 0.05, 1])),
-        obj("Tyre", [0, 4.4, -0.45], [0, 0, 0], comps=[{"type": "tyreRotationScript"}], children=[
+        obj("Tyre", [0, 4.4, -0.4], [0, 90, 0], comps=[{"type": "tyreRotationScript"}], children=[
             obj("Rubber", [0, 0, 0], [0, 0, 90], [1.6, 0.35, 1.6], comps=[mr("Cylinder", mat((0.08, 0.08, 0.08, 1)))]),
-            obj("Rim", [0, 0, -0.05], [0, 0, 90], [0.9, 0.37, 0.9], comps=[mr("Cylinder", mat((0.8, 0.8, 0.85, 1), smoothness=0.8))])])])
+            obj("Rim", [0.05, 0, 0], [0, 0, 90], [0.9, 0.37, 0.9], comps=[mr("Cylinder", mat((0.8, 0.8, 0.85, 1), smoothness=0.8))])])])
 
 
 def balloon():
