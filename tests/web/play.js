@@ -65,7 +65,10 @@ class Game {
     }
     return this.status();
   }
-  scene(name) { return this.waitFor('scene ' + name, (n) => window.skybusStatus && window.skybusStatus.scene === n, name); }
+  // The scene called `name`, or one whose name ends with it (a flow's variant of the screen).
+  scene(name) {
+    return this.waitFor('scene ' + name, (n) => window.skybusStatus && window.skybusStatus.scene.endsWith(n), name);
+  }
   // Waits until the control is on screen (and interactable), returns its rectangle.
   async control(p) {
     const s = await this.waitFor('control ' + p, (q) => window.skybusStatus && window.skybusStatus.controls.some(
