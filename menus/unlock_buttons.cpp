@@ -9,6 +9,12 @@
 
 namespace menus {
 
+// GCC 12 at -O3 reports impossible sizes in the inlined string concatenations below once the
+// translation unit starts from the precompiled JSON header; the sizes are the strings' own.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 void unlockButtons(const std::vector<engine::Ref<engine::GameObject>>& buttons, int count, std::string_view screen,
                    std::string_view field) {
     for (size_t i = 0; i < buttons.size() && static_cast<int64_t>(i) < count; ++i) {
@@ -31,5 +37,8 @@ void unlockButtons(const std::vector<engine::Ref<engine::GameObject>>& buttons, 
             if (child->gameObject().name() == "Lock") child->gameObject().SetActive(!button->interactable);
     }
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 } // namespace menus

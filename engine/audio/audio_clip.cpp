@@ -215,6 +215,12 @@ void AudioClip::add(std::shared_ptr<AudioClip> clip) {
     table().clips[std::move(name)] = std::move(clip);
 }
 
+// GCC 12 at -O3 reports impossible sizes in the inlined string concatenations below once the
+// translation unit starts from the precompiled JSON header; the sizes are the strings' own.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
 std::shared_ptr<AudioClip> AudioClip::lookup(std::string_view name, std::string* error) {
     ClipTable& t = table();
     if (auto it = t.clips.find(name); it != t.clips.end()) return it->second;
@@ -233,6 +239,9 @@ std::shared_ptr<AudioClip> AudioClip::lookup(std::string_view name, std::string*
     if (clip) add(clip);
     return clip;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 std::shared_ptr<AudioClip> AudioClip::lookupOrSilence(std::string_view name, std::string* error) {
     std::string why;
