@@ -201,4 +201,30 @@ TEST_F(Screenshot, FrameStatsTimeEveryDrawnFrameAndQuit) {
     EXPECT_GT(mean, 0.0);
 }
 
+TEST_F(Screenshot, StillMenuKeepsItsShadowMapInsteadOfRedrawingIt) {
+    REQUIRE_GL();
+    // Nothing in the main menu moves: after its first frame the shadow map is reused, while its
+    // casters are still found (and drawn again the moment one moves).
+    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(SKYBUS_BINARY) +
+                      "' --scene Mainmenu --size 160x90 --frame-stats 5 --data-dir '" + (dir_ / "data").string() +
+                      "' > '" + (dir_ / "log.txt").string() + "' 2>&1";
+    int status = std::system(cmd.c_str());
+    std::ifstream log(dir_ / "log.txt");
+    std::string text((std::istreambuf_iterator<char>(log)), {});
+    ASSERT_TRUE(WIFEXITED(status)) << text;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    const size_t tail = text.find("; last frame ");
+    ASSERT_NE(tail, std::string::npos) << text;
+    int draws = -1, shadowDraws = -1, culled = -1;
+    long triangles = -1, shadowTriangles = -1;
+    ASSERT_EQ(std::sscanf(text.c_str() + tail,
+                          "; last frame %d draws, %d shadow draws, %d culled, %ld triangles, %ld shadow triangles",
+                          &draws, &shadowDraws, &culled, &triangles, &shadowTriangles),
+              5)
+        << text;
+    EXPECT_GT(draws, 0) << text;
+    EXPECT_GT(shadowTriangles, 0) << text;
+    EXPECT_EQ(shadowDraws, 0) << text;
+}
+
 } // namespace
