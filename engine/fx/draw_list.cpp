@@ -109,7 +109,7 @@ void DrawList::build(const std::vector<MeshRenderer*>& renderers, const DrawView
 }
 
 void DrawList::batch(std::vector<size_t>& order, bool opaque) {
-    auto sameKind = [this](const Item& a, const Item& b) {
+    auto sameKind = [](const Item& a, const Item& b) {
         return a.renderer->mesh == b.renderer->mesh && textureOf(*a.renderer) == textureOf(*b.renderer) &&
                a.mirrored == b.mirrored;
     };
