@@ -157,7 +157,7 @@ def windowed(r):
         if "error" in w:
             out.append(f"| {w['scene']} | {w['error']} | | |")
         else:
-            out.append(f"| {w['scene']} | {fmt(w['p50Ms'], 1)} | {fmt(w['p99Ms'], 1)} | {fmt(w['meanMs'], 1)} |")
+            out.append(f"| {w['scene']} {w.get('width', 1280)} x {w.get('height', 720)} | {fmt(w['p50Ms'], 1)} | {fmt(w['p99Ms'], 1)} | {fmt(w['meanMs'], 1)} |")
     return out
 
 

@@ -304,12 +304,45 @@ void Renderer::drawBatch(const DrawBatch& b, GLuint vbo, int attributes) {
     glDrawElementsInstanced(GL_TRIANGLES, g.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
 }
 
+namespace {
+
+// FNV-1a over the bytes of what decides the shadow map's content.
+uint64_t hashBytes(uint64_t h, const void* data, size_t size) {
+    const auto* b = static_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    return h;
+}
+
+} // namespace
+
+uint64_t Renderer::shadowKey(const Mat4& lightViewProj, const std::vector<DrawBatch>& batches,
+                             const std::vector<DrawInstance>& instances) {
+    uint64_t h = 14695981039346656037ull;
+    h = hashBytes(h, glm::value_ptr(lightViewProj), sizeof(Mat4));
+    for (const DrawBatch& b : batches) {
+        const Mesh* mesh = b.mesh;
+        h = hashBytes(h, &mesh, sizeof(mesh));
+        h = hashBytes(h, &b.first, sizeof(b.first));
+        h = hashBytes(h, &b.count, sizeof(b.count));
+    }
+    // Only the transforms reach the shadow map (kDepthVertex).
+    for (const DrawInstance& i : instances) h = hashBytes(h, &i, 4 * sizeof(Vec4));
+    return h;
+}
+
 void Renderer::shadowPass(Frame& f) {
     if (!f.shadowOn) return;
     // A caster narrower than a shadow texel leaves no mark a player could see.
     // The lit shader looks shadows up 1.5 texels off each surface (kLitVertex).
     list_.buildShadows(f.lightViewProj, f.shadowWorldTexel * 0.5f, f.shadowWorldTexel * 1.5f);
     stats_.shadowTriangles = list_.stats().shadowTriangles;
+    // The map only changes when the light's box or a caster does: a still scene (a menu, a
+    // paused level) draws it once and reuses it.
+    const uint64_t key = shadowKey(f.lightViewProj, list_.shadow(), list_.shadowInstances());
+    stats_.shadowReused = shadowMapValid_ && key == shadowMapKey_;
+    if (stats_.shadowReused) return;
+    shadowMapKey_ = key;
+    shadowMapValid_ = true;
     uploadInstances(shadowInstanceVbo_, shadowInstanceCapacity_, list_.shadowInstances());
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
     glViewport(0, 0, kShadowMapSize, kShadowMapSize);

@@ -35,6 +35,7 @@ struct FrameStats {
     int objects = 0;     ///< renderers drawn in the view
     long triangles = 0;  ///< triangles drawn in the view
     long shadowTriangles = 0;
+    bool shadowReused = false; ///< nothing casting moved: last frame's shadow map was kept
     int billboards = 0;
     int lines = 0;
 };
@@ -77,6 +78,10 @@ private:
     void drawBatch(const DrawBatch& b, GLuint vbo, int attributes);
     void drawBatches(const std::vector<DrawBatch>& batches); ///< lit, from the view's instances
     void setFrameUniforms(const Frame& f);
+    /// What the shadow map's content depends on: the light's box and every caster's mesh and
+    /// transform.
+    static uint64_t shadowKey(const Mat4& lightViewProj, const std::vector<DrawBatch>& batches,
+                              const std::vector<DrawInstance>& instances);
 
     GpuCache cache_;
     Program lit_, depth_, sky_, sprite_, line_;
@@ -92,6 +97,8 @@ private:
     GLint lineViewProj_ = -1;
 
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    uint64_t shadowMapKey_ = 0;   // shadowKey of what the map holds
+    bool shadowMapValid_ = false; // the map holds a drawn frame
     GLuint skyVao_ = 0;
     GLuint spriteVao_ = 0, spriteVbo_ = 0, spriteIbo_ = 0;
     size_t spriteCapacity_ = 0; // quads the sprite buffers hold

@@ -60,7 +60,6 @@ uniform vec3 uSunDir;   // the way the sunlight travels
 uniform vec3 uSunColor; // zero without a sun
 uniform sampler2DShadow uShadowMap;
 uniform int uShadowOn;
-uniform vec2 uShadowTexel; // y: one texel in shadow-map coordinates
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 uniform vec3 uCamPos;
@@ -75,13 +74,9 @@ float sunShadow() {
     if (uShadowOn == 0 || vFlags.y < 0.5) return 1.0;
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float t = uShadowTexel.y;
-    float s = 0.0;
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5, -0.5) * t, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2( 0.5, -0.5) * t, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2(-0.5,  0.5) * t, p.z));
-    s += texture(uShadowMap, vec3(p.xy + vec2( 0.5,  0.5) * t, p.z));
-    s *= 0.25;
+    // One hardware-filtered tap: linear filtering on a depth-compare sampler blends the four
+    // nearest comparisons (2 x 2 percentage-closer filtering).
+    float s = texture(uShadowMap, p);
     // Fade out towards the edge of the shadowed area instead of a hard border.
     vec2 e = min(p.xy, 1.0 - p.xy);
     float edge = clamp(min(e.x, e.y) * 12.0, 0.0, 1.0);
@@ -90,6 +85,15 @@ float sunShadow() {
 
 void main() {
     vec4 base = vColor * texture(uTex, vUv);
+    float fog = 0.0;
+    if (uFog.z > 0.5) {
+        fog = clamp((length(uCamPos - vWorldPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+        // Past the fog's end nothing but the fog colour shows: skip the lighting.
+        if (fog >= 1.0) {
+            fragColor = vec4(uFogColor, base.a);
+            return;
+        }
+    }
     float smoothness = vEmission.w;
     vec3 color;
     if (vFlags.x > 0.5) {
@@ -107,7 +111,9 @@ void main() {
         for (int i = 0; i < 8; ++i) {
             if (i >= uPointCount) break;
             vec3 d = uPointPos[i].xyz - vWorldPos;
-            float dist = length(d);
+            float d2 = dot(d, d);
+            if (d2 >= uPointPos[i].w * uPointPos[i].w) continue; // out of the light's range
+            float dist = sqrt(d2);
             float fall = clamp(1.0 - dist / uPointPos[i].w, 0.0, 1.0);
             fall *= fall;
             vec3 pl = d / max(dist, 1e-4);
@@ -117,11 +123,7 @@ void main() {
         }
         color += vEmission.rgb;
     }
-    if (uFog.z > 0.5) {
-        float f = clamp((length(uCamPos - vWorldPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-        color = mix(color, uFogColor, f);
-    }
-    fragColor = vec4(color, base.a);
+    fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
 )";
 

@@ -94,6 +94,18 @@ protected:
         return true;
     }
 
+    /// Runs the game for five timed frames of `scene` at 160 x 90; its exit status (-1 when it
+    /// did not exit) and everything it printed.
+    int frameStats(const std::string& scene, std::string& text) {
+        std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(SKYBUS_BINARY) +
+                          "' --scene '" + scene + "' --size 160x90 --frame-stats 5 --data-dir '" +
+                          (dir_ / "data").string() + "' > '" + (dir_ / "log.txt").string() + "' 2>&1";
+        int status = std::system(cmd.c_str());
+        std::ifstream log(dir_ / "log.txt");
+        text.assign((std::istreambuf_iterator<char>(log)), {});
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
     fs::path dir_;
     int n_ = 0;
 };
@@ -180,14 +192,8 @@ TEST_F(Screenshot, BadSceneFileIsOneClearErrorNotACrash) {
 
 TEST_F(Screenshot, FrameStatsTimeEveryDrawnFrameAndQuit) {
     REQUIRE_GL();
-    std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(SKYBUS_BINARY) + "' --scene '" +
-                      kStreet + "' --size 160x90 --frame-stats 5 --data-dir '" + (dir_ / "data").string() + "' > '" +
-                      (dir_ / "log.txt").string() + "' 2>&1";
-    int status = std::system(cmd.c_str());
-    std::ifstream log(dir_ / "log.txt");
-    std::string text((std::istreambuf_iterator<char>(log)), {});
-    ASSERT_TRUE(WIFEXITED(status)) << text;
-    EXPECT_EQ(WEXITSTATUS(status), 0) << text;
+    std::string text;
+    EXPECT_EQ(frameStats(kStreet, text), 0) << text;
     const size_t at = text.find("frame-stats: 5 frames at 160 x 90");
     ASSERT_NE(at, std::string::npos) << text;
     double p50 = 0, p99 = 0, mean = 0;
@@ -199,6 +205,26 @@ TEST_F(Screenshot, FrameStatsTimeEveryDrawnFrameAndQuit) {
     EXPECT_GT(p50, 0.0);
     EXPECT_LE(p50, p99);
     EXPECT_GT(mean, 0.0);
+}
+
+TEST_F(Screenshot, StillMenuKeepsItsShadowMapInsteadOfRedrawingIt) {
+    REQUIRE_GL();
+    // Nothing in the main menu moves: after its first frame the shadow map is reused, while its
+    // casters are still found (and drawn again the moment one moves).
+    std::string text;
+    EXPECT_EQ(frameStats("Mainmenu", text), 0) << text;
+    const size_t tail = text.find("; last frame ");
+    ASSERT_NE(tail, std::string::npos) << text;
+    int draws = -1, shadowDraws = -1, culled = -1;
+    long triangles = -1, shadowTriangles = -1;
+    ASSERT_EQ(std::sscanf(text.c_str() + tail,
+                          "; last frame %d draws, %d shadow draws, %d culled, %ld triangles, %ld shadow triangles",
+                          &draws, &shadowDraws, &culled, &triangles, &shadowTriangles),
+              5)
+        << text;
+    EXPECT_GT(draws, 0) << text;
+    EXPECT_GT(shadowTriangles, 0) << text;
+    EXPECT_EQ(shadowDraws, 0) << text;
 }
 
 } // namespace
