@@ -1,10 +1,10 @@
 #include "level/Timer.h"
 
 #include <array>
-#include <charconv>
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
+#include "engine/core/std_compat.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 
@@ -13,7 +13,7 @@ namespace {
 /// `v` with two decimals, in the text's own buffer (short enough for it: no allocation a frame).
 void showTwoDecimals(engine::Text& text, float v) {
     std::array<char, 64> buf{};
-    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), v, std::chars_format::fixed, 2);
+    auto [end, ec] = engine::toCharsFixed(buf.data(), buf.data() + buf.size(), v, 2);
     if (ec == std::errc{}) text.text.assign(buf.data(), end);
 }
 

@@ -6,7 +6,15 @@
 
 namespace engine::render {
 
+#ifdef __EMSCRIPTEN__
+const char* glslVersionLine() { return "#version 300 es"; }
+const char* shaderHeader() {
+    return "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n";
+}
+#else
+const char* glslVersionLine() { return "#version 330 core"; }
 const char* shaderHeader() { return "#version 330 core\n"; }
+#endif
 
 namespace {
 

@@ -3,7 +3,7 @@
 // stays within what OpenGL ES 3.0 also offers (no geometry shaders, no GL 4 calls), so a phone
 // build changes the shader header line and the window layer, not this code.
 
-#include <epoxy/gl.h>
+#include "engine/render/gl_api.h"
 
 #include <cstdint>
 #include <string>
@@ -32,8 +32,11 @@ private:
     GLuint id_ = 0;
 };
 
-/// The #version line every shader starts with.
+/// What every shader starts with: its #version line (GLSL 3.30 core on the desktop, GLSL ES 3.00
+/// in the browser, with the precisions ES needs). The shaders' bodies are the same for both.
 const char* shaderHeader();
+/// The #version line alone, for ImGui's backend.
+const char* glslVersionLine();
 
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;

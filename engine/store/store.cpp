@@ -503,6 +503,7 @@ bool Store::writePending() {
     if (writeFailing_) Debug::Log("Progress is being saved to " + path_ + " again.");
     writeFailing_ = false;
     markSaved();
+    ++writes_;
     return true;
 }
 

@@ -59,6 +59,8 @@ public:
     bool commit();
     /// False when running memory-only because the file could not be opened.
     bool persistent() const { return db_ != nullptr; }
+    /// Transactions written to the file so far (a browser copies the file on after each one).
+    size_t writeCount() const { return writes_; }
     /// The file this store saves to (empty for inMemory()).
     const std::string& path() const { return path_; }
 
@@ -103,6 +105,7 @@ private:
     bool changedSinceAttempt_ = false;
     bool memoryOnlyByDesign_ = false;
     bool writeFailing_ = false; // the last commit failed and was reported
+    size_t writes_ = 0;
     std::string path_;
     /// Values read from a save whose table has another layout, for the fresh file that replaces it.
     std::vector<std::pair<std::string, int>> salvaged_;

@@ -1,0 +1,52 @@
+// The desktop side of the platform seam: an SDL window with an OpenGL 3.3 core context, a loop.
+#include <SDL.h>
+
+#include "app/platform/platform.h"
+#include "engine/store/store.h"
+
+namespace app::platform {
+
+bool openDisplay(const char* title, int width, int height, bool fullscreen, Display& out, std::string& error) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    out.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, flags);
+    out.gl = out.window ? SDL_GL_CreateContext(out.window) : nullptr;
+    if (!out.gl) {
+        error = std::string("no OpenGL 3.3 window (") + SDL_GetError() + ")";
+        if (out.window) SDL_DestroyWindow(out.window);
+        out.window = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void closeDisplay(Display& display) {
+    if (display.gl) SDL_GL_DeleteContext(display.gl);
+    if (display.window) SDL_DestroyWindow(display.window);
+    display = {};
+}
+
+void runFrames(std::function<bool()> frame, std::function<void()> done) {
+    while (frame()) {
+    }
+    done();
+}
+
+bool framesOutliveCaller() { return false; }
+
+void onBackground(std::function<void(bool)>) {}
+
+std::string saveFolder(const std::string& chosen) { return chosen.empty() ? engine::Store::defaultFolder() : chosen; }
+
+void savesWritten() {} // SQLite's own commit reached the disk
+
+void publishStatus(const std::string&) {}
+
+void ended(int) {}
+
+} // namespace app::platform

@@ -1,0 +1,53 @@
+#pragma once
+// What the windowed game needs from the machine it runs on, with one side per build: the desktop
+// (desktop.cpp: an OpenGL 3.3 core window, a `while` loop) and the browser (web.cpp: a WebGL 2
+// canvas, frames driven by the page, saves in IndexedDB). The game code above it is the same.
+//
+// Input and audio come through SDL on both sides (app/sdl_input, app/sdl_audio); opening a web
+// address goes through SDL_OpenURL (engine/platform), which opens a new tab in the browser.
+
+#include <functional>
+#include <string>
+
+struct SDL_Window;
+
+namespace app::platform {
+
+/// A window with a current GL context.
+struct Display {
+    SDL_Window* window = nullptr;
+    void* gl = nullptr; // SDL_GLContext
+};
+
+/// Opens the window and its GL context: desktop OpenGL 3.3 core, or in the browser OpenGL ES 3.0
+/// (WebGL 2) on the page's canvas, sized by the page. False with `error` set when none can be made.
+bool openDisplay(const char* title, int width, int height, bool fullscreen, Display& out, std::string& error);
+void closeDisplay(Display& display);
+
+/// Calls `frame` until it returns false, then `done` once. The desktop loops here and returns
+/// after `done`; the browser returns at once and calls `frame` from the page's animation frames,
+/// so whatever the two use must outlive the caller.
+void runFrames(std::function<bool()> frame, std::function<void()> done);
+/// True where runFrames returns before the game ends (the browser).
+bool framesOutliveCaller();
+
+/// Calls `handler(true)` when the game goes to the background (the page is hidden: another tab,
+/// the phone's home screen, a locked screen) and `handler(false)` when it is back, at the moment
+/// it happens. The desktop has no such moment beyond losing focus, which the window's events tell.
+void onBackground(std::function<void(bool hidden)> handler);
+
+/// The folder saves go to: `chosen` when given, else the store's default; in the browser the
+/// folder kept in IndexedDB.
+std::string saveFolder(const std::string& chosen);
+/// The store has just written to the save folder: make it last (the browser copies the folder
+/// to IndexedDB; several calls while a copy runs are one more copy after it).
+void savesWritten();
+
+/// A small read-only status for whoever watches the game (the browser page exposes it as
+/// `window.skybusStatus`; the desktop keeps none).
+void publishStatus(const std::string& json);
+
+/// The game has ended on its own (the quit button): the page says so; the desktop just returns.
+void ended(int exitCode);
+
+} // namespace app::platform

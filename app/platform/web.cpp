@@ -1,0 +1,105 @@
+// The browser side of the platform seam: the page's canvas with an OpenGL ES 3.0 (WebGL 2)
+// context, frames from the page's animation frames (emscripten_set_main_loop), saves in a folder
+// that web/pre.js mounts from IndexedDB before the game starts and copies back after each write.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <memory>
+
+#include "app/platform/platform.h"
+
+namespace app::platform {
+
+namespace {
+
+constexpr const char* kSaveFolder = "/save"; // web/pre.js mounts it (IDBFS)
+
+struct Frames {
+    std::function<bool()> frame;
+    std::function<void()> done;
+};
+Frames* frames = nullptr;
+std::function<void(bool)> backgroundHandler;
+
+void oneFrame(void*) {
+    if (!frames || frames->frame()) return;
+    emscripten_cancel_main_loop();
+    std::unique_ptr<Frames> last(frames);
+    frames = nullptr;
+    last->done();
+}
+
+/// SDL tells the page's visibility as window events; a watch hears them when they happen (no
+/// frame runs while the page is hidden).
+int watchVisibility(void*, SDL_Event* e) {
+    if (e->type != SDL_WINDOWEVENT || !backgroundHandler) return 0;
+    if (e->window.event == SDL_WINDOWEVENT_HIDDEN) backgroundHandler(true);
+    else if (e->window.event == SDL_WINDOWEVENT_SHOWN) backgroundHandler(false);
+    return 0;
+}
+
+} // namespace
+
+bool openDisplay(const char* title, int width, int height, bool, Display& out, std::string& error) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    // The page sizes the canvas (all of the screen); the window follows it and the device's pixels.
+    double cssW = width, cssH = height;
+    if (emscripten_get_element_css_size("#canvas", &cssW, &cssH) != EMSCRIPTEN_RESULT_SUCCESS) {
+        cssW = width;
+        cssH = height;
+    }
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    out.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, static_cast<int>(cssW),
+                                  static_cast<int>(cssH), flags);
+    out.gl = out.window ? SDL_GL_CreateContext(out.window) : nullptr;
+    if (!out.gl) {
+        error = std::string("no WebGL 2 context (") + SDL_GetError() + ")";
+        if (out.window) SDL_DestroyWindow(out.window);
+        out.window = nullptr;
+        return false;
+    }
+    SDL_AddEventWatch(watchVisibility, nullptr);
+    return true;
+}
+
+void closeDisplay(Display& display) {
+    SDL_DelEventWatch(watchVisibility, nullptr);
+    if (display.gl) SDL_GL_DeleteContext(display.gl);
+    if (display.window) SDL_DestroyWindow(display.window);
+    display = {};
+}
+
+void runFrames(std::function<bool()> frame, std::function<void()> done) {
+    frames = new Frames{std::move(frame), std::move(done)};
+    // 0: at the page's animation-frame rate (the display's refresh); false: return to the caller.
+    emscripten_set_main_loop_arg(oneFrame, nullptr, 0, false);
+}
+
+bool framesOutliveCaller() { return true; }
+
+void onBackground(std::function<void(bool)> handler) { backgroundHandler = std::move(handler); }
+
+std::string saveFolder(const std::string& chosen) { return chosen.empty() ? kSaveFolder : chosen; }
+
+// The page's side of these is JavaScript (web/pre.js); clang-format would split its operators.
+// clang-format off
+void savesWritten() {
+    // One copy to IndexedDB at a time; writes during a copy ask for one more after it.
+    EM_ASM({ if (typeof Module.skybusSyncSaves === 'function') Module.skybusSyncSaves(); });
+}
+
+void publishStatus(const std::string& json) {
+    EM_ASM({ Module.skybusPublishStatus(UTF8ToString($0)); }, json.c_str());
+}
+
+void ended(int exitCode) {
+    EM_ASM({ if (typeof Module.skybusEnded === 'function') Module.skybusEnded($0); }, exitCode);
+}
+// clang-format on
+
+} // namespace app::platform

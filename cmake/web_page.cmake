@@ -1,0 +1,30 @@
+# The browser build's page: skybus.js + skybus.wasm + skybus.data (assets/ and the UI font,
+# preloaded), our own index.html, the web-app manifest, the offline cache and the icon.
+set(_web "${CMAKE_SOURCE_DIR}/web")
+set(_font_dir /usr/share/fonts/truetype/dejavu)
+file(GLOB_RECURSE _assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
+set_target_properties(skybus PROPERTIES SUFFIX ".js" LINK_DEPENDS "${_web}/pre.js;${_assets}")
+target_sources(skybus PRIVATE "${_web}/stb_image_write.cpp")
+target_link_options(
+  skybus PRIVATE
+  -sMIN_WEBGL_VERSION=2
+  -sMAX_WEBGL_VERSION=2
+  -sFULL_ES3
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=67108864
+  -sEXIT_RUNTIME=0
+  -sENVIRONMENT=web
+  -sFORCE_FILESYSTEM=1
+  -lidbfs.js
+  # SDL's audio calls it; a self-built SDL does not bring it along.
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web}/library_funcs.json" # names with "$": kept out of the shell
+  "SHELL:--pre-js ${_web}/pre.js"
+  "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
+  "SHELL:--preload-file ${_font_dir}/DejaVuSans.ttf@${_font_dir}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${_font_dir}/DejaVuSans-Bold.ttf@${_font_dir}/DejaVuSans-Bold.ttf")
+set(_page_files index.html manifest.webmanifest offline.js icon.svg)
+foreach(f ${_page_files})
+  add_custom_command(TARGET skybus POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different "${_web}/${f}"
+                                                      "${CMAKE_BINARY_DIR}/${f}")
+endforeach()
+set_source_files_properties("${_web}/stb_image_write.cpp" PROPERTIES COMPILE_OPTIONS -w)
