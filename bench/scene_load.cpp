@@ -93,9 +93,24 @@ nlohmann::json syntheticLoad(int objects) {
     auto t1 = Clock::now();
     w.step(0);
     auto t2 = Clock::now();
+    const int loaded = w.objectCount();
+    // Unloading: the next scene (an empty one) replaces it, every root of it destroyed.
+    const fs::path empty = fs::path(SKYBUS_BENCH_WORK) / "synthetic_empty.json";
+    {
+        std::ofstream out(empty);
+        out << nlohmann::json{{"objects", nlohmann::json::array()}}.dump();
+    }
+    auto t3 = Clock::now();
+    w.loadSceneFileNow(empty);
+    auto t4 = Clock::now();
     engine::Debug::setStderr(true);
     fs::remove(file);
-    return {{"objects", w.objectCount()}, {"loadMs", micros(t0, t1) / 1000}, {"firstFrameMs", micros(t1, t2) / 1000}};
+    fs::remove(empty);
+    return {{"objects", loaded},
+            {"roots", blocks},
+            {"loadMs", micros(t0, t1) / 1000},
+            {"firstFrameMs", micros(t1, t2) / 1000},
+            {"unloadMs", micros(t3, t4) / 1000}};
 }
 
 } // namespace bench

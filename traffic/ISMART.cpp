@@ -88,6 +88,13 @@ void ISMART::Start() {
 
     upperRayRise_ = upperRayRiseFor(gameObject());
 
+    // The searches' scratch holds every way point from the start, inactive ones too, so
+    // driving never grows it.
+    const size_t ways = world().taggedCount("Way");
+    found_.reserve(std::max(ways, world().taggedCount("Enemy")));
+    policeAddons.Enemys2.reserve(ways);
+    policeAddons.Enemys.reserve(world().taggedCount("Enemy"));
+
     // A first goal near where the car stands.
     nearestPointSearch();
 }

@@ -48,9 +48,10 @@ World::~World() {
     // world), so objects go first, services last.
     routines_.clear();
     routinesAdded_.clear();
+    // Last root first, as in a scene switch: every index is then trimmed at its end.
     std::vector<Ref<GameObject>> roots(roots_.begin(), roots_.end());
-    for (auto& r : roots)
-        if (GameObject* o = r.get()) destroyTree(*o);
+    for (auto r = roots.rbegin(); r != roots.rend(); ++r)
+        if (GameObject* o = r->get()) destroyTree(*o);
     objects_.clear();
     ownedServices_.clear();
     if (g_current == this) g_current = nullptr;
@@ -679,6 +680,11 @@ void World::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) 
         if (o->activeInHierarchy_ && !o->destroyMarked_) out.push_back(o);
 }
 
+size_t World::taggedCount(std::string_view tag) const {
+    auto it = tagIndex_.find(tag);
+    return it == tagIndex_.end() ? 0 : it->second.size();
+}
+
 GameObject* World::find(std::string_view name) const {
     GameObject* best = nullptr;
     for (auto& o : objects_)
@@ -791,8 +797,10 @@ void World::replaceScene(std::vector<GameObject*> newRoots, int index, std::stri
     std::vector<Ref<GameObject>> old;
     for (GameObject* r : roots_)
         if (!r->keep_) old.push_back(Ref<GameObject>(r));
-    for (auto& ref : old)
-        if (GameObject* r = ref.get()) destroyTree(*r);
+    // Last root first: the roots, tag and type lists are in creation order, so each object leaves
+    // them from their ends and a scene of any size unloads in time linear in its objects.
+    for (auto ref = old.rbegin(); ref != old.rend(); ++ref)
+        if (GameObject* r = ref->get()) destroyTree(*r);
     // Delayed destroys of kept objects still happen; those of the old scene read empty now.
     std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.obj; });
     sceneIndex_ = index;

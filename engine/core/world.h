@@ -94,6 +94,8 @@ public:
     // --- finds (active objects only, creation order) --------------------------------------------
     GameObject* findWithTag(std::string_view tag) const;
     void findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const;
+    /// Objects carrying the tag, active or not: the most a findAllWithTag can return now.
+    size_t taggedCount(std::string_view tag) const;
     GameObject* find(std::string_view name) const;
     /// "A/B/C" from a scene root, first match in creation order; includes inactive objects.
     GameObject* findPath(std::string_view path) const;

@@ -32,8 +32,10 @@ Vec3 positive(const Vec3& v) { return Vec3(std::abs(v.x), std::abs(v.y), std::ab
 
 template <class T>
 void eraseValue(std::vector<T*>& list, const T* value) {
-    auto it = std::find(list.begin(), list.end(), value);
-    if (it != list.end()) list.erase(it);
+    // From the back: a scene leaves last object first, so the value is found at (and erased from)
+    // the end and unloading stays linear in the number of colliders.
+    auto it = std::find(list.rbegin(), list.rend(), value);
+    if (it != list.rend()) list.erase(std::next(it).base());
 }
 
 } // namespace
