@@ -8,6 +8,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/math.h"
+#include "engine/core/transform.h"
 #include "engine/physics/vehicle.h"
 
 namespace engine {
@@ -23,6 +24,8 @@ inline btQuaternion bt(const Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w);
 inline btTransform bt(const Vec3& p, const Quat& q) { return btTransform(bt(q), bt(p)); }
 inline Vec3 vec(const btVector3& v) { return Vec3(v.x(), v.y(), v.z()); }
 inline Quat quat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+/// An object's world pose as Bullet holds it (no centre-of-mass shift).
+inline btTransform objectPose(const Transform& t) { return bt(t.position(), t.rotation()); }
 
 struct BodyState;
 
