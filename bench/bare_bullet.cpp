@@ -8,16 +8,13 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "bench/bullet_world.h"
 
 namespace bench {
 
 nlohmann::json bareBullet(int cars, const FrameRun& run) {
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity(btVector3(0, -9.81f, 0));
+    BulletWorld bullet;
+    btDiscreteDynamicsWorld& world = bullet.world;
 
     btBoxShape floorShape(btVector3(1000, 5, 1000));
     btRigidBody floor(btRigidBody::btRigidBodyConstructionInfo(0, nullptr, &floorShape));

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "bench/bench.h"
+#include "bench/bullet_world.h"
 #include "bench/city.h"
 
 namespace bench {
@@ -54,12 +55,8 @@ nlohmann::json fairBare(int cars, bool buildings, const FrameRun& run) {
         windowSeconds = kLightCyclesTimed * city.lightCycleSeconds();
     }
 
-    btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
-    btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    world.setGravity(btVector3(0, -9.81f, 0));
+    BulletWorld bullet;
+    btDiscreteDynamicsWorld& world = bullet.world;
 
     std::vector<std::unique_ptr<btCollisionShape>> shapes;
     std::vector<std::unique_ptr<btCollisionObject>> statics;
