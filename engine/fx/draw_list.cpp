@@ -27,6 +27,11 @@ bool sphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
     return true;
 }
 
+bool sphereTouchesBox(const Vec3& center, float radius, const Vec3& lo, const Vec3& hi) {
+    const Vec3 d = center - glm::clamp(center, lo, hi);
+    return glm::dot(d, d) < radius * radius;
+}
+
 DrawView DrawView::of(const Camera& camera, int width, int height) {
     DrawView v;
     const Mat4 proj =
@@ -95,6 +100,9 @@ void DrawList::build(const std::vector<MeshRenderer*>& renderers, const DrawView
         if (it.visible && view.pixelsPerMetre > 0 && it.viewDepth > it.radius &&
             it.radius * view.pixelsPerMetre < view.minPixels * it.viewDepth)
             it.visible = false;
+        it.pointLit = false;
+        for (int l = 0; l < view.pointLightCount && it.visible && !it.pointLit; ++l)
+            it.pointLit = sphereTouchesBox(Vec3(view.pointLights[l]), view.pointLights[l].w, it.lo, it.hi);
         const size_t index = items_.size();
         items_.push_back(it);
         if (!it.visible) {
@@ -111,10 +119,10 @@ void DrawList::build(const std::vector<MeshRenderer*>& renderers, const DrawView
 void DrawList::batch(std::vector<size_t>& order, bool opaque) {
     auto sameKind = [](const Item& a, const Item& b) {
         return a.renderer->mesh == b.renderer->mesh && textureOf(*a.renderer) == textureOf(*b.renderer) &&
-               a.mirrored == b.mirrored;
+               a.mirrored == b.mirrored && a.pointLit == b.pointLit;
     };
     if (opaque) {
-        // Group by mesh, texture and handedness, nearest first inside each group.
+        // Group by mesh, texture, handedness and point lighting, nearest first inside each group.
         std::sort(order.begin(), order.end(), [this](size_t ia, size_t ib) {
             const Item &a = items_[ia], &b = items_[ib];
             const uint64_t ma = a.renderer->mesh->id(), mb = b.renderer->mesh->id();
@@ -122,6 +130,7 @@ void DrawList::batch(std::vector<size_t>& order, bool opaque) {
             const TextureImage *ta = textureOf(*a.renderer), *tb = textureOf(*b.renderer);
             if (ta != tb) return std::less<const TextureImage*>()(ta, tb);
             if (a.mirrored != b.mirrored) return b.mirrored;
+            if (a.pointLit != b.pointLit) return b.pointLit;
             return a.viewDepth < b.viewDepth;
         });
     } else {
@@ -140,6 +149,7 @@ void DrawList::batch(std::vector<size_t>& order, bool opaque) {
         b.mesh = it.renderer->mesh.get();
         b.texture = textureOf(*it.renderer);
         b.mirrored = it.mirrored;
+        b.pointLit = it.pointLit;
         b.first = static_cast<uint32_t>(i);
         b.count = 1;
         runs_.push_back(b);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -55,6 +56,27 @@ struct Picture {
                 if (p[0] > 225 && p[1] > 225 && p[2] > 225) ++white;
             }
         return n ? static_cast<double>(white) / static_cast<double>(n) : 0;
+    }
+    /// Share of pixels burnt out to full white (every channel 250 or more) in the rectangle.
+    double burntShare(float x0, float y0, float x1, float y1) const {
+        size_t n = 0, burnt = 0;
+        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x, ++n) {
+                const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+                if (std::min({p[0], p[1], p[2]}) >= 250) ++burnt;
+            }
+        return n ? static_cast<double>(burnt) / static_cast<double>(n) : 0;
+    }
+    /// Distinct brightness levels of the light, nearly grey pixels (a white surface's shading).
+    size_t lightGreyLevels(float x0, float y0, float x1, float y1) const {
+        std::set<int> levels;
+        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
+                const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+                const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
+                if (lo > 150 && hi - lo < 30) levels.insert((p[0] + p[1] + p[2]) / 3);
+            }
+        return levels.size();
     }
 };
 
@@ -135,9 +157,10 @@ bool hasGl() {
 
 const std::string kStreet = SKYBUS_TESTS_DIR "/render/scenes/street.json";
 
-TEST_F(Screenshot, StreetSceneShowsSkyGroundModelsAndHudAtTwoSizes) {
+TEST_F(Screenshot, StreetSceneShowsSkyGroundModelsAndHudAtThreeSizes) {
     REQUIRE_GL();
-    for (const char* size : {"1280x720", "800x600"}) {
+    // 2400 x 1080 (a wide phone) also covers a 3D view drawn smaller and scaled up to the window.
+    for (const char* size : {"1280x720", "800x600", "2400x1080"}) {
         SCOPED_TRACE(size);
         Picture p;
         ASSERT_TRUE(shoot(kStreet, size, p));
@@ -153,6 +176,22 @@ TEST_F(Screenshot, StreetSceneShowsSkyGroundModelsAndHudAtTwoSizes) {
         EXPECT_GT(p.whiteShare(0.0f, 0.0f, 0.5f, 0.09f), 0.03);
         // The "GAS" control at the bottom right: its green face and the label on it.
         EXPECT_GT(p.colours(0.8f, 0.7f, 1.0f, 1.0f), 8u);
+    }
+}
+
+TEST_F(Screenshot, WhiteVehiclesAndTheFloorOfTheSelectionScreensKeepTheirShading) {
+    REQUIRE_GL();
+    // The white vehicle on its turntable in mid-picture and the pale floor to its left, in full
+    // sun (and the garage's lamps): shaded, not burnt out to one flat white.
+    for (const char* flow : {"primary", "alternate"}) {
+        SCOPED_TRACE(flow);
+        Picture p;
+        ASSERT_TRUE(shoot(std::string(flow) == "primary" ? "VehicleSelection" : "Garage", "1280x720", p, flow));
+        // Only its headlamps, lights themselves, are full white (a few per cent of the region; a
+        // burnt-out body in the sun was 8 to 19).
+        EXPECT_LT(p.burntShare(0.41f, 0.38f, 0.55f, 0.66f), 0.05) << "the vehicle";
+        EXPECT_GT(p.lightGreyLevels(0.41f, 0.38f, 0.55f, 0.66f), 25u) << "the vehicle";
+        EXPECT_LT(p.burntShare(0.0f, 0.5f, 0.18f, 0.8f), 0.01) << "the floor";
     }
 }
 
