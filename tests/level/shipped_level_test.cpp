@@ -2,7 +2,7 @@
 // meets it, level by level and with either bus: the boarding camera at the stops whatever the
 // frame time, the painted stop box that starts the boarding, the level-1 hints, the chosen bus
 // followed by every reference to "the player's vehicle", a won level that keeps its bus, and the
-// check mode's finish in place of the hospital.
+// check mode's finish in place of the hospital, and the sounds of the boarding and the rings.
 
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/fx/camera.h"
 #include "engine/physics/collider.h"
@@ -19,6 +21,7 @@
 #include "game/session.h"
 #include "level/ArrowDirection.h"
 #include "level/DocOffScript.h"
+#include "level/FirstBusCollider.h"
 #include "level/GameManager.h"
 #include "level/LevelComplete.h"
 #include "level/NursesOffScript.h"
@@ -263,6 +266,55 @@ TEST_F(ShippedLevel, CheckModeEndsAtTheFinishPadWithTheFadeAndTheWonPanel) {
     run(0.2);
     EXPECT_FALSE(obj(lvl(2) + "CheckMode").activeInHierarchy());
     EXPECT_TRUE(obj(lvl(2) + "HospitalStop").activeInHierarchy());
+}
+
+// The boarding chime sounds as each stop's passengers set off, and a whoosh as each ring is
+// flown through: on the effects volume, heard wherever the camera stands, and only then.
+TEST_F(ShippedLevel, BoardingAndRingsAreHeardAsTheyHappen) {
+    const auto voiceOf = [&](const std::string& path, const char* clip) -> const engine::AudioSystem::Voice* {
+        auto* source = obj(path).GetComponent<engine::AudioSource>();
+        if (!source) {
+            ADD_FAILURE() << "no sound on " << path;
+            return nullptr;
+        }
+        EXPECT_TRUE(source->clip && source->clip->name() == clip) << path;
+        EXPECT_EQ(source->mixGroup, "") << "effects volume: " << path;
+        EXPECT_EQ(source->spatialBlend, 0.0f) << path;
+        engine::AudioSystem* audio = engine::AudioSystem::get();
+        return audio ? audio->mainVoice(*source) : nullptr;
+    };
+    const float frame = 1 / 30.0f;
+    for (int level = 1; level <= LevelSelection::kLevelCount; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const int chosen = level % 2;
+        open(level, chosen, frame);
+        run(0.5, frame);
+        const std::string doctors = lvl(level) + "DoctorsStop/Doctors";
+        const std::string nurses = lvl(level) + "PatientStop/Nurses1";
+        EXPECT_EQ(voiceOf(doctors, "board_chime"), nullptr) << "silent until the bus stops";
+        GameManager::doctorsTriggerCounter = 2;
+        world.step(frame);
+        EXPECT_NE(voiceOf(doctors, "board_chime"), nullptr);
+        run(6, frame);
+        EXPECT_EQ(voiceOf(nurses, "board_chime"), nullptr);
+        GameManager::triggerCounter = 2;
+        world.step(frame);
+        EXPECT_NE(voiceOf(nurses, "board_chime"), nullptr);
+        if (level != 3 && level != 5) continue;
+        engine::Collider* busCollider = bus(chosen).GetComponentInChildren<engine::Collider>();
+        ASSERT_NE(busCollider, nullptr);
+        run(12, frame);
+        EXPECT_EQ(voiceOf(lvl(level) + "RingCam", "ring_pass"), nullptr);
+        comp<FirstBusCollider>(lvl(level) + "FirstRingGate").OnTriggerEnter(*busCollider);
+        world.step(frame);
+        EXPECT_NE(voiceOf(lvl(level) + "RingCam", "ring_pass"), nullptr);
+        run(16, frame); // the shot ends; the second ring leads to the hospital
+        const std::string finale = lvl(level) + "HospitalStop/FinaleCam";
+        EXPECT_EQ(voiceOf(finale, "ring_pass"), nullptr);
+        comp<SecondBusCollider>(lvl(level) + "HospitalStop/SecondRingGate").OnTriggerEnter(*busCollider);
+        world.step(frame);
+        EXPECT_NE(voiceOf(finale, "ring_pass"), nullptr);
+    }
 }
 
 // The tyre-shop sign by the start of level 1: the tyre turns flat against the board's face, its

@@ -11,6 +11,12 @@ from .city import (BUILDING_COLS, GRID)
 LANE = 3.0
 
 
+def moment_sound(clip, volume):
+    """Plays `clip` each time its object is switched on (the boarding walk, a ring's shot), on the
+    effects volume, heard the same wherever the camera is."""
+    return {"type": "AudioSource", "clip": clip, "volume": volume, "playOnAwake": True, "spatialBlend": 0}
+
+
 # avenue x, start z, doctors z, patient z, hospital kind, rings, slow-motion zone
 LEVELS = [
     dict(x=0, start=-185, doc=-120, pat=40, pad=False, rings=False, slow=False),
@@ -57,8 +63,10 @@ def level(i, L):
                                    "events": [{"time": 0.015, "method": "findCam"}]}]})
     doc.append(trigger("DoorEnd", [lx + 5.6, 1, dz + 8], [1.2, 2, 3], comps=doc_end))
     doc.append(person("WaitingDoctor", [lx + 9, 0.16, dz + 6], (0.95, 0.95, 0.97, 1), [0, -90, 0], tag="doc"))
+    # the chime: the bus stands where it counts, the doctors set off
     doc.append(walker("Doctors", [[lx + 10, 0.16, dz + 8], [lx + 4.2, 0.16, dz + 8]], 3.5,
-                      [(0.95, 0.95, 0.97, 1), (0.6, 0.85, 0.95, 1)], "doc2", count=2))
+                      [(0.95, 0.95, 0.97, 1), (0.6, 0.85, 0.95, 1)], "doc2", count=2,
+                      body_comps=[moment_sound("board_chime", 0.7)]))
     ch.append(obj("DoctorsStop", children=doc))
     # --- patient stop
     pz = L["pat"]
@@ -75,7 +83,8 @@ def level(i, L):
                        "flyButton": "Canvas/Controls/FlyButton", "player": "Vehicles/Bus0"}]))
     stretcher = [cube("Stretcher", [0, 0.9, 0.9], [0.7, 0.12, 2.0], mat(WHITE)),
                  person("Patient", [0, 0.95, 0.9], (0.55, 0.75, 0.95, 1), [-90, 0, 0])]
-    g1 = walker("Nurses1", [[lx + 12, 0.16, pz + 8], [lx + 7.6, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse1", count=2)
+    g1 = walker("Nurses1", [[lx + 12, 0.16, pz + 8], [lx + 7.6, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse1", count=2,
+                body_comps=[moment_sound("board_chime", 0.7)])
     g1["children"] += stretcher
     g2 = walker("Nurses2", [[lx + 7.4, 0.16, pz + 8], [lx + 4.2, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse2", count=2)
     g2["children"] += stretcher
@@ -174,7 +183,7 @@ def level(i, L):
         for c in civ: c["active"] = False
         cp = [lx + 30, 12, 190]
         ch.append(camera("RingCam", cp, look_at_euler(cp, rp), fov=55, depth=3, active=False,
-                         comps=[{"type": "Animation", "clip": "Shot",
+                         comps=[moment_sound("ring_pass", 0.8), {"type": "Animation", "clip": "Shot",
                                  "clips": [{"name": "Shot", "length": 15, "wrap": "Once",
                                             "tracks": [{"path": "", "position": [[0] + cp, [15, lx - 25, 20, 195]]},
                                                        {"path": "", "rotation": [[0] + look_at_euler(cp, rp), [15] + look_at_euler([lx - 25, 20, 195], rp)]}]}]}]))
@@ -188,7 +197,7 @@ def level(i, L):
         c2 = [hp[0] - 30, hp[1] + 10, hp[2] - 30]
         # the closing shot follows the bus in over the hospital (the scene's bus 0 stands for the chosen one)
         hos.append(camera("FinaleCam", c2, look_at_euler(c2, hp), fov=55, depth=3, active=False,
-                         comps=[{"type": "CameraFollow", "target": "Vehicles/Bus0", "distance": 22, "height": 9,
+                         comps=[moment_sound("ring_pass", 0.8), {"type": "CameraFollow", "target": "Vehicles/Bus0", "distance": 22, "height": 9,
                                  "heightDamping": 1.5, "rotationDamping": 1.5}]))
         hos.append(trigger("SecondRingGate", hp, hsize, comps=[{"type": "SecondBusCollider",
                           "Civilion": [P + "Civilians/Civilian%d" % k for k in range(6)], "AnimCam": P + "HospitalStop/FinaleCam",

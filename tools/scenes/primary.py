@@ -7,7 +7,7 @@ from .traffic import (traffic)
 from .props import (prop_sounds, props)
 from .levels import (LANE, LEVELS, fade_canvas, level)
 from .screens import (hud, level_selection, loading, mainmenu, story, vehicle_selection)
-from .sounds import (sounds)
+from .sounds import (mission_sounds, sounds)
 
 
 def gameplay():
@@ -75,4 +75,5 @@ def main():
         {"name": "StoryVehicleSelection", "file": "scenes/primary/vehicle_selection.json"},
         {"name": "Story", "file": "scenes/primary/story.json"}]})
     sounds()
+    mission_sounds()
     prop_sounds()
