@@ -60,6 +60,10 @@ int runAutoplay(const Options& o) {
         return 2;
     }
     if (!o.allLevels && !o.level) levels.resize(1);
+    if (o.checkMode && o.flow == "alternate") {
+        std::cerr << "autoplay: --mode check is a mode of the primary flow; the alternate flow has none\n";
+        return 2;
+    }
     using autoplay::Mistake;
     Mistake mistake = Mistake::None;
     if (o.botMistake == "hazard") mistake = Mistake::Hazard;
