@@ -88,6 +88,7 @@ void GameManager::Start() {
     if (level >= 1 && level <= kLevelCount) {
         timer = kCountdown[static_cast<size_t>(level - 1)];
         startTimer = true;
+        countdownStarted_ = true;
         placeVehicle(level);
         if (level == 1) setActive(startIns, true);
     }

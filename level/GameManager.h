@@ -63,6 +63,8 @@ public:
     void Update() override;
 
     void clickCall(const std::string& call);
+    /// The countdown was started on start (levels 1 to 5): only such a level can be won.
+    bool countdownStarted() const { return countdownStarted_; }
     void playerControllerOn(); ///< scheduled 0.03 s after load
     void camOff();             ///< scheduled 0.05 s after load
     void startInsFalse();      ///< scheduled 5 s after start
@@ -75,4 +77,6 @@ private:
     void activateChosenVehicle();
     void placeVehicle(int level);
     void leaveThroughLoading(int buildIndex);
+
+    bool countdownStarted_ = false;
 };

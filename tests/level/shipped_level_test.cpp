@@ -31,6 +31,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
 #include "menus/progress_keys.h"
+#include "vehicle/PlayerControls.h"
 
 namespace {
 
@@ -256,6 +257,12 @@ TEST_F(ShippedLevel, CheckModeEndsAtTheFinishPadWithTheFadeAndTheWonPanel) {
             EXPECT_FALSE(obj("Canvas/CompletePanel").activeSelf());
             run(6.2, frame);
             EXPECT_TRUE(obj("Canvas/CompletePanel").activeSelf());
+            EXPECT_TRUE(held(chosen));
+            // Landing and taking off again does not let the won bus go either.
+            auto& controls = comp<PlayerControls>("PlayerController");
+            controls.CarCuttonFn();
+            controls.FlyButton();
+            run(2, frame);
             EXPECT_TRUE(held(chosen));
             EXPECT_LT(glm::length(bus(chosen).transform().position() - at), 0.01f);
         }
