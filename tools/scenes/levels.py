@@ -208,14 +208,20 @@ def level(i, L):
     return obj("Level%d" % n, active=False, children=ch)
 
 
+def climb_out(L, lx):
+    """The bot's flight from the patient stop along the avenue to the river (through the ring)."""
+    fly = [[lx, 14, L["pat"] + 45], [lx, 18, 190]]
+    if L["rings"]:
+        fly.append([lx, 16, 215])
+    return fly
+
+
 def route(L, lx, hp):
     """Points the autoplay bot steers toward (docs/autoplay.md): Drive along the lane through both
     stops, then Flight: climb out along the avenue, over its end (and through the ring), and into
     the hospital zone from the south. No components: the game never reads them."""
     drive = [[lx, 0, L["doc"] + 8], [lx, 0, L["pat"] + 8]]
-    fly = [[lx, 14, L["pat"] + 45], [lx, 18, 190]]
-    if L["rings"]:
-        fly.append([lx, 16, 215])
+    fly = climb_out(L, lx)
     if L["pad"]:
         fly += [[hp[0], hp[1] + 2, 300], list(hp)]
     else:
@@ -271,14 +277,11 @@ def air_ambulance(fx):
 
 def check_mode(n, L, lx):
     """What check mode adds to level `n` (shown by GameManager in that mode, instead of the
-    hospital drop-off): the finish pad over the river, the airship it calls, and the flight the
+    hospital drop-off): the finish pad across the river, the airship it calls, and the flight the
     autoplay bot takes there after the patient is aboard."""
     P = "Levels/Level%d/" % n
     fx = lx
-    fly = [[lx, 14, L["pat"] + 45], [lx, 18, 190]]
-    if L["rings"]:
-        fly.append([lx, 16, 215])
-    fly += [[fx, 11, 238], [fx, 7, FINISH_Z]]
+    fly = climb_out(L, lx) + [[fx, 11, 238], [fx, 7, FINISH_Z]]
     route = obj("Route", children=[obj("Flight", children=[obj("F%d" % k, p) for k, p in enumerate(fly)])])
     return obj("CheckMode", active=False, children=[finish_pad(P, fx), air_ambulance(fx), route])
 
