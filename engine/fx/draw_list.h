@@ -60,6 +60,9 @@ struct DrawView {
     float pixelsPerMetre = 0;
     /// Objects whose radius covers fewer pixels than this are not drawn.
     float minPixels = 0.5f;
+    /// Curved primitives whose radius covers fewer pixels than this draw through their coarser
+    /// version (Mesh::shadowCaster), which departs from the true outline by under a pixel there.
+    float coarsePixels = 24;
     /// The point lights that light the view (xyz position, w range): objects they reach are
     /// batched apart from the rest, so only those pay for point lighting.
     const Vec4* pointLights = nullptr;
@@ -101,6 +104,7 @@ public:
 private:
     struct Item {
         const MeshRenderer* renderer;
+        const Mesh* drawn; // the renderer's mesh, or its coarser version when small on screen
         Mat4 model;
         Vec3 center; // world bounds
         float radius;

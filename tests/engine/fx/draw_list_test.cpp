@@ -264,6 +264,21 @@ TEST_F(DrawListTest, ObjectsAPointLightReachesBatchApartFromTheRest) {
     for (const DrawBatch& b : list.opaque()) EXPECT_FALSE(b.pointLit);
 }
 
+TEST_F(DrawListTest, CurvedPrimitivesSmallOnScreenDrawThroughTheirCoarseVersion) {
+    // At 1280 x 720 and 60 degrees a 0.5 m radius covers about 62 pixels at 5 m, 8 at 40 m.
+    add("Sphere", {0, 0, 5}, 0.1f);
+    add("Sphere", {1, 0, 40}, 0.2f);
+    add("Cube", {-1, 0, 40}, 0.3f); // has no coarser version
+    build();
+    const engine::Mesh& sphere = *engine::Mesh::find("Sphere");
+    const engine::Mesh& coarse = engine::Mesh::shadowCaster(sphere);
+    std::map<const engine::Mesh*, std::vector<float>> drawn;
+    for (const DrawBatch& b : list.opaque()) drawn[b.mesh] = tags(b);
+    EXPECT_EQ(drawn, (std::map<const engine::Mesh*, std::vector<float>>{
+                         {&sphere, {0.1f}}, {&coarse, {0.2f}}, {engine::Mesh::find("Cube").get(), {0.3f}}}));
+    EXPECT_EQ(list.stats().triangles, static_cast<long>((sphere.indices().size() + coarse.indices().size() + 36) / 3));
+}
+
 TEST_F(DrawListTest, LevelOneDrawsInAFewBatches) {
     // As if level 1's button had just been pressed.
     if (const engine::StaticInfo* s = engine::Registry::get().findStatic("LevelSelection.Levels"))

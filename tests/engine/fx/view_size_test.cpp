@@ -22,9 +22,9 @@ TEST(ViewSize, ALargeTargetGetsTheSameShapeWithinTheBudget) {
         {2400, 1080, 1280L * 720, 1431, 643},
         {1080, 2400, 1280L * 720, 643, 1431}, // a phone held upright
         {3840, 2160, 2560L * 1440, 2560, 1440},
-        {2400, 1080, 0, 2400, 1080},           // no budget
-        {0, -5, 1280L * 720, 1, 1},            // a minimised window
-        {100000, 1, 1000, 1000, 1},            // never below one pixel
+        {2400, 1080, 0, 2400, 1080}, // no budget
+        {0, -5, 1280L * 720, 1, 1},  // a minimised window
+        {100000, 1, 1000, 1000, 1},  // never below one pixel
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
