@@ -108,9 +108,11 @@ vec3 toneMap(vec3 c) {
 
 void main() {
     vec4 base = vColor * texture(uTex, vUv);
+    vec3 toCam = uCamPos - vWorldPos;
+    float camDist = length(toCam);
     float fog = 0.0;
     if (uFog.z > 0.5) {
-        fog = clamp((length(uCamPos - vWorldPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+        fog = clamp((camDist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
         // Past the fog's end nothing but the fog colour shows: skip the lighting.
         if (fog >= 1.0) {
             fragColor = vec4(uFogColor, base.a);
@@ -123,7 +125,7 @@ void main() {
         color = base.rgb + vEmission.rgb;
     } else {
         vec3 n = normalize(vNormal);
-        vec3 v = normalize(uCamPos - vWorldPos);
+        vec3 v = toCam / max(camDist, 1e-4);
         vec3 l = -uSunDir;
         float ndl = max(dot(n, l), 0.0);
         float sh = ndl > 0.0 ? sunShadow() : 1.0;
@@ -169,17 +171,17 @@ void main() { fragColor = vec4(1.0); }
 
 // A triangle that covers the screen, at the far plane; the colour comes from the view direction.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vFar; // the far plane's point under the pixel, homogeneous (linear across the screen)
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vFar;
 uniform vec3 uCamPos;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
@@ -189,8 +191,7 @@ uniform vec3 uSunColor;
 uniform int uSunDisk;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCamPos);
+    vec3 dir = normalize(vFar.xyz / vFar.w - uCamPos);
     float up = dir.y;
     vec3 c = up >= 0.0 ? mix(uHorizon, uSky, pow(clamp(up / 0.55, 0.0, 1.0), 0.7))
                        : mix(uHorizon, uGround, clamp(-up / 0.08, 0.0, 1.0));
