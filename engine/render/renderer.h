@@ -94,6 +94,8 @@ private:
     bool ensureShadowMap(int size);
     /// Makes the offscreen view target `width` x `height` (when it is not already).
     bool ensureViewTarget(int width, int height);
+    /// Draws the offscreen view (viewColor_) scaled up over the whole of `target`.
+    void presentView(const Target& target);
     /// The lit variant for a batch (point lights where they reach it, the sun's shadow if on).
     int litVariant(const DrawBatch& b, const Frame& f) const;
     /// What the shadow map's content depends on: the light's box and every caster's mesh and
