@@ -23,33 +23,46 @@ def leaderboard_object():
     return obj("Leaderboard", comps=[{"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID}])
 
 
-def settings(hud=False):
-    """The settings panel (music and effects volume, steer buttons or wheel) and the object that
-    runs it. On a level's HUD it also switches the steer buttons and the wheel."""
-    S = "Canvas/Settings"
-    def b(m): return [bind(S, "SettingsPanel", m)]
+def settings_rows(card, rows, host="Canvas/Settings"):
+    """The rows of a settings card, top to bottom at the given heights: "music" and "effects"
+    (sliders 0..100), "steer" (steer buttons or wheel) and "shadows" (on or off), each choice
+    marked under its button. Returns the row objects and the SettingsPanel's references."""
+    def b(m): return [bind(host, "SettingsPanel", m)]
     def slider(name, y):
         return obj(name, comps=[at(0.5, 0.5, 70, y, 340, 40), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
                                                                "wholeNumbers": True, "direction": "LeftToRight"}])
+    def cap(name, y, caption): return label(name, at(0.5, 0.5, -210, y, 200, 40), caption, 26, WHITE, "MiddleLeft")
     def mark(): return obj("Mark", comps=[at(0.5, 0, 0, -12, 150, 8), image(YELLOW, "rounded")])
-    card = [label("MusicCap", at(0.5, 0.5, -210, 85, 200, 40), "MUSIC", 26, WHITE, "MiddleLeft"),
-            slider("MusicSlider", 85),
-            label("EffectsCap", at(0.5, 0.5, -210, 25, 200, 40), "EFFECTS", 26, WHITE, "MiddleLeft"),
-            slider("EffectsSlider", 25),
-            label("SteerCap", at(0.5, 0.5, -210, -45, 200, 40), "STEER", 26, WHITE, "MiddleLeft"),
-            button("ButtonsMode", at(0.5, 0.5, -20, -45, 160, 56), "< >", b("ButtonsMode"), color=BLUE, size=26,
-                   children=[mark()]),
-            button("WheelMode", at(0.5, 0.5, 160, -45, 160, 56), "WHEEL", b("WheelMode"), color=BLUE, size=24,
-                   children=[mark()]),
-            button("DoneButton", at(0.5, 0, 0, 30, 220, 64), "OK", [bind("Canvas/SettingsPanel", "GameObject", "SetActive", False)],
-                   color=GREEN)]
+    def choice(name, x, y, caption, size):
+        return button(name, at(0.5, 0.5, x, y, 160, 56), caption, b(name), color=BLUE, size=size, children=[mark()])
+    objs, refs = [], {}
+    for row, y in rows:
+        if row in ("music", "effects"):
+            name = row.capitalize()
+            objs += [cap(name + "Cap", y, row.upper()), slider(name + "Slider", y)]
+            refs[row + "Slider"] = card + name + "Slider"
+        elif row == "steer":
+            objs += [cap("SteerCap", y, "STEER"), choice("ButtonsMode", -20, y, "< >", 26), choice("WheelMode", 160, y, "WHEEL", 24)]
+            refs.update(buttonsMark=card + "ButtonsMode/Mark", wheelMark=card + "WheelMode/Mark")
+        elif row == "shadows":
+            objs += [cap("ShadowsCap", y, "SHADOWS"), choice("ShadowsOn", -20, y, "ON", 26), choice("ShadowsOff", 160, y, "OFF", 26)]
+            refs.update(shadowsOnMark=card + "ShadowsOn/Mark", shadowsOffMark=card + "ShadowsOff/Mark")
+    return objs, refs
+
+
+def settings(controls=None):
+    """The settings panel (music and effects volume, steer buttons or wheel, shadows) and the
+    object that runs it. On a level's HUD (`controls`: the path of its touch controls) it also
+    switches the steer buttons and the wheel."""
     P = "Canvas/SettingsPanel/Card/"
-    comp = {"type": "SettingsPanel", "musicSlider": P + "MusicSlider", "effectsSlider": P + "EffectsSlider",
-            "buttonsMark": P + "ButtonsMode/Mark", "wheelMark": P + "WheelMode/Mark"}
-    if hud:
-        comp["buttonsControls"] = ["Canvas/Controls/CarButtons/Left", "Canvas/Controls/CarButtons/Right"]
-        comp["wheelControls"] = ["Canvas/Controls/CarButtons/Wheel"]
-    return [obj("Settings", comps=[comp]), panel("SettingsPanel", card, title="SETTINGS", h=420)]
+    rows, comp = settings_rows(P, [("music", 110), ("effects", 50), ("steer", -20), ("shadows", -95)])
+    done = button("DoneButton", at(0.5, 0, 0, 30, 220, 64), "OK", [bind("Canvas/SettingsPanel", "GameObject", "SetActive", False)],
+                  color=GREEN)
+    comp["type"] = "SettingsPanel"
+    if controls:
+        comp["buttonsControls"] = [controls + "/CarButtons/Left", controls + "/CarButtons/Right"]
+        comp["wheelControls"] = [controls + "/CarButtons/Wheel"]
+    return [obj("Settings", comps=[comp]), panel("SettingsPanel", rows + [done], title="SETTINGS", w=720, h=480)]
 
 
 def open_settings():
@@ -143,7 +156,7 @@ def hud():
                                    pbtn("RestartButton", "RETRY", "restart", 100, BLUE), pbtn("HomeButton", "HOME", "home", -100, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     stingers(done, failed)
-    return canvas([top, controls, flight] + instr + [paused, done, failed, leaderboard_object()] + settings(hud=True))
+    return canvas([top, controls, flight] + instr + [paused, done, failed, leaderboard_object()] + settings("Canvas/Controls"))
 
 
 def stingers(won, lost):
@@ -317,7 +330,9 @@ def level_hud():
         return button(name, at(0.5, 0, x, 50, w, 70), caption, g(m), color=col, size=26)
     paused = panel("PausePanel", [label("Sub", at(0.5, 0.5, 0, 50, 520, 60), "The city can wait a moment.", 28, (0.8, 0.9, 1, 1), bold=False),
                                   pbtn("ResumeButton", "RESUME", "Pause", -210, GREEN), pbtn("RestartButton", "RESTART", "Restart", 0, BLUE),
-                                  pbtn("HomeButton", "MENU", "mainmenu", 210, GREY)], title="PAUSED")
+                                  pbtn("HomeButton", "MENU", "mainmenu", 210, GREY),
+                                  button("SettingsButton", at(0.5, 0.5, 0, -25, 240, 56), "SETTINGS", open_settings(), color=PURPLE, size=24)],
+                   title="PAUSED")
     done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, -5, 560, 60), "You made it in time!", 34, YELLOW),
                                    pbtn("NextButton", "LEVELS", "Next", 210, GREEN), pbtn("RestartButton", "REPLAY", "Restart", 0, BLUE),
                                    pbtn("HomeButton", "MENU", "mainmenu", -210, GREY),
@@ -327,7 +342,7 @@ def level_hud():
                                  pbtn("RestartButton", "RETRY", "Restart", 110, BLUE), pbtn("HomeButton", "LEVELS", "Next", -110, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     stingers(done, failed)
-    return canvas([top, paused, done, failed], order=3)
+    return canvas([top, paused, done, failed] + settings("Controls"), order=3)
 
 
 def menu_backdrop(cam_pos, target, car=0):
@@ -377,14 +392,20 @@ def alt_mainmenu():
         button("OtherGame1", at(1, 0, -280, 90, 160, 70), "HARBOUR", b("openOtherGame", 0), color=PURPLE, size=20),
         button("OtherGame2", at(1, 0, -100, 90, 160, 70), "MOUNTAIN", b("openOtherGame", 1), color=PURPLE, size=20),
     ])
+    C = "Canvas/SettingPanel/Card/"
+    rows, comp = settings_rows(C, [("music", 80), ("effects", 25), ("steer", -30), ("shadows", -100)])
+    comp["type"] = "SettingsPanel"
+    def foot(name, x, caption, m, col, size=22):
+        return button(name, at(0.5, 0, x, 25, 170, 60), caption, b(m), color=col, size=size)
     settings = panel("SettingPanel", [
-        label("SoundCap", at(0.5, 0.5, -110, 70, 200, 60), "SOUND", 30, WHITE),
-        button("SoundOffButton", at(0.5, 0.5, 90, 70, 200, 70), "ON", b("soundonandoff"), color=GREEN, size=28),
-        button("SoundOnButton", at(0.5, 0.5, 90, 70, 200, 70), "OFF", b("soundonandoff"), color=GREY, size=28, active=False),
-        button("RateButton", at(0.5, 0.5, -200, -30, 180, 66), "RATE US", b("Rateuss"), color=BLUE, size=22),
-        button("MoreButton", at(0.5, 0.5, 0, -30, 180, 66), "MORE GAMES", b("Moregamess"), color=BLUE, size=20),
-        button("PolicyButton", at(0.5, 0.5, 200, -30, 180, 66), "PRIVACY", b("PrivacyPolicy"), color=BLUE, size=22),
-        button("BackButton", at(0.5, 0, 0, 40, 220, 66), "BACK", b("Settingbackbtn"), color=GREY, size=26)], title="SETTINGS", h=420)
+        label("SoundCap", at(0.5, 0.5, -210, 135, 200, 40), "SOUND", 26, WHITE, "MiddleLeft"),
+        button("SoundOffButton", at(0.5, 0.5, -20, 135, 160, 56), "ON", b("soundonandoff"), color=GREEN, size=26),
+        button("SoundOnButton", at(0.5, 0.5, -20, 135, 160, 56), "OFF", b("soundonandoff"), color=GREY, size=26, active=False)]
+        + rows + [
+        foot("RateButton", -285, "RATE US", "Rateuss", BLUE),
+        foot("MoreButton", -95, "MORE GAMES", "Moregamess", BLUE, size=20),
+        foot("PolicyButton", 95, "PRIVACY", "PrivacyPolicy", BLUE),
+        foot("BackButton", 285, "BACK", "Settingbackbtn", GREY)], title="SETTINGS", w=780, h=540)
     privacy = panel("PrivacyPanel", [
         label("Body", at(0.5, 0.5, 0, 30, 560, 180), "Your progress stays on this device. Ads may use an advertising id.", 26, WHITE, bold=False),
         button("ReadButton", at(0.5, 0, -130, 40, 220, 70), "READ POLICY", b("PrivacyPolicy"), color=BLUE, size=24),
@@ -392,7 +413,7 @@ def alt_mainmenu():
     exitp = panel("ExitPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 100), "Leave Skybus Rescue?", 32, WHITE),
                                 button("YesButton", at(0.5, 0, -130, 40, 220, 70), "YES", b("exitYes"), color=RED),
                                 button("NoButton", at(0.5, 0, 130, 40, 220, 70), "NO", b("NoExitbtnfn"), color=GREEN)], title="EXIT", h=320)
-    objs.append(canvas([main, settings, privacy, exitp]))
+    objs.append(canvas([main, settings, privacy, exitp, obj("Settings", comps=[comp])]))
     return {"objects": objs}
 
 
