@@ -27,8 +27,8 @@ Session::Session(const SessionOptions& options) : options_(options) {
                                                                                        : options_.dataDir);
     world_ = std::make_unique<engine::World>();
     world_->setStore(store_.get());
-    SettingsPanel::applyStoredSettings(); // the player's volumes and graphics from the first frame on (the new world is
-                                          // current)
+    // The player's volumes and graphics hold from the first frame on (the new world is current).
+    SettingsPanel::applyStoredSettings();
     world_->setAssetsRoot(options_.assets);
     engine::installEngineServices(*world_);
     world_->setBuildList(engine::BuildList::load(options_.assets, options_.flow));
