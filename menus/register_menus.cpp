@@ -12,6 +12,7 @@
 #include "menus/Mainmenu_alt.h"
 #include "menus/ModeSelection.h"
 #include "menus/SettingsPanel.h"
+#include "menus/ShowcaseTurn.h"
 #include "menus/musicDonotDestroy.h"
 
 namespace game {
@@ -30,6 +31,7 @@ void registerMenusTypes() {
     r.add<HudCountdown>("HudCountdown");
     r.add<SettingsPanel>("SettingsPanel");
     r.add<LoadingBar>("LoadingBar");
+    r.add<ShowcaseTurn>("ShowcaseTurn");
 }
 
 } // namespace game

@@ -91,6 +91,24 @@ const ExtraState kExtraStates[] = {
      {{"Canvas/SelectButton", false}, {"Canvas/BuyButton", true}}},
 };
 
+/// A screen state a player reaches by browsing: `tap` pressed `times` times, then `back` as often.
+struct BrowseState {
+    const char* flow;
+    const char* scene;
+    const char* tap;
+    const char* back;
+    int times;
+};
+// flow         screen              forward                  back                    taps
+const BrowseState kBrowseStates[] = {
+    {"primary", "VehicleSelection", "Canvas/NextButton", "Canvas/PrevButton", 1},
+    {"alternate", "Garage", "Canvas/NextCarButton", "Canvas/PrevButton", 1},
+    {"alternate", "Garage", "Canvas/NextCarButton", "Canvas/PrevButton", 2},
+    {"alternate", "Garage", "Canvas/NextCarButton", "Canvas/PrevButton", 3},
+    {"alternate", "Garage", "Canvas/NextCarButton", "Canvas/PrevButton", 4},
+    {"alternate", "Garage", "Canvas/NextCarButton", "Canvas/PrevButton", 5},
+};
+
 /// One thing a player sees: a text (its ink, not its whole rectangle) or a control.
 struct Item {
     std::string path;
@@ -276,6 +294,20 @@ protected:
                 check(w, shape, flow + " " + scene + " " + e.name);
                 for (const Tweak& t : e.tweaks)
                     if (GameObject* o = w.findPath(t.path)) o->SetActive(!t.active);
+            }
+            for (const BrowseState& b : kBrowseStates) {
+                if (flow != b.flow || scene != b.scene) continue;
+                auto tap = [&](const char* path) {
+                    GameObject* o = w.findPath(path);
+                    ASSERT_TRUE(o && o->GetComponent<engine::Button>()) << "no button " << path;
+                    for (int i = 0; i < b.times; ++i) {
+                        engine::UiSystem::click(*o->GetComponent<engine::Button>());
+                        w.step(0.02f);
+                    }
+                };
+                tap(b.tap);
+                check(w, shape, flow + " " + scene + " after " + std::to_string(b.times) + " x " + b.tap);
+                tap(b.back);
             }
         }
         // Upright: the turn-device card alone.

@@ -2,6 +2,8 @@
 the story, the gameplay HUD with its touch controls and panels. `alt_*` builders are the
 alternate flow's.
 """
+import math
+
 from .builders import (BLUE, GREEN, GREY, ORANGE, PURPLE, RED, WHITE, YELLOW, at, bind, button,
     camera, canvas, cube, fill, image, label, look, look_at_euler, mat, mr, obj, panel, rect, rng,
     text)
@@ -238,18 +240,78 @@ def mainmenu():
     return {"objects": objs}
 
 
+def showroom(radius, height, wall, cam_pos, target, stripe=None):
+    """A closed room round the turntable, so the orbiting showcase camera meets a wall or the floor
+    in every direction at every screen shape, and the camera rig: `Showcase` at the turntable's
+    centre with the CameraOrbit (edge pan and zoom off: taps near the screen's edges and a wheel
+    must not carry the camera away from the vehicle) that ShowcaseTurn turns slowly, and the camera
+    as its child looking at `target`. The walls cast no shadow over the floor."""
+    objs = [obj("Floor", scale=[radius / 4, 1, radius / 4], comps=[mr("Plane", mat(base="Concrete", textureScale=[10, 10]))])]
+    for name, pos, size in (("Backwall", [0, height / 2, radius], [2 * radius + 2, height, 1]),
+                            ("Frontwall", [0, height / 2, -radius], [2 * radius + 2, height, 1]),
+                            ("Leftwall", [-radius, height / 2, 0], [1, height, 2 * radius + 2]),
+                            ("Rightwall", [radius, height / 2, 0], [1, height, 2 * radius + 2])):
+        w = cube(name, pos, size, wall)
+        w["components"][0]["castShadows"] = False
+        objs.append(w)
+        if stripe:
+            # a band along the wall's inner face
+            inset = [c - 0.6 if c == radius else c + 0.6 if c == -radius else c for c in (pos[0], 3, pos[2])]
+            band = cube(name + "Stripe", inset, [size[0] if size[0] > 1 else 0.2, 0.4, size[2] if size[2] > 1 else 0.2], stripe)
+            band["components"][0]["castShadows"] = False
+            objs.append(band)
+    cam = camera("Main Camera", cam_pos, look_at_euler(cam_pos, target), fov=50, tag="MainCamera")
+    rig = obj("Showcase", comps=[{"type": "CameraOrbit", "edge_threshold": 0, "zoom_speed": 0, "speed": 0, "speed_x": 60},
+                                 {"type": "ShowcaseTurn", "orbit": "Showcase", "degreesPerSecond": 6}], children=[cam])
+    return objs + [rig]
+
+
+def vehicle_card(name, good, stats, price, r):
+    """What a player reads while browsing a vehicle: its name, what it is good at, its figures
+    and price. Rides with its model on a canvas of its own, so it changes as the player browses."""
+    card = obj("Info", comps=[r, image((0.05, 0.1, 0.2, 0.94), "rounded")],
+               children=[label("Name", at(0, 1, 16, -8, 220, 36), name.upper(), 24, YELLOW, "MiddleLeft"),
+                         label("Price", at(1, 1, -16, -8, 110, 36), price, 18, WHITE, "MiddleRight", bold=False),
+                         label("GoodAt", at(0.5, 0.5, 0, 4, 336, 56), good, 19, WHITE, bold=False),
+                         label("Stats", at(0.5, 0, 0, 8, 336, 28), stats, 18, (0.8, 0.9, 1, 1))])
+    return canvas([card], name="InfoCanvas", order=1)
+
+
+def stars(n):
+    return "%d/5" % max(1, min(5, n))
+
+
+# The primary flow's two skybuses: the prefabs' mass (kg), wheel radius (m) and tyre grip.
+SKYBUSES = [dict(name="City Skybus", good="Heavy and steady: big wheels ride over kerbs and bumps", mass=1300, r=0.6, grip=1.3,
+                 price="FREE"),
+            dict(name="Swift Skybus", good="Light and nimble: quick off the lights, tight in the turns", mass=950, r=0.5, grip=1.6,
+                 price="500 COINS")]
+
+
+def half_up(x):
+    return int(math.floor(x + 0.5 + 1e-6))
+
+
+def pickup_stars(mass):
+    """Every vehicle pulls with the same motor, so the lighter one picks up speed quicker."""
+    return half_up(5 - 3 * (mass - 900) / 400.0)
+
+
+def grip_stars(grip):
+    return half_up((grip - 1.4) * 10)
+
+
 def vehicle_selection():
     objs = look()
-    objs.append(camera("Main Camera", [0, 4.5, -15], look_at_euler([0, 4.5, -15], [0, 1.8, 0]), fov=50, tag="MainCamera"))
-    objs.append(obj("Floor", scale=[6, 1, 6], comps=[mr("Plane", mat(base="Concrete", textureScale=[8, 8]))]))
+    objs += showroom(24, 20, mat((0.1, 0.16, 0.3, 1), base="Building", textureScale=[10, 3]), [0, 4.5, -15], [0, 1.8, 0])
     objs.append(obj("Turntable", [0, 0.05, 0], scale=[14, 0.1, 14], comps=[mr("Cylinder", mat((0.2, 0.25, 0.35, 1), smoothness=0.8))]))
-    objs.append(cube("Backwall", [0, 8, 18], [60, 16, 1], mat((0.1, 0.16, 0.3, 1), base="Building", textureScale=[10, 3])))
-    spin = {"type": "Animation", "clip": "Spin", "clips": [{"name": "Spin", "length": 20, "wrap": "Loop",
-            "tracks": [{"path": "", "rotation": [[0, 0, 150, 0], [10, 0, 330, 0], [20, 0, 510, 0]]}]}]}
-    objs.append(obj("Showroom", [0, 0.1, 0], children=[
-        obj("Bus0", [0, 0, 0], [0, 150, 0], comps=[spin], children=bus_model((0.98, 0.98, 1, 1), (0.9, 0.12, 0.12, 1), 0.6)),
-        obj("Bus1", [0, 0, 0], [0, 150, 0], comps=[spin], children=bus_model((0.95, 0.75, 0.1, 1), (0.1, 0.3, 0.8, 1), 0.5, long=8.0)),
-    ]))
+    looks = [((0.98, 0.98, 1, 1), (0.9, 0.12, 0.12, 1), 0.6, 9.0), ((0.95, 0.75, 0.1, 1), (0.1, 0.3, 0.8, 1), 0.5, 8.0)]
+    show = []
+    for k, (v, (body, stripe, radius, long)) in enumerate(zip(SKYBUSES, looks)):
+        stats = "PICK-UP %s   GRIP %s" % (stars(pickup_stars(v["mass"])), stars(grip_stars(v["grip"])))
+        card = vehicle_card(v["name"], v["good"], stats, v["price"], at(1, 0, -30, 40, 370, 150))
+        show.append(obj("Bus%d" % k, [0, 0, 0], [0, 150, 0], children=bus_model(body, stripe, radius, long=long) + [card]))
+    objs.append(obj("Showroom", [0, 0.1, 0], children=show))
     B = "SelectionManager"
     def b(m): return [bind(B, "BikeSelection", m)]
     objs.append(obj(B, comps=[{"type": "BikeSelection", "vehicles": ["Showroom/Bus0", "Showroom/Bus1"],
@@ -419,26 +481,17 @@ def alt_mainmenu():
 
 def garage(title="GARAGE"):
     objs = look(sky=(0.2, 0.25, 0.4, 1), horizon=(0.55, 0.6, 0.75, 1), fog=False)
-    objs.append(camera("Main Camera", [0, 2.6, -8.5], look_at_euler([0, 2.6, -8.5], [0, 0.9, 0]), fov=50, tag="MainCamera"))
-    objs.append(obj("Floor", scale=[6, 1, 6], comps=[mr("Plane", mat(base="Concrete", textureScale=[8, 8]))]))
+    objs += showroom(18, 14, mat((0.12, 0.14, 0.22, 1), base="Brick", textureScale=[12, 3]), [0, 2.6, -8.5], [0, 0.9, 0],
+                     stripe=mat(ORANGE, emission=[0.5, 0.3, 0, 1]))
     objs.append(obj("Turntable", [0, 0.05, 0], scale=[8, 0.1, 8], comps=[mr("Cylinder", mat((0.2, 0.25, 0.35, 1), smoothness=0.8))]))
-    objs.append(cube("Backwall", [0, 6, 12], [50, 12, 1], mat((0.12, 0.14, 0.22, 1), base="Brick", textureScale=[12, 3])))
-    objs.append(cube("Stripe", [0, 3, 11.4], [50, 0.4, 0.2], mat(ORANGE, emission=[0.5, 0.3, 0, 1])))
     for k, x in enumerate((-6, 6)):
         objs.append(obj("Lamp%d" % k, [x, 5, -2], comps=[{"type": "Light", "lightType": "Point", "color": [1, 0.9, 0.75, 1],
                                                           "intensity": 1.6, "range": 14}]))
-    spin = {"type": "Animation", "clip": "Spin", "clips": [{"name": "Spin", "length": 20, "wrap": "Loop",
-            "tracks": [{"path": "", "rotation": [[0, 0, 150, 0], [10, 0, 330, 0], [20, 0, 510, 0]]}]}]}
     show = []
     for k, c in enumerate(CARS):
-        # the info card rides with its model (shown and hidden with it), on its own canvas
-        stats = "SPEED %s   GRIP %s" % ("*" * (3 + (k % 3)), "*" * int(round(c["grip"] * 2.5)))
-        card = obj("Info", comps=[at(0, 1, 30, -110, 320, 140), image((0.05, 0.1, 0.2, 0.94), "rounded")],
-                   children=[label("Name", at(0.5, 1, 0, -10, 300, 40), c["name"].upper(), 28, YELLOW),
-                             label("Price", at(0.5, 0.5, 0, -2, 300, 30), "FREE" if k == 0 else "PRICE %d" % PRICES[k], 22, WHITE),
-                             label("Stats", at(0.5, 0, 0, 12, 300, 30), stats, 20, (0.8, 0.9, 1, 1), bold=False)])
-        show.append(obj("Car%d" % (k + 1), [0, 0, 0], [0, 150, 0], comps=[spin], active=(k == 0),
-                        children=car_model(c) + [canvas([card], name="InfoCanvas", order=1)]))
+        stats = "PICK-UP %s   GRIP %s" % (stars(pickup_stars(c["mass"])), stars(grip_stars(c["grip"])))
+        card = vehicle_card(c["name"], c["good"], stats, "FREE" if k == 0 else "PRICE %d" % PRICES[k], at(0, 1, 30, -110, 370, 150))
+        show.append(obj("Car%d" % (k + 1), [0, 0, 0], [0, 150, 0], active=(k == 0), children=car_model(c) + [card]))
     objs.append(obj("Showroom", [0, 0.1, 0], children=show))
     G = "GarageManager"
     def b(m, arg=None): return [bind(G, "Garage", m, arg)]
