@@ -104,7 +104,7 @@ const Showcase kShowcases[] = {{"primary", 2}, {"alternate", 2}};
 
 struct Pace {
     const char* name;
-    float dt;       ///< 0: irregular
+    float dt; ///< 0: irregular
     unsigned seed;
 };
 const Pace kPaces[] = {{"60 fps", 1.0f / 60, 0}, {"30 fps", 1.0f / 30, 0}, {"irregular with hitches", 0, 7}};
@@ -131,7 +131,7 @@ TEST(SelectionScreens, TheShowcaseCameraCirclesTheVehicleInsideTheRoom) {
                 if (dt == 0) {
                     rng = rng * 1103515245u + 12345u;
                     dt = 0.010f + static_cast<float>((rng >> 16) % 41) / 1000.0f; // 10 to 50 ms
-                    if (++frame % 97 == 0) dt = 0.25f;                              // a hitch
+                    if (++frame % 97 == 0) dt = 0.25f;                            // a hitch
                 }
                 w.step(dt);
                 elapsed += engine::Time::deltaTime();

@@ -169,9 +169,12 @@ def stingers(won, lost):
 
 def backdrop(cam_pos, target, with_bus=True):
     objs = look()
+    # Below the horizon the sky is the fog's colour, so the fogged far ground runs into it unbroken.
+    objs[0]["components"][0]["groundColor"] = objs[0]["components"][0]["horizonColor"]
     objs.append(camera("Main Camera", cam_pos, look_at_euler(cam_pos, target), fov=55, tag="MainCamera",
                        comps=[{"type": "AudioListener"}]))
-    objs.append(obj("Ground", scale=[30, 1, 30], comps=[mr("Plane", mat(base="Grass", textureScale=[15, 15]))]))
+    # far past the fog's end, so no screen shape sees where the ground stops
+    objs.append(obj("Ground", scale=[220, 1, 220], comps=[mr("Plane", mat(base="Grass", textureScale=[110, 110]))]))
     objs.append(road_segment("Road", 0, -150, 0, 150))
     for k in range(10):
         z = -60 + k * 24
