@@ -279,11 +279,17 @@ protected:
             resize(w, shape);
             for (int i = 0; i < 25; ++i) w.step(0.02f); // the HUD's controls show 0.1 s in
             check(w, shape, flow + " " + scene);
+            bool settingsLooked = false;
             for (GameObject* p : panels(w)) {
                 p->SetActive(true);
                 w.step(0.02f);
                 check(w, shape, flow + " " + scene + " with " + p->path());
+                settingsLooked = settingsLooked || w.findPath(p->path() + "/Card/ShadowsOn");
                 p->SetActive(false);
+            }
+            // The main menus and the levels' pause panels open the settings: their card is looked at.
+            if (scene == "Mainmenu" || scene == "scene1") {
+                EXPECT_TRUE(settingsLooked) << flow << " " << scene << ": no settings panel among the panels";
             }
             for (const ExtraState& e : kExtraStates) {
                 if (flow != e.flow || scene != e.scene) continue;

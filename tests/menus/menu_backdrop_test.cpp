@@ -114,8 +114,7 @@ TEST_P(MenuBackdrop, EveryRayMeetsTheSceneAtEveryShape) {
                         first = "pixel (" + std::to_string(static_cast<int>(px.x)) + ", " +
                                 std::to_string(static_cast<int>(px.y)) + "): " + miss;
                 }
-            EXPECT_EQ(misses, 0) << where << " after " << seconds << " s: " << misses << " rays miss, first "
-                                 << first;
+            EXPECT_EQ(misses, 0) << where << " after " << seconds << " s: " << misses << " rays miss, first " << first;
         }
     }
 }

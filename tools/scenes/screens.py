@@ -567,7 +567,7 @@ def story():
     objs.append(canvas([
         obj("Shade", comps=[fill(), image((0.02, 0.03, 0.08, 0.72))]),
         label("Title", at(0.5, 1, 0, -70, 900, 80), "THE NIGHT OF THE STORM", 48, YELLOW),
-        obj("Story", comps=[at(0.5, 0.5, 0, -20, 900, 420), text(STORY, 30, WHITE, "UpperLeft", bold=False),
+        obj("Story", comps=[at(0.5, 0.5, 0, -40, 900, 400), text(STORY, 30, WHITE, "UpperLeft", bold=False),
                             {"type": "AudioSource", "playOnAwake": False, "volume": 0.35},
                             {"type": "TextScript", "letterPause": 0.02, "sound": "type_click"}]),
         obj("Fade", comps=[fill(), image((0, 0, 0, 1)), animator, {"type": "SwitchWarScene", "animator": "Canvas/Fade", "story": "Canvas/Story"}]),
