@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/store/store.h"
+#include "tests/render/frame_stats_line.h"
 
 namespace {
 
@@ -49,18 +49,11 @@ TEST(ShadowSetting, TheStoredChoiceDecidesWhetherTheShadowMapIsDrawn) {
         const std::string text((std::istreambuf_iterator<char>(in)), {});
         if (WIFEXITED(status) && WEXITSTATUS(status) == 3) GTEST_SKIP() << "no GL context: " << text;
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.scene << ": " << text;
-        const size_t tail = text.find("; last frame ");
-        ASSERT_NE(tail, std::string::npos) << text;
-        int draws = -1, shadowDraws = -1, culled = -1;
-        long triangles = -1, shadowTriangles = -1;
-        ASSERT_EQ(std::sscanf(text.c_str() + tail,
-                              "; last frame %d draws, %d shadow draws, %d culled, %ld triangles, %ld shadow triangles",
-                              &draws, &shadowDraws, &culled, &triangles, &shadowTriangles),
-                  5)
-            << text;
-        EXPECT_GT(draws, 0) << c.scene;
-        if (c.shadowsDrawn) EXPECT_GT(shadowTriangles, 0) << c.scene << ": " << text;
-        else EXPECT_EQ(shadowTriangles + shadowDraws, 0) << c.scene << " with shadows off: " << text;
+        render_test::LastFrame last;
+        ASSERT_TRUE(render_test::parseLastFrame(text, last)) << text;
+        EXPECT_GT(last.draws, 0) << c.scene;
+        if (c.shadowsDrawn) EXPECT_GT(last.shadowTriangles, 0) << c.scene << ": " << text;
+        else EXPECT_EQ(last.shadowTriangles + last.shadowDraws, 0) << c.scene << " with shadows off: " << text;
     }
     std::error_code ec;
     fs::remove_all(dir, ec);
