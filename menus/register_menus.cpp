@@ -11,6 +11,7 @@
 #include "menus/MainMenu.h"
 #include "menus/Mainmenu_alt.h"
 #include "menus/ModeSelection.h"
+#include "menus/PriceTag.h"
 #include "menus/SettingsPanel.h"
 #include "menus/ShowcaseTurn.h"
 #include "menus/musicDonotDestroy.h"
@@ -32,6 +33,7 @@ void registerMenusTypes() {
     r.add<SettingsPanel>("SettingsPanel");
     r.add<LoadingBar>("LoadingBar");
     r.add<ShowcaseTurn>("ShowcaseTurn");
+    r.add<PriceTag>("PriceTag");
 }
 
 } // namespace game

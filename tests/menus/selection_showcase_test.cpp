@@ -96,6 +96,44 @@ TEST(SelectionScreens, TheCardNamesTheVehicleShownAndWhatItIsGoodAt) {
     }
 }
 
+struct Sale {
+    const char* flow;
+    const char* balanceKey;
+    int balance;
+    const char* nextButton;
+    const char* buyButton;
+    const char* priceText; ///< the card's price line of the vehicle for sale
+    const char* price;     ///< what it reads before the purchase
+};
+// flow         balance          the ">" button            buy                the card's price line before
+const Sale kSales[] = {
+    {"primary", "coin", 500, "Canvas/NextButton", "Canvas/BuyButton", "Showroom/Bus1/InfoCanvas/Info/Price",
+     "500 COINS"},
+    {"alternate", "SCORE", 0, "Canvas/NextCarButton", "Canvas/Buy2", "Showroom/Car2/InfoCanvas/Info/Price",
+     "PRICE 1000"},
+};
+
+TEST(SelectionScreens, TheCardSaysOwnedOnceTheVehicleIsBought) {
+    for (const Sale& c : kSales) {
+        auto session = openScreen(c.flow, 2);
+        engine::World& w = session->world();
+        if (c.balance) session->store().SetInt(c.balanceKey, c.balance); // the garage fills its own
+        auto tap = [&](const char* path) {
+            GameObject* b = w.findPath(path);
+            ASSERT_TRUE(b && engine::UiSystem::click(*b->GetComponent<engine::Button>())) << c.flow << " " << path;
+            w.step(1.0f / 60);
+        };
+        tap(c.nextButton);
+        EXPECT_EQ(visibleTexts(w).count(c.price), 1u) << c.flow;
+        tap(c.buyButton);
+        w.step(1.0f / 60);
+        const GameObject* line = w.findPath(c.priceText);
+        ASSERT_NE(line, nullptr) << c.flow;
+        EXPECT_EQ(line->GetComponent<engine::Text>()->text, "OWNED") << c.flow;
+        EXPECT_EQ(visibleTexts(w).count(c.price), 0u) << c.flow;
+    }
+}
+
 struct Showcase {
     const char* flow;
     int index;

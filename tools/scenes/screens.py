@@ -269,12 +269,17 @@ def showroom(radius, height, wall, cam_pos, target, stripe=None):
     return objs + [rig]
 
 
-def vehicle_card(name, good, stats, price, r):
+def vehicle_card(name, good, stats, price, r, owned=None):
     """What a player reads while browsing a vehicle: its name, what it is good at, its figures
-    and price. Rides with its model on a canvas of its own, so it changes as the player browses."""
+    and price ("OWNED" once the vehicle is bought). Rides with its model on a canvas of its own, so
+    it changes as the player browses. `owned`: the owned flag and the path of the vehicle's object."""
+    price_tag = label("Price", at(1, 1, -16, -8, 110, 36), price, 18, WHITE, "MiddleRight", bold=False)
+    if owned:
+        flag, vehicle = owned
+        price_tag["components"].append({"type": "PriceTag", "label": vehicle + "/InfoCanvas/Info/Price", "ownedFlag": flag})
     card = obj("Info", comps=[r, image((0.05, 0.1, 0.2, 0.94), "rounded")],
                children=[label("Name", at(0, 1, 16, -8, 220, 36), name.upper(), 24, YELLOW, "MiddleLeft"),
-                         label("Price", at(1, 1, -16, -8, 110, 36), price, 18, WHITE, "MiddleRight", bold=False),
+                         price_tag,
                          label("GoodAt", at(0.5, 0.5, 0, 4, 336, 56), good, 19, WHITE, bold=False),
                          label("Stats", at(0.5, 0, 0, 8, 336, 28), stats, 18, (0.8, 0.9, 1, 1))])
     return canvas([card], name="InfoCanvas", order=1)
@@ -312,7 +317,8 @@ def vehicle_selection():
     show = []
     for k, (v, (body, stripe, radius, long)) in enumerate(zip(SKYBUSES, looks)):
         stats = "PICK-UP %s   GRIP %s" % (stars(pickup_stars(v["mass"])), stars(grip_stars(v["grip"])))
-        card = vehicle_card(v["name"], v["good"], stats, v["price"], at(1, 0, -30, 40, 370, 150))
+        card = vehicle_card(v["name"], v["good"], stats, v["price"], at(1, 0, -30, 40, 370, 150),
+                            owned=("vehicle1", "Showroom/Bus1") if k == 1 else None)
         show.append(obj("Bus%d" % k, [0, 0, 0], [0, 150, 0], children=bus_model(body, stripe, radius, long=long) + [card]))
     objs.append(obj("Showroom", [0, 0.1, 0], children=show))
     B = "SelectionManager"
@@ -493,7 +499,8 @@ def garage(title="GARAGE"):
     show = []
     for k, c in enumerate(CARS):
         stats = "PICK-UP %s   GRIP %s" % (stars(pickup_stars(c["mass"])), stars(grip_stars(c["grip"])))
-        card = vehicle_card(c["name"], c["good"], stats, "FREE" if k == 0 else "PRICE %d" % PRICES[k], at(0, 1, 30, -110, 370, 150))
+        card = vehicle_card(c["name"], c["good"], stats, "FREE" if k == 0 else "PRICE %d" % PRICES[k], at(0, 1, 30, -110, 370, 150),
+                            owned=("Car%d" % (k + 1), "Showroom/Car%d" % (k + 1)) if k > 0 else None)
         show.append(obj("Car%d" % (k + 1), [0, 0, 0], [0, 150, 0], active=(k == 0), children=car_model(c) + [card]))
     objs.append(obj("Showroom", [0, 0.1, 0], children=show))
     G = "GarageManager"
