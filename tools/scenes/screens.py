@@ -31,9 +31,9 @@ def settings_rows(card, rows, host="Canvas/Settings"):
     marked under its button. Returns the row objects and the SettingsPanel's references."""
     def b(m): return [bind(host, "SettingsPanel", m)]
     def slider(name, y):
-        return obj(name, comps=[at(0.5, 0.5, 70, y, 340, 40), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
+        return obj(name, comps=[at(0.5, 0.5, 105, y, 340, 40), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
                                                                "wholeNumbers": True, "direction": "LeftToRight"}])
-    def cap(name, y, caption): return label(name, at(0.5, 0.5, -210, y, 200, 40), caption, 26, WHITE, "MiddleLeft")
+    def cap(name, y, caption): return label(name, at(0.5, 0.5, -175, y, 200, 40), caption, 26, WHITE, "MiddleLeft")
     def mark(): return obj("Mark", comps=[at(0.5, 0, 0, -12, 150, 8), image(YELLOW, "rounded")])
     def choice(name, x, y, caption, size):
         return button(name, at(0.5, 0.5, x, y, 160, 56), caption, b(name), color=BLUE, size=size, children=[mark()])
@@ -44,10 +44,10 @@ def settings_rows(card, rows, host="Canvas/Settings"):
             objs += [cap(name + "Cap", y, row.upper()), slider(name + "Slider", y)]
             refs[row + "Slider"] = card + name + "Slider"
         elif row == "steer":
-            objs += [cap("SteerCap", y, "STEER"), choice("ButtonsMode", -20, y, "< >", 26), choice("WheelMode", 160, y, "WHEEL", 24)]
+            objs += [cap("SteerCap", y, "STEER"), choice("ButtonsMode", 15, y, "< >", 26), choice("WheelMode", 195, y, "WHEEL", 24)]
             refs.update(buttonsMark=card + "ButtonsMode/Mark", wheelMark=card + "WheelMode/Mark")
         elif row == "shadows":
-            objs += [cap("ShadowsCap", y, "SHADOWS"), choice("ShadowsOn", -20, y, "ON", 26), choice("ShadowsOff", 160, y, "OFF", 26)]
+            objs += [cap("ShadowsCap", y, "SHADOWS"), choice("ShadowsOn", 15, y, "ON", 26), choice("ShadowsOff", 195, y, "OFF", 26)]
             refs.update(shadowsOnMark=card + "ShadowsOn/Mark", shadowsOffMark=card + "ShadowsOff/Mark")
     return objs, refs
 
@@ -469,9 +469,9 @@ def alt_mainmenu():
     def foot(name, x, caption, m, col, size=22):
         return button(name, at(0.5, 0, x, 25, 170, 60), caption, b(m), color=col, size=size)
     settings = panel("SettingPanel", [
-        label("SoundCap", at(0.5, 0.5, -210, 135, 200, 40), "SOUND", 26, WHITE, "MiddleLeft"),
-        button("SoundOffButton", at(0.5, 0.5, -20, 135, 160, 56), "ON", b("soundonandoff"), color=GREEN, size=26),
-        button("SoundOnButton", at(0.5, 0.5, -20, 135, 160, 56), "OFF", b("soundonandoff"), color=GREY, size=26, active=False)]
+        label("SoundCap", at(0.5, 0.5, -175, 135, 200, 40), "SOUND", 26, WHITE, "MiddleLeft"),
+        button("SoundOffButton", at(0.5, 0.5, 15, 135, 160, 56), "ON", b("soundonandoff"), color=GREEN, size=26),
+        button("SoundOnButton", at(0.5, 0.5, 15, 135, 160, 56), "OFF", b("soundonandoff"), color=GREY, size=26, active=False)]
         + rows + [
         foot("RateButton", -285, "RATE US", "Rateuss", BLUE),
         foot("MoreButton", -95, "MORE GAMES", "Moregamess", BLUE, size=20),
