@@ -327,7 +327,7 @@ def vehicle_selection():
                                "coinText": "Canvas/CoinBar/Coins", "selection": "Canvas/SelectButton", "buy1": "Canvas/BuyButton",
                                "rewardedVideoPanel": "Canvas/RewardedVideoPanel", "noVideoPanel": "Canvas/NoVideoPanel"}]))
     objs.append(canvas([
-        label("Title", at(0.5, 1, 0, -60, 900, 80), "CHOOSE YOUR SKYBUS", 56, YELLOW),
+        label("Title", at(0.5, 1, 0, -60, 900, 80), "CHOOSE YOUR SKYBUS", 46, YELLOW),
         obj("CoinBar", comps=[at(1, 1, -30, -30, 260, 64), image((0.05, 0.1, 0.2, 0.8), "rounded")], children=[
             obj("Icon", comps=[at(0, 0.5, 36, 0, 40, 40), image(YELLOW, "circle")]),
             label("Coins", at(0, 0.5, 150, 0, 160, 60), "0", 34, WHITE, "MiddleLeft")]),
