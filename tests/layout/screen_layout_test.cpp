@@ -1,6 +1,7 @@
 // Every shipped screen and panel of both flows, laid out at the screen shapes the game supports,
 // checked the way a player would look at it: no two texts or controls on top of each other, no
-// text spilling out of its rectangle, nothing off the screen, no ad over a control or a text,
+// text spilling out of its rectangle or running onto a card or bar it is not on, nothing off the
+// screen, no ad over a control or a text,
 // texts big enough to read; and in an upright window only the turn-device card.
 
 #include <gtest/gtest.h>
@@ -115,6 +116,7 @@ struct Item {
     Rect box;
     bool control = false;
     const GameObject* object = nullptr;
+    bool card = false; ///< an opaque backing (a card, a bar) that texts of other objects must keep off
 };
 
 bool overlaps(const Rect& a, const Rect& b) {
@@ -125,6 +127,11 @@ bool overlaps(const Rect& a, const Rect& b) {
 /// `a` is a button or touch control and `b` its caption (a slider's label must stay off its track).
 bool isCaptionOf(const GameObject& b, const GameObject& a) {
     if (!a.GetComponent<engine::Button>() && !a.GetComponent<engine::TouchControl>()) return false;
+    for (const engine::Transform* t = b.transform().parent(); t; t = t->parent())
+        if (&t->gameObject() == &a) return true;
+    return false;
+}
+bool isAncestor(const GameObject& a, const GameObject& b) {
     for (const engine::Transform* t = b.transform().parent(); t; t = t->parent())
         if (&t->gameObject() == &a) return true;
     return false;
@@ -202,6 +209,11 @@ protected:
             const bool control = (o.GetComponent<engine::Button>() && o.GetComponent<engine::Button>()->enabled()) ||
                                  o.GetComponent<engine::TouchControl>() || o.GetComponent<engine::Slider>();
             if (control) items.push_back({o.path(), r, true, &o});
+            const auto* backing = o.GetComponent<engine::Image>();
+            const bool fullScreen = r.min.x <= 0 && r.min.y <= 0 && r.max.x >= screen.x && r.max.y >= screen.y;
+            if (!control && backing && backing->enabled() && backing->color.a >= 0.5f && !fullScreen &&
+                r.max.x - r.min.x > 1 && r.max.y - r.min.y > 1)
+                items.push_back({o.path(), r, false, &o, true});
             const auto* t = o.GetComponent<engine::Text>();
             if (!t || !t->enabled() || t->text.empty() || t->color.a < 0.05f) continue;
             const float px = std::max(4.0f, static_cast<float>(t->fontSize) * nodes[i].layout.scale);
@@ -242,6 +254,13 @@ protected:
                 const Item& b = items[j];
                 if (a.object == b.object || isCaptionOf(*b.object, *a.object) || isCaptionOf(*a.object, *b.object))
                     continue;
+                // A card carries its own texts and controls; only what is not on it must keep off.
+                if (a.card || b.card) {
+                    if (a.card && b.card) continue;
+                    const Item& card = a.card ? a : b;
+                    const Item& other = a.card ? b : a;
+                    if (isAncestor(*card.object, *other.object) || isAncestor(*other.object, *card.object)) continue;
+                }
                 if (overlaps(a.box, b.box))
                     problems.push_back("'" + a.path + "' " + str(a.box) + " overlaps '" + b.path + "' " + str(b.box));
             }
@@ -251,7 +270,7 @@ protected:
                 if (o.fullScreen()) continue;
                 const Rect ad{{o.rect.x, o.rect.y}, {o.rect.x + o.rect.w, o.rect.y + o.rect.h}};
                 for (const Item& it : items)
-                    if (overlaps(ad, it.box))
+                    if (!it.card && overlaps(ad, it.box))
                         problems.push_back("the ad '" + o.title + "' " + str(ad) + " covers '" + it.path + "'");
             }
         }
