@@ -1,8 +1,8 @@
 // Every shipped screen and panel of both flows, laid out at the screen shapes the game supports,
 // checked the way a player would look at it: no two texts or controls on top of each other, no
 // text spilling out of its rectangle or running onto a card or bar it is not on, nothing off the
-// screen, no ad over a control or a text,
-// texts big enough to read; and in an upright window only the turn-device card.
+// screen, no ad over a control or a text, texts big enough to read; and in an upright window only
+// the turn-device card.
 
 #include <gtest/gtest.h>
 
