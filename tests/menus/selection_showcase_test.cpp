@@ -17,8 +17,10 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
+#include "engine/platform/overlays.h"
 #include "engine/platform/platform.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/session.h"
@@ -223,6 +225,64 @@ TEST(SelectionScreens, TheShowcaseFollowsTheSecondaryDragAndIgnoresTheScreenEdge
         const float turned = std::remainder(rig->transform().localEulerAngles().y - before, 360.0f);
         EXPECT_GT(std::abs(turned), 10.0f) << c.flow << ": the drag did not turn the showcase";
     }
+}
+
+} // namespace
+
+namespace {
+
+struct NoOwner : engine::OverlayOwner {
+    void overlayEnded(uint32_t, engine::OverlayEnd) override {}
+};
+
+struct HandTurn {
+    const char* name;
+    const char* pressOn; ///< a button's path, or null for the middle of the screen (open showroom)
+    bool adUp;           ///< a full-screen interstitial over the screen
+    float byHand;        ///< degrees the drag turns it
+};
+// what                                 pressed on                 ad up   turned by hand
+const HandTurn kHandTurns[] = {
+    {"a finger across the showroom", nullptr, false, 45},
+    {"a finger that went down on a button", "Canvas/PrevButton", false, 0},
+    {"a finger under a full-screen ad", nullptr, true, 0},
+};
+
+TEST(SelectionScreens, AFingerDraggedAcrossTheShowroomTurnsItWithTheFinger) {
+    for (const Showcase& c : kShowcases)
+        for (const HandTurn& h : kHandTurns) {
+            auto session = openScreen(c.flow, c.index);
+            engine::World& w = session->world();
+            engine::Input* in = engine::Input::get();
+            GameObject* rig = w.findPath("Showcase");
+            ASSERT_NE(rig, nullptr);
+            NoOwner owner;
+            if (h.adUp) {
+                engine::PlatformOverlay ad;
+                ad.kind = engine::OverlayKind::Interstitial;
+                ad.placement.mode = engine::OverlayPlacement::Mode::FullScreen;
+                w.service<engine::PlatformOverlays>()->add(ad, owner);
+            }
+            engine::Vec2 at(640, 360);
+            if (h.pressOn) {
+                const engine::Rect r = w.findPath(h.pressOn)->GetComponent<engine::UIRect>()->screenRect();
+                at = (r.min + r.max) * 0.5f;
+            }
+            const float before = rig->transform().localEulerAngles().y;
+            constexpr int kFrames = 20;
+            in->setTouch(0, at, true);
+            w.step(1.0f / 60);
+            for (int i = 1; i <= kFrames; ++i) {
+                in->setTouch(0, at + engine::Vec2(16.0f * static_cast<float>(i), 0), true); // 320 px in all
+                w.step(1.0f / 60);
+            }
+            in->setTouch(0, at + engine::Vec2(320, 0), false);
+            w.step(1.0f / 60);
+            // The slow turn goes on in every frame no hand turns it.
+            const float slow = h.byHand > 0 ? 6.0f / 60 : 6.0f * (kFrames + 2) / 60;
+            const float turned = std::remainder(rig->transform().localEulerAngles().y - before, 360.0f);
+            EXPECT_NEAR(turned, h.byHand + slow, 0.5f) << c.flow << ": " << h.name;
+        }
 }
 
 } // namespace
