@@ -69,17 +69,6 @@ struct Picture {
             }
         return n ? static_cast<double>(burnt) / static_cast<double>(n) : 0;
     }
-    /// Distinct brightness levels of the light, nearly grey pixels (a white surface's shading).
-    size_t lightGreyLevels(float x0, float y0, float x1, float y1) const {
-        std::set<int> levels;
-        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
-            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x) {
-                const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
-                const int lo = std::min({p[0], p[1], p[2]}), hi = std::max({p[0], p[1], p[2]});
-                if (lo > 150 && hi - lo < 30) levels.insert((p[0] + p[1] + p[2]) / 3);
-            }
-        return levels.size();
-    }
 };
 
 class Screenshot : public ::testing::Test {
@@ -181,19 +170,30 @@ TEST_F(Screenshot, StreetSceneShowsSkyGroundModelsAndHudAtThreeSizes) {
     }
 }
 
-TEST_F(Screenshot, WhiteVehiclesAndTheFloorOfTheSelectionScreensKeepTheirShading) {
+TEST_F(Screenshot, WhiteSurfacesInFullSunKeepTheirShading) {
     REQUIRE_GL();
-    // The white vehicle on its turntable in mid-picture and the pale floor to its left, in full
-    // sun (and the garage's lamps): shaded, not burnt out to one flat white.
+    // A white box on a white floor under the selection screens' sun: lit well past what the
+    // screen shows, each face still reads as its own shade, and nothing burns out to flat white.
+    Picture p;
+    ASSERT_TRUE(shoot(SKYBUS_TESTS_DIR "/render/scenes/white_in_sun.json", "1280x720", p));
+    auto grey = [&p](float x, float y) {
+        const unsigned char* px = &p.rgb[(static_cast<size_t>(y * p.h) * p.w + static_cast<size_t>(x * p.w)) * 3];
+        return (px[0] + px[1] + px[2]) / 3;
+    };
+    const int top = grey(0.5f, 0.37f), sunSide = grey(0.57f, 0.5f), shadeSide = grey(0.45f, 0.5f);
+    EXPECT_LT(top, 250);
+    EXPECT_GT(top, sunSide + 6) << "the top and the sunlit side read as one";
+    EXPECT_GT(sunSide, shadeSide + 20);
+    EXPECT_LT(p.burntShare(0, 0.45f, 1, 1), 0.01) << "the floor";
+    EXPECT_GT(grey(0.2f, 0.8f), 200) << "the floor is still white";
+    // The shipped selection screens: the vehicle on its turntable and the pale floor beside it
+    // (in the garage under its lamps too). Only headlamps, lights themselves, are full white.
     for (const char* flow : {"primary", "alternate"}) {
         SCOPED_TRACE(flow);
-        Picture p;
-        ASSERT_TRUE(shoot(std::string(flow) == "primary" ? "VehicleSelection" : "Garage", "1280x720", p, flow));
-        // Only its headlamps, lights themselves, are full white (a few per cent of the region; a
-        // burnt-out body in the sun was 8 to 19).
-        EXPECT_LT(p.burntShare(0.41f, 0.38f, 0.55f, 0.66f), 0.05) << "the vehicle";
-        EXPECT_GT(p.lightGreyLevels(0.41f, 0.38f, 0.55f, 0.66f), 25u) << "the vehicle";
-        EXPECT_LT(p.burntShare(0.0f, 0.5f, 0.18f, 0.8f), 0.01) << "the floor";
+        Picture shown;
+        ASSERT_TRUE(shoot(std::string(flow) == "primary" ? "VehicleSelection" : "Garage", "1280x720", shown, flow));
+        EXPECT_LT(shown.burntShare(0.3f, 0.3f, 0.75f, 0.7f), 0.02) << "the vehicle";
+        EXPECT_LT(shown.burntShare(0.0f, 0.5f, 0.18f, 0.8f), 0.01) << "the floor";
     }
 }
 
