@@ -31,6 +31,12 @@ size_t World::nextServiceSlot() {
 
 World::World() {
     ensureCoreTypes();
+    // Room for what a busy frame destroys, so destruction in play does not allocate; the queues
+    // swap with their scratch lists, so both get it.
+    constexpr size_t kDestroysAFrame = 64;
+    for (auto* q : {&destroyQueue_, &destroyScratch_}) q->reserve(kDestroysAFrame);
+    for (auto* q : {&componentDestroyQueue_, &componentDestroyScratch_}) q->reserve(kDestroysAFrame);
+    delayedDestroys_.reserve(kDestroysAFrame);
     g_current = this;
 }
 

@@ -240,6 +240,7 @@ private:
     void componentActivated(Component& c);
     void componentDeactivated(Component& c);
     void markDestroy(GameObject& obj);
+    void markTree(GameObject& obj);
     void destroyTree(GameObject& obj);
     void destroyComponentNow(Component& c);
     void enableComponent(Component& c);
@@ -272,8 +273,7 @@ private:
     HookList fixedList_{0, {}, 0}, updateList_{1, {}, 0}, lateList_{2, {}, 0};
     std::vector<Ref<Component>> startQueue_, startScratch_;
     std::vector<Ref<GameObject>> destroyQueue_, destroyScratch_;
-    std::vector<GameObject*> markScratch_;
-    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_, componentDestroyScratch_;
     std::unordered_map<std::string, Json> prefabCache_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Scheduled> scheduled_; // min-heap on (due, seq)

@@ -15,14 +15,12 @@ using detail::kTimeEpsilon;
 void World::markDestroy(GameObject& obj) {
     if (obj.destroyMarked_) return;
     destroyQueue_.push_back(Ref<GameObject>(obj));
-    std::vector<GameObject*>& stack = markScratch_; // kept, so marking allocates nothing once grown
-    stack.push_back(&obj);
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        o->destroyMarked_ = true;
-        for (Transform* c : o->transform_->children_) stack.push_back(&c->gameObject());
-    }
+    markTree(obj);
+}
+
+void World::markTree(GameObject& obj) {
+    obj.destroyMarked_ = true;
+    for (Transform* c : obj.transform_->children_) markTree(c->gameObject());
 }
 
 void World::destroy(GameObject& obj, float delay) {
@@ -58,10 +56,11 @@ void World::runDestroyQueue() {
         for (auto& ref : destroyScratch_)
             if (GameObject* o = ref.get()) destroyTree(*o);
         destroyScratch_.clear();
-        auto comps = std::move(componentDestroyQueue_);
+        componentDestroyScratch_.swap(componentDestroyQueue_);
         componentDestroyQueue_.clear();
-        for (auto& ref : comps)
+        for (auto& ref : componentDestroyScratch_)
             if (Component* c = ref.get()) destroyComponentNow(*c);
+        componentDestroyScratch_.clear();
     }
 }
 

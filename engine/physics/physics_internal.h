@@ -157,6 +157,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> contactPairs, contactScratch;
     std::vector<Event> events;
     std::vector<Collider*> rehomeScratch;
+    std::vector<Collider*> leavingScratch; // a leaving body's colliders while they find a new home
 };
 
 namespace detail {

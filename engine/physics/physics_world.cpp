@@ -233,8 +233,13 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     if (b.inBullet) m.world->removeRigidBody(b.body.get());
     b.inBullet = false;
     // Its colliders and wheels look for another body (or become static) at the next flush.
-    for (Collider* c : std::vector<Collider*>(b.parts)) rehome(*c);
-    for (Collider* c : std::vector<Collider*>(b.triggers)) rehome(*c);
+    // rehome takes each out of the body's lists, so walk a copy (kept: a body leaves without
+    // allocating once the copy has grown).
+    for (const std::vector<Collider*>* list : {&b.parts, &b.triggers}) {
+        m.leavingScratch.assign(list->begin(), list->end());
+        for (Collider* c : m.leavingScratch) rehome(*c);
+    }
+    m.leavingScratch.clear();
     for (WheelCollider* w : b.wheels) {
         w->leaveVehicle();
         m.pendingWheels.push_back(w);

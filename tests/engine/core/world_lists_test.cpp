@@ -122,8 +122,7 @@ TEST_F(WorldLists, FindsKeepCreationOrderWhateverOrderObjectsLeaveIn) {
 TEST_F(WorldLists, RetagAndReparentAmongHolesKeepTheOrder) {
     std::vector<Ref<GameObject>> row = makeRow();
     // Holes all over both lists, not enough to close them up yet.
-    for (int i : {4, 10, 17, 30, 31})
-        world->destroyImmediate(*row[static_cast<size_t>(i)]);
+    for (int i : {4, 10, 17, 30, 31}) world->destroyImmediate(*row[static_cast<size_t>(i)]);
     // An early object takes the tag of a later-made one: it goes before it, not at the end.
     GameObject& late = world->createObject("late");
     late.setTag("Way");
