@@ -245,10 +245,18 @@ int benchMain(int argc, char** argv) {
     results["sceneLoads"] = loads;
 
     {
-        auto big = inChild("load", kBigScene);
-        results["syntheticLoad"] = big;
-        std::printf("generated scene of %d objects: load %.0f ms, first frame %.0f ms\n", big["objects"].get<int>(),
-                    big["loadMs"].get<double>(), big["firstFrameMs"].get<double>());
+        // Generated scenes of growing size: load, first frame and unload should each grow in
+        // step with the object count. The largest is the target's row.
+        nlohmann::json sizes = nlohmann::json::array();
+        for (const int n : {kBigScene / 8, kBigScene / 4, kBigScene / 2, kBigScene}) {
+            auto big = inChild("load", n);
+            std::printf("generated scene of %d objects: load %.0f ms, first frame %.0f ms, unload %.0f ms\n",
+                        big["objects"].get<int>(), big["loadMs"].get<double>(), big["firstFrameMs"].get<double>(),
+                        big["unloadMs"].get<double>());
+            if (n == kBigScene) results["syntheticLoad"] = big;
+            sizes.push_back(std::move(big));
+        }
+        results["syntheticLoads"] = sizes;
     }
 
     long rss = bench::peakRssChild(self, 100);

@@ -36,6 +36,7 @@ void World::HookList::compact() {
 
 template <size_t GameObject::*Place>
 void World::PlacedList<Place>::append(GameObject* o) {
+    if (holes && items.size() == items.capacity()) compact(); // room without growing
     o->*Place = items.size();
     items.push_back(o);
 }
