@@ -122,7 +122,7 @@ def hud():
         return obj(name, active=active, comps=[at(0.5, 1, 0, -130, 760, 80), image((0.05, 0.1, 0.2, 0.75), "rounded")],
                    children=[label("Text", fill(), msg, 28, WHITE)])
     instr = [ins("StartIns", "Follow the arrow: pick up the doctors at the blue stop"),
-             ins("FlyIns", "Patient aboard! Tap FLY (F) and fly to the hospital"),
+             ins("FlyIns", "Patient aboard! Tap FLY (F) and follow the arrow"),
              ins("BusIns", "Tap DRIVE (C) to land and drive again")]
     def pbtn(name, caption, arg, x, col):
         return button(name, at(0.5, 0, x, 50, 170, 70), caption, cc(arg), color=col)
