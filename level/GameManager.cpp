@@ -194,9 +194,11 @@ void GameManager::clickCall(const std::string& call) {
     } else if (call == "fail") {
         engine::Time::setTimeScale(0);
         setActive(p_Failed, true);
+        setActive(pauseButton, false);
         if (ads) ads->FailPanelAds();
     } else if (call == "complete") {
         setActive(p_Completed, true);
+        setActive(pauseButton, false);
         if (ads) ads->CompletePanelAds();
     } else if (call == "restart") {
         leaveThroughLoading(sceneIndex);
@@ -223,6 +225,7 @@ void GameManager::reflect(engine::TypeBuilder<GameManager>& t) {
     t.field("p_Paused", &GameManager::p_Paused).required();
     t.field("p_Completed", &GameManager::p_Completed).required();
     t.field("p_Failed", &GameManager::p_Failed).required();
+    t.field("pauseButton", &GameManager::pauseButton);
     t.field("vehicles", &GameManager::vehicles).required();
     t.field("items", &GameManager::items);
     t.field("sceneIndex", &GameManager::sceneIndex);

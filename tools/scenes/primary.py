@@ -14,6 +14,7 @@ def gameplay():
     objs = look()
     objs.append(obj("GameManager", comps=[{"type": "GameManager", "playerController": "PlayerController",
         "p_Paused": "Canvas/PausePanel", "p_Completed": "Canvas/CompletePanel", "p_Failed": "Canvas/FailedPanel",
+        "pauseButton": "Canvas/TopBar/PauseButton",
         "vehicles": ["Vehicles/Bus0", "Vehicles/Bus1"], "timerText": "Canvas/TopBar/Timer",
         "busTransforms": ["StartPoints/Start%d" % (i + 1) for i in range(5)], "Levels": "Levels",
         "startIns": "Canvas/StartIns", "flyIns": "Canvas/FlyIns", "busIns": "Canvas/BusIns",
