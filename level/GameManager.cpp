@@ -12,6 +12,7 @@
 #include "engine/store/prefs.h"
 #include "level/LoadingScript.h"
 #include "level/LostPanelCause.h"
+#include "level/WonPanelReward.h"
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
 #include "menus/progress_keys.h"
@@ -67,6 +68,7 @@ void setActive(const engine::Ref<engine::GameObject>& obj, bool on) { setActive(
 
 void GameManager::Awake() {
     LostPanelCause::cause = 0; // a new run of the level: no loss yet
+    WonPanelReward::coins = 0; // ... and nothing paid for a win
     triggerCounter = 0;
     dropTriggerCounter = 0;
     doctorsTriggerCounter = 0;

@@ -89,6 +89,12 @@ def lost_cause(sub):
     return sub
 
 
+def won_reward(sub):
+    """The won panel's sentence, rewritten with the coins the win paid each time the panel shows."""
+    sub["components"].append({"type": "WonPanelReward"})
+    return sub
+
+
 def drive_and_fly_buttons():
     """The touch controls of both flows: the driving buttons, and the flying stick (hidden)."""
     car = obj("CarButtons", comps=[fill()], children=[
@@ -145,7 +151,7 @@ def hud():
                                   pbtn("HomeButton", "HOME", "home", 190, GREY),
                                   button("SettingsButton", at(0.5, 0.5, 0, -35, 240, 56), "SETTINGS", open_settings(), color=PURPLE, size=24)],
                    title="PAUSED")
-    done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "Patient delivered  +250 coins", 32, YELLOW),
+    done = panel("CompletePanel", [won_reward(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "Patient delivered  +250 coins", 32, YELLOW)),
                                    pbtn("NextButton", "NEXT", "next", 190, GREEN), pbtn("RestartButton", "REPLAY", "restart", 0, BLUE),
                                    pbtn("HomeButton", "HOME", "home", -190, GREY),
                                    button("ScoreButton", at(0.5, 0.5, 0, -35, 300, 56), "POST SCORE",
