@@ -138,12 +138,14 @@ def hud():
                                                                "direction": "LeftToRight"}],
             children=[label("Label", at(0.5, 1, 0, 40, 300, 30), "THROTTLE", 22)]),
     ])
-    def ins(name, msg, active=False):
-        return obj(name, active=active, comps=[at(0.5, 1, 0, -130, 760, 80), image((0.05, 0.1, 0.2, 0.75), "rounded")],
+    def ins(name, msg, active=False, row=0, width=760):
+        return obj(name, active=active, comps=[at(0.5, 1, 0, -130 - 92 * row, width, 80), image((0.05, 0.1, 0.2, 0.75), "rounded")],
                    children=[label("Text", fill(), msg, 28, WHITE)])
+    # the landing hint comes up as the nurses board, with the take-off hint: it takes the row below,
+    # short enough to keep clear of the FLY / DRIVE button at 4:3
     instr = [ins("StartIns", "Follow the arrow: pick up the doctors at the blue stop"),
              ins("FlyIns", "Patient aboard! Tap FLY (F) and follow the arrow"),
-             ins("BusIns", "Tap DRIVE (C) to land and drive again")]
+             ins("BusIns", "Tap DRIVE (C) to land and drive again", row=1, width=620)]
     def pbtn(name, caption, arg, x, col):
         return button(name, at(0.5, 0, x, 50, 170, 70), caption, cc(arg), color=col)
     paused = panel("PausePanel", [label("Sub", at(0.5, 0.5, 0, 40, 500, 60), "Take a breath.", 30, (0.8, 0.9, 1, 1), bold=False),
