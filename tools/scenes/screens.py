@@ -149,8 +149,8 @@ def hud():
     def pbtn(name, caption, arg, x, col):
         return button(name, at(0.5, 0, x, 50, 170, 70), caption, cc(arg), color=col)
     paused = panel("PausePanel", [label("Sub", at(0.5, 0.5, 0, 40, 500, 60), "Take a breath.", 30, (0.8, 0.9, 1, 1), bold=False),
-                                  pbtn("ResumeButton", "RESUME", "resume", -190, GREEN), pbtn("RestartButton", "RESTART", "restart", 0, BLUE),
-                                  pbtn("HomeButton", "HOME", "home", 190, GREY),
+                                  pbtn("ResumeButton", "RESUME", "resume", 190, GREEN), pbtn("RestartButton", "RESTART", "restart", 0, BLUE),
+                                  pbtn("HomeButton", "HOME", "home", -190, GREY),
                                   button("SettingsButton", at(0.5, 0.5, 0, -35, 240, 56), "SETTINGS", open_settings(), color=PURPLE, size=24)],
                    title="PAUSED")
     done = panel("CompletePanel", [won_reward(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "Patient delivered  +250 coins", 32, YELLOW)),
