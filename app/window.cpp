@@ -137,6 +137,8 @@ private:
     Uint64 last_ = 0;
     const double freq_;
     size_t savesSeen_ = 0;
+    static constexpr double kStatusEvery = 0.05; // s of real time between two page statuses
+    double statusDue_ = 0;
 };
 
 int WindowedGame::start() {
@@ -332,8 +334,12 @@ bool WindowedGame::frame() {
         savesSeen_ = store->writeCount();
         platform::savesWritten();
     }
-    if (platform::framesOutliveCaller() && (frame_ == 1 || frame_ % 10 == 0))
+    // The status follows the game a few times a second of real time: every frame when frames are
+    // slow, so whoever waits on the game's clock or position waits one frame at most.
+    if (platform::framesOutliveCaller() && (frame_ == 1 || world.time().unscaledTime >= statusDue_)) {
         platform::publishStatus(pageStatus(world, {ww_, wh_, pw_, ph_}, frame_, false));
+        statusDue_ = world.time().unscaledTime + kStatusEvery;
+    }
     SDL_GL_SwapWindow(display_.window);
     return true;
 }

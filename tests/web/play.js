@@ -97,9 +97,13 @@ class Game {
     await this.page.touchscreen.tap(c.x + c.w / 2, c.y + c.h / 2);
     return c;
   }
-  async gameSeconds(s) { // lets `s` seconds of game time pass
+  // Lets `s` seconds of game time pass in a level; fails at once, saying why, when it is lost.
+  async gameSeconds(s) {
     const t0 = (await this.status()).time;
-    return this.waitFor(`${s} s of game time`, (t) => window.skybusStatus.time >= t, t0 + s);
+    const st = await this.waitFor(`${s} s of game time`, (t) => window.skybusStatus.time >= t ||
+      window.skybusStatus.lossCause > 0, t0 + s);
+    if (st.time < t0 + s) fail(`${s} s of game time: the level was lost to ${lossOf(st)}`);
+    return st;
   }
   // A screenshot of the game itself: taken again while a full-screen ad came up over it.
   async cleanShot(name) {
@@ -142,10 +146,17 @@ const flat = (a, b) => [b[0] - a[0], b[2] - a[2]];
 const len = (v) => Math.hypot(v[0], v[1]);
 const angle = (u, v) => Math.acos(Math.max(-1, Math.min(1, (u[0] * v[0] + u[1] * v[1]) / (len(u) * len(v))))) * 180 / Math.PI;
 
+// Why a level was lost, as the page tells it (the lost panel's cause), for a failure's message.
+const LOSS = ['none', 'out of time', 'a crash', 'a hazard', 'the nurses'];
+const lossOf = (s) => `${LOSS[s.lossCause] || s.lossCause}, bus at ${JSON.stringify(s.player)} going ${(s.speed || 0).toFixed(2)} m/s`;
+
 // Drives ahead on GAS alone, then holds GAS with one finger while a second finger steers: the
-// bus must move both times and turn while both fingers are down.
+// bus must move both times and turn while both fingers are down. Then it brakes to a stop on the
+// road, as a player who wants to keep the level does, and the level must still be on: a crash
+// fails it a moment later (the fire burns first), so the check waits that moment out.
 async function driveWithTwoFingers(game, fingers) {
   const gas = centre(await game.touchControl('Gas'));
+  const brake = centre(await game.touchControl('Brake'));
   const steerCtl = (await game.status()).controls.find((c) => c.kind === 'touch' && /Steer|Right/i.test(c.control));
   if (!steerCtl) fail('no steering control on screen: ' + JSON.stringify((await game.status()).controls.map((c) => c.control || c.path)));
   await game.closeAds();
@@ -157,19 +168,23 @@ async function driveWithTwoFingers(game, fingers) {
   const s = centre(steerCtl);
   await fingers.press(2, s.x, s.y);
   if (steerCtl.kind === 'touch' && /Steer/i.test(steerCtl.control)) await fingers.move(2, s.x + steerCtl.w * 0.45, s.y);
-  await game.gameSeconds(0.4);
-  const p2 = (await game.status()).player;
-  const p3 = (await game.gameSeconds(0.8)).player;
+  const p2 = (await game.gameSeconds(0.3)).player;
+  const p3 = (await game.gameSeconds(0.5)).player;
+  // A slow frame takes each finger's event a frame late: the brake goes down before the others lift.
+  await fingers.press(3, brake.x, brake.y);
   await fingers.lift(2);
   await fingers.lift(1);
   const turned = flat(p2, p3);
   const a = angle(ahead, turned);
   log(`drove ${len(ahead).toFixed(1)} m on GAS, then ${len(turned).toFixed(1)} m steering; heading turned ${a.toFixed(0)} deg`);
-  if (len(turned) < 1) fail('with GAS and steering held the bus stopped');
+  if (len(turned) < 1) fail('with GAS and steering held the bus stopped: ' + lossOf(await game.status()));
   if (a < 5) fail(`GAS with a second finger steering: heading turned only ${a.toFixed(1)} deg`);
-  const after = await game.status();
+  const stopped = await game.waitFor('the bus braked to a stop', () => window.skybusStatus.speed < 0.2);
+  await fingers.lift(3);
+  const after = await game.gameSeconds(2.5);
   if (after.controls.some((c) => c.path.startsWith('Canvas/FailedPanel/')))
-    fail('the short drive ended the level: ' + JSON.stringify(after.player));
+    fail('the short drive ended the level: ' + lossOf(after));
+  log(`braked to a stop ${len(flat(p3, stopped.player)).toFixed(1)} m on, at ${JSON.stringify(stopped.player.map((v) => +v.toFixed(1)))}; the level goes on`);
 }
 
 // The page goes to the background: the game pauses (its clock stops), and plays on after the
@@ -204,9 +219,11 @@ async function hideAndReturn(game, context) {
   return back;
 }
 
-async function resumeFromPause(game) {
+// The pause panel's Resume: the clock runs again, and the level, its bus standing on the road,
+// goes on.
+async function resumeFromPause(game, paused) {
   await game.tap('Canvas/PausePanel/Card/ResumeButton');
-  await game.waitFor('clock runs after resume', () => window.skybusStatus.timeScale > 0);
+  await game.waitFor('clock runs after resume', (t) => window.skybusStatus.time > t, paused.time);
   await game.gameSeconds(0.5);
 }
 
@@ -236,9 +253,9 @@ async function primaryFlow(url, profile) {
   const cdp = await context.newCDPSession(page);
   await driveWithTwoFingers(game, new Fingers(cdp));
   await game.shot('primary-level1');
-  await hideAndReturn(game, context);
+  const paused = await hideAndReturn(game, context);
   await game.shot('primary-paused');
-  await resumeFromPause(game);
+  await resumeFromPause(game, paused);
   await game.waitFor('progress copied to the browser', () => window.skybusStatus.savesCopied > 0);
 
   await page.reload();
