@@ -132,13 +132,21 @@ class Game {
   }
 }
 
-// Fingers through the DevTools protocol: every event lists all fingers down (several at once).
+// Fingers through the DevTools protocol (several at once): a press or a move lists every finger
+// down; a lift lists only the finger that lifts (a touchEnd listing the fingers still down lifts
+// one of those instead: lifting GAS while BRAKE is held let go of BRAKE).
 class Fingers {
   constructor(cdp) { this.cdp = cdp; this.down = new Map(); }
-  points() { return [...this.down].map(([id, p]) => ({ x: p.x, y: p.y, id, radiusX: 8, radiusY: 8, force: 1 })); }
-  async press(id, x, y) { this.down.set(id, { x, y }); await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: this.points() }); }
-  async move(id, x, y) { this.down.set(id, { x, y }); await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: this.points() }); }
-  async lift(id) { this.down.delete(id); await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: this.points() }); }
+  static point(id, p) { return { x: p.x, y: p.y, id, radiusX: 8, radiusY: 8, force: 1 }; }
+  points() { return [...this.down].map(([id, p]) => Fingers.point(id, p)); }
+  send(type, touchPoints) { return this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints }); }
+  async press(id, x, y) { this.down.set(id, { x, y }); await this.send('touchStart', this.points()); }
+  async move(id, x, y) { this.down.set(id, { x, y }); await this.send('touchMove', this.points()); }
+  async lift(id) {
+    const p = this.down.get(id);
+    this.down.delete(id);
+    await this.send('touchEnd', [Fingers.point(id, p)]);
+  }
 }
 
 const centre = (c) => ({ x: c.x + c.w / 2, y: c.y + c.h / 2 });
@@ -162,18 +170,17 @@ async function driveWithTwoFingers(game, fingers) {
   await game.closeAds();
   const p0 = (await game.status()).player;
   await fingers.press(1, gas.x, gas.y);
-  const p1 = (await game.gameSeconds(2)).player;
+  const p1 = (await game.gameSeconds(1.5)).player;
   const ahead = flat(p0, p1);
-  if (len(ahead) < 1) fail(`GAS held 2 s and the bus moved ${len(ahead).toFixed(2)} m`);
+  if (len(ahead) < 1) fail(`GAS held 1.5 s and the bus moved ${len(ahead).toFixed(2)} m`);
   const s = centre(steerCtl);
   await fingers.press(2, s.x, s.y);
   if (steerCtl.kind === 'touch' && /Steer/i.test(steerCtl.control)) await fingers.move(2, s.x + steerCtl.w * 0.45, s.y);
   const p2 = (await game.gameSeconds(0.3)).player;
   const p3 = (await game.gameSeconds(0.5)).player;
-  // A slow frame takes each finger's event a frame late: the brake goes down before the others lift.
-  await fingers.press(3, brake.x, brake.y);
-  await fingers.lift(2);
-  await fingers.lift(1);
+  // A slow frame takes each finger's event a frame late: the brake goes down as the others lift,
+  // all sent at once.
+  await Promise.all([fingers.press(3, brake.x, brake.y), fingers.lift(2), fingers.lift(1)]);
   const turned = flat(p2, p3);
   const a = angle(ahead, turned);
   log(`drove ${len(ahead).toFixed(1)} m on GAS, then ${len(turned).toFixed(1)} m steering; heading turned ${a.toFixed(0)} deg`);
