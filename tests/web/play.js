@@ -3,8 +3,8 @@
 // It taps through the primary menus into level 1, holds GAS with one finger while steering with
 // a second, pauses on a hidden page and resumes, reloads and restarts the browser and finds the
 // progress kept, then plays the alternate flow's garage and first level. Screenshots go to
-// BUILD_WEB_DIR/test-shots and must not be blank. With --native, the same level's frame cost is
-// measured in both builds and printed (a figure, not a check).
+// BUILD_WEB_DIR/test-shots and must not be blank. With --native, the game's CPU frame in level 1 is
+// measured in both builds and must be within 2x in the browser.
 'use strict';
 const { chromium } = require('playwright-core');
 const { spawn, execFileSync } = require('child_process');
@@ -330,22 +330,52 @@ async function alternateFlow(url, profile) {
   if (game.errors.length) fail('page errors: ' + game.errors.join(' | '));
 }
 
-// The frame cost of level 1, native and in the browser, in the same run (figures only).
-async function frameCosts(url, profile) {
-  const args = ['--scene', 'scene1', '--level', '1', '--frame-stats', '120'];
-  const nat = execFileSync(native, [...args, '--size', '844x390'],
-    { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' }, encoding: 'utf8' });
+// The game's CPU frame in level 1, native and in the browser, in the same run: both print their
+// frame statistics over the same frames (after the same warm-up) at the same size, timed with the
+// same clock; the game's CPU work (the step, the draw list, the UI) leaves out what the GL and its
+// rasteriser spend, which on two software rasterisers says nothing about the game. The browser's
+// must be within 2x of the native one; a busy machine can slow one side of a pair, so a pair
+// above that is measured once more before it fails.
+const FRAMES = 120;
+function costOf(line, where) {
+  const whole = /: p50 ([\d.]+) ms/.exec(line || ''), cpu = /game CPU p50 ([\d.]+) ms, p99 ([\d.]+) ms, mean ([\d.]+) ms/.exec(line || '');
+  if (!whole || !cpu) fail(`${where} printed no frame statistics: ${line || '(none)'}`);
+  return { frame: +whole[1], cpu: +cpu[1], cpuP99: +cpu[2], cpuMean: +cpu[3] };
+}
+
+function nativeCost() {
+  const out = execFileSync(native, ['--scene', 'scene1', '--level', '1', '--frame-stats', String(FRAMES), '--size', '844x390'],
+    { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  return costOf(out.split('\n').find((l) => l.startsWith('frame-stats:')), 'the native game');
+}
+
+async function browserCost(url, profile) {
   const context = await launch(profile, 1);
-  const page = context.pages()[0] || await context.newPage();
-  let line = null;
-  page.on('console', (m) => { if (m.text().startsWith('frame-stats:')) line = m.text(); });
-  await page.goto(url + 'index.html?scene=scene1&level=1&frame-stats=120');
-  await page.waitForFunction(() => false, null, { timeout: 5000 }).catch(() => {});
-  const deadline = Date.now() + STEP_TIMEOUT;
-  while (!line && Date.now() < deadline) await page.waitForTimeout(500);
-  await context.close();
-  log('native  ' + (nat.split('\n').find((l) => l.startsWith('frame-stats:')) || '(none)'));
-  log('browser ' + (line || '(none)'));
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const game = new Game(page);
+    const line = new Promise((resolve) => page.on('console', (m) => { if (m.text().startsWith('frame-stats:')) resolve(m.text()); }));
+    await page.goto(url + `index.html?scene=scene1&level=1&frame-stats=${FRAMES}`);
+    const got = await Promise.race([line, new Promise((resolve) => setTimeout(resolve, STEP_TIMEOUT))]);
+    if (!got) fail(`the page printed no frame statistics in ${STEP_TIMEOUT / 1000} s; errors ${game.errors.join(' | ')}`);
+    return costOf(got, 'the page');
+  } finally {
+    await context.close();
+  }
+}
+
+async function frameCosts(url, profile) {
+  const ms = (v) => v.toFixed(2) + ' ms';
+  for (let pair = 1; ; pair++) {
+    const nat = nativeCost(), web = await browserCost(url, profile);
+    const ratio = web.cpu / nat.cpu;
+    log(`game CPU frame, level 1 at 844x390, p50 of ${FRAMES}: native ${ms(nat.cpu)} (mean ${ms(nat.cpuMean)}), ` +
+        `browser ${ms(web.cpu)} (mean ${ms(web.cpuMean)}): ${ratio.toFixed(2)}x; whole frames with the software ` +
+        `rasterisers ${ms(nat.frame)} and ${ms(web.frame)}`);
+    if (ratio <= 2) return;
+    if (pair === 2) fail(`the browser's game CPU frame is ${ratio.toFixed(2)}x the native one (at most 2x)`);
+    log('above 2x: measuring the pair once more');
+  }
 }
 
 (async () => {
@@ -361,14 +391,14 @@ async function frameCosts(url, profile) {
     const menu = await primaryFlow(server.url, profile);
     await restartKeepsProgress(server.url, profile, menu);
     await alternateFlow(server.url, profile);
-    if (native) await frameCosts(server.url, fs.mkdtempSync(path.join(os.tmpdir(), 'skybus-web-')));
+    if (native) await frameCosts(server.url, profile + '-frames');
     log('passed');
   } catch (e) {
     console.error('web-test: FAILED: ' + e.message);
     code = 1;
   } finally {
     server.proc.kill();
-    fs.rmSync(profile, { recursive: true, force: true });
+    for (const p of [profile, profile + '-frames']) fs.rmSync(p, { recursive: true, force: true });
   }
   process.exit(code);
 })();
