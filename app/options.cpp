@@ -48,7 +48,7 @@ const char* usage() {
            "       skybus --headless --scenario FILE.json [--data-dir D]\n"
            "       skybus --headless --autoplay [--flow F] [--level N | --all] [--data-dir D]\n"
            "              [--car N] [--frame-time DT | --frame-jitter SEED] [--record FILE]\n"
-           "              [--bot-mistake hazard|timeout]\n"
+           "              [--bot-mistake hazard|timeout] [--mode box|check]\n"
            "       skybus --headless --replay FILE\n";
 }
 
@@ -100,6 +100,13 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.frameJitter = n;
+        } else if (a == "--mode") {
+            if (!value(v)) return std::nullopt;
+            if (v != "box" && v != "check") {
+                error = "--mode must be box or check, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.checkMode = v == "check";
         } else if (a == "--car") {
             long n = 0;
             if (!value(v)) return std::nullopt;

@@ -5,6 +5,7 @@
 #include "engine/core/engine_types.h"
 #include "engine/core/registry.h"
 #include "game/register_game.h"
+#include "menus/SettingsPanel.h"
 
 #ifndef SKYBUS_ASSETS_DIR
 #define SKYBUS_ASSETS_DIR "assets"
@@ -26,6 +27,8 @@ Session::Session(const SessionOptions& options) : options_(options) {
                                                                                        : options_.dataDir);
     world_ = std::make_unique<engine::World>();
     world_->setStore(store_.get());
+    // The player's volumes and graphics hold from the first frame on (the new world is current).
+    SettingsPanel::applyStoredSettings();
     world_->setAssetsRoot(options_.assets);
     engine::installEngineServices(*world_);
     world_->setBuildList(engine::BuildList::load(options_.assets, options_.flow));

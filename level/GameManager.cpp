@@ -13,6 +13,7 @@
 #include "level/LoadingScript.h"
 #include "level/LostPanelCause.h"
 #include "menus/LevelSelection.h"
+#include "menus/ModeSelection.h"
 #include "menus/progress_keys.h"
 #include "services/AdsIntegration.h"
 
@@ -79,6 +80,7 @@ void GameManager::Start() {
     Instance = this;
     const int level = LevelSelection::Levels;
     showLevelContent(level);
+    showModeContent(level);
     sceneIndex = world().activeSceneIndex();
     activateChosenVehicle();
     Invoke("startInsFalse", 5);
@@ -86,6 +88,7 @@ void GameManager::Start() {
     if (level >= 1 && level <= kLevelCount) {
         timer = kCountdown[static_cast<size_t>(level - 1)];
         startTimer = true;
+        countdownStarted_ = true;
         placeVehicle(level);
         if (level == 1) setActive(startIns, true);
     }
@@ -121,6 +124,14 @@ void GameManager::showLevelContent(int level) {
         return;
     }
     content->gameObject().SetActive(true);
+}
+
+void GameManager::showModeContent(int level) {
+    // Before any component of the level starts: the guide arrow looks up the active "checkpoint"
+    // (the hospital's, or the finish's in check mode) on its own start.
+    const bool check = ModeSelection::checkSelect;
+    setActive(element(checkModeContent, level - 1), check);
+    if (check) setActive(element(dropOffContent, level - 1), false);
 }
 
 void GameManager::activateChosenVehicle() {
@@ -223,6 +234,8 @@ void GameManager::reflect(engine::TypeBuilder<GameManager>& t) {
     t.field("startIns", &GameManager::startIns).required();
     t.field("flyIns", &GameManager::flyIns).required();
     t.field("busIns", &GameManager::busIns).required();
+    t.field("checkModeContent", &GameManager::checkModeContent);
+    t.field("dropOffContent", &GameManager::dropOffContent);
     t.method("clickCall", &GameManager::clickCall);
     t.method("playerControllerOn", &GameManager::playerControllerOn);
     t.method("camOff", &GameManager::camOff);

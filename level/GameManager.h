@@ -1,7 +1,8 @@
 #pragma once
 // The level manager of a gameplay scene of the primary flow. On load it resets the mission
 // counters and reads the chosen vehicle; on start it shows the content of level
-// LevelSelection::Levels, puts the vehicle on that level's start point and starts the countdown.
+// LevelSelection::Levels (in check mode with the finish in place of the hospital drop-off), puts
+// the vehicle on that level's start point and starts the countdown.
 // clickCall runs the level commands of the panel buttons and of the mission components:
 //
 //   "pause"    time scale 0, pause panel shown, pause ad
@@ -40,6 +41,11 @@ public:
     engine::Ref<engine::GameObject> startIns;                   ///< start instruction, level 1
     engine::Ref<engine::GameObject> flyIns; ///< take-off instruction, level 1 (shown by the pick-up)
     engine::Ref<engine::GameObject> busIns; ///< back-to-driving instruction, level 1
+    /// Element L-1: what check mode adds to level L (its finish); shown on start in check mode.
+    std::vector<engine::Ref<engine::GameObject>> checkModeContent;
+    /// Element L-1: level L's hospital drop-off; hidden on start in check mode, which ends at the
+    /// finish instead.
+    std::vector<engine::Ref<engine::GameObject>> dropOffContent;
 
     /// The manager of the running gameplay scene, set on start. Between the load and the start
     /// of a new gameplay scene it still names the previous one (which is then gone: empty).
@@ -57,6 +63,8 @@ public:
     void Update() override;
 
     void clickCall(const std::string& call);
+    /// The countdown was started on start (levels 1 to 5): only such a level can be won.
+    bool countdownStarted() const { return countdownStarted_; }
     void playerControllerOn(); ///< scheduled 0.03 s after load
     void camOff();             ///< scheduled 0.05 s after load
     void startInsFalse();      ///< scheduled 5 s after start
@@ -65,7 +73,10 @@ public:
 
 private:
     void showLevelContent(int level);
+    void showModeContent(int level);
     void activateChosenVehicle();
     void placeVehicle(int level);
     void leaveThroughLoading(int buildIndex);
+
+    bool countdownStarted_ = false;
 };

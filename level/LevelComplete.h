@@ -1,8 +1,9 @@
 #pragma once
 // The finish trigger of a level that ends with a fade. Each entry of a "Player" collider: the
 // screen fades out, the countdown stops, the next level of the selected mode unlocks (if this was
-// the highest unlocked one) and 100 coins are paid; 2 s later ("FadeIn") the screen fades in on
-// `comShip`, and 6 s after that ("comPanel") the level command "complete" shows the won panel.
+// the highest unlocked one), 100 coins are paid and the vehicle is held still; 2 s later
+// ("FadeIn") the screen fades in on `comShip`, and 6 s after that ("comPanel") the level command
+// "complete" shows the won panel.
 
 #include "engine/anim/animator.h"
 #include "engine/core/registry.h"

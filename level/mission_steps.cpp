@@ -42,7 +42,10 @@ void levelCommand(const char* call) {
     if (GameManager* gm = GameManager::Instance.get()) gm->clickCall(call);
 }
 
-bool levelWon() { return GameManager::Instance.get() && !GameManager::startTimer; }
+bool levelWon() {
+    const GameManager* gm = GameManager::Instance.get();
+    return gm && gm->countdownStarted() && !GameManager::startTimer;
+}
 
 bool firstLevel() { return LevelSelection::Levels == 1; }
 

@@ -37,8 +37,8 @@ bool tagged(const engine::Collision& collision, std::string_view tag);
 /// while there is none.
 void levelCommand(const char* call);
 
-/// True once the running level has been won: a level manager runs and its countdown was
-/// stopped by the hospital stop or a finish trigger.
+/// True once the running level has been won: a level manager runs, it started the countdown and
+/// the hospital stop or a finish trigger has stopped it.
 bool levelWon();
 
 /// True in level 1 (LevelSelection::Levels), which shows the driving and flying hints.

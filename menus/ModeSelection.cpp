@@ -30,11 +30,13 @@ void ModeSelection::CheckSelection() {
 void ModeSelection::Back() { world().loadScene(kVehicleSelection); }
 
 void ModeSelection::enterLevel() {
-    // The mode buttons skip the level buttons. When no level was chosen in this run the level
-    // scene would have nothing to play, so the furthest unlocked level is played; a level chosen
-    // earlier in the run is played again, as a restart would.
-    if (LevelSelection::Levels < 1 || LevelSelection::Levels > LevelSelection::kLevelCount) {
-        const int unlocked = engine::Prefs::GetInt(keys::unlockBoxSelect, 1);
+    // The mode buttons skip the level buttons. Check mode keeps a progress of its own: it plays
+    // the furthest level it has unlocked ("unlockCheckSelect"), so finishing one leads to the
+    // next. Box mode plays a level chosen earlier in the run again, as a restart would; when none
+    // was chosen (the level scene would have nothing to play) the furthest unlocked one.
+    const bool chosen = LevelSelection::Levels >= 1 && LevelSelection::Levels <= LevelSelection::kLevelCount;
+    if (checkSelect || !chosen) {
+        const int unlocked = engine::Prefs::GetInt(checkSelect ? keys::unlockCheckSelect : keys::unlockBoxSelect, 1);
         LevelSelection::Levels = std::clamp(unlocked, 1, LevelSelection::kLevelCount);
     }
     world().loadScene(kLevelScene);

@@ -1,7 +1,9 @@
 #pragma once
 // The primary flow's mode selection: box mode or check mode. The choice decides which
 // unlocked-level count the level-complete trigger raises; it reaches the level through the two
-// statics below. The mode buttons enter the level scene (build index 4) directly.
+// statics below. The mode buttons enter the level scene (build index 4) directly: check mode its
+// furthest unlocked level ("unlockCheckSelect"), box mode the level chosen in this run (else its
+// furthest unlocked one).
 
 #include "engine/core/registry.h"
 

@@ -6,6 +6,7 @@
 #include "engine/audio/audio_source.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/fx/light.h"
 #include "engine/store/prefs.h"
 #include "menus/progress_keys.h"
 #include "vehicle/NewCarController.h"
@@ -21,10 +22,13 @@ void setAll(const std::vector<engine::Ref<engine::GameObject>>& list, bool on) {
 }
 } // namespace
 
-void SettingsPanel::applyStoredVolumes() {
+void SettingsPanel::applyStoredSettings() {
     engine::AudioListener::musicVolume = static_cast<float>(storedVolume(keys::MusicVolume)) / kFull;
     engine::AudioListener::effectsVolume = static_cast<float>(storedVolume(keys::EffectsVolume)) / kFull;
+    engine::Light::shadowsAllowed = storedShadows();
 }
+
+bool SettingsPanel::storedShadows() { return engine::Prefs::GetInt(keys::Shadows, 1) != 0; }
 
 int SettingsPanel::storedControlMode() {
     if (!engine::Prefs::HasKey(keys::ControlMode)) return -1;
@@ -36,8 +40,9 @@ void SettingsPanel::Start() {
     effects_ = storedVolume(keys::EffectsVolume);
     if (engine::Slider* s = musicSlider.get()) s->setValueWithoutNotify(static_cast<float>(music_));
     if (engine::Slider* s = effectsSlider.get()) s->setValueWithoutNotify(static_cast<float>(effects_));
-    applyStoredVolumes();
+    applyStoredSettings();
     showMode(std::max(0, storedControlMode()));
+    showShadows(storedShadows());
 }
 
 void SettingsPanel::Update() {
@@ -53,11 +58,25 @@ void SettingsPanel::Update() {
     };
     const bool a = follow(musicSlider, music_, keys::MusicVolume);
     const bool b = follow(effectsSlider, effects_, keys::EffectsVolume);
-    if (a || b) applyStoredVolumes();
+    if (a || b) applyStoredSettings();
 }
 
 void SettingsPanel::ButtonsMode() { setMode(0); }
 void SettingsPanel::WheelMode() { setMode(1); }
+
+void SettingsPanel::ShadowsOn() { setShadows(true); }
+void SettingsPanel::ShadowsOff() { setShadows(false); }
+
+void SettingsPanel::setShadows(bool on) {
+    engine::Prefs::SetInt(keys::Shadows, on ? 1 : 0);
+    engine::Light::shadowsAllowed = on;
+    showShadows(on);
+}
+
+void SettingsPanel::showShadows(bool on) {
+    if (engine::GameObject* m = shadowsOnMark.get()) m->SetActive(on);
+    if (engine::GameObject* m = shadowsOffMark.get()) m->SetActive(!on);
+}
 
 void SettingsPanel::setMode(int mode) {
     engine::Prefs::SetInt(keys::ControlMode, mode);
@@ -80,8 +99,12 @@ void SettingsPanel::reflect(engine::TypeBuilder<SettingsPanel>& t) {
     t.field("effectsSlider", &SettingsPanel::effectsSlider);
     t.field("buttonsMark", &SettingsPanel::buttonsMark);
     t.field("wheelMark", &SettingsPanel::wheelMark);
+    t.field("shadowsOnMark", &SettingsPanel::shadowsOnMark);
+    t.field("shadowsOffMark", &SettingsPanel::shadowsOffMark);
     t.field("buttonsControls", &SettingsPanel::buttonsControls);
     t.field("wheelControls", &SettingsPanel::wheelControls);
     t.method("ButtonsMode", &SettingsPanel::ButtonsMode);
     t.method("WheelMode", &SettingsPanel::WheelMode);
+    t.method("ShadowsOn", &SettingsPanel::ShadowsOn);
+    t.method("ShadowsOff", &SettingsPanel::ShadowsOff);
 }

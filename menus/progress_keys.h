@@ -50,11 +50,13 @@ inline constexpr std::string_view MusicOf = "MusicOf";
 // --- neither flow -----------------------------------------------------------------------------------
 /// 1 once this run's first loading-screen interstitial was requested; 0 again at quit.
 inline constexpr std::string_view FirstTime = "FirstTime";
-/// The player's settings (SettingsPanel): music and effects volume 0..100 (absent: 100), and
-/// the driving controls, 0 the steer buttons, 1 the steering wheel (absent: as the vehicle has it).
+/// The player's settings (SettingsPanel): music and effects volume 0..100 (absent: 100), the
+/// driving controls, 0 the steer buttons, 1 the steering wheel (absent: as the vehicle has it),
+/// and the graphics: 1 shadows drawn, 0 not (absent: drawn).
 inline constexpr std::string_view MusicVolume = "MusicVolume";
 inline constexpr std::string_view EffectsVolume = "EffectsVolume";
 inline constexpr std::string_view ControlMode = "ControlMode";
+inline constexpr std::string_view Shadows = "Shadows";
 /// Score submitted to the leaderboard: every coin earned in play, never lowered (awardCoins).
 inline constexpr std::string_view ScoreToPost = "ScoreToPost";
 

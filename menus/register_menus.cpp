@@ -11,7 +11,9 @@
 #include "menus/MainMenu.h"
 #include "menus/Mainmenu_alt.h"
 #include "menus/ModeSelection.h"
+#include "menus/PriceTag.h"
 #include "menus/SettingsPanel.h"
+#include "menus/ShowcaseTurn.h"
 #include "menus/musicDonotDestroy.h"
 
 namespace game {
@@ -30,6 +32,8 @@ void registerMenusTypes() {
     r.add<HudCountdown>("HudCountdown");
     r.add<SettingsPanel>("SettingsPanel");
     r.add<LoadingBar>("LoadingBar");
+    r.add<ShowcaseTurn>("ShowcaseTurn");
+    r.add<PriceTag>("PriceTag");
 }
 
 } // namespace game

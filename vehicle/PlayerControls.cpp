@@ -4,6 +4,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "level/GameManager.h"
+#include "level/mission_steps.h"
 
 namespace {
 
@@ -89,6 +90,9 @@ void PlayerControls::FlyButton() {
 }
 
 void PlayerControls::FlyRigidBody() {
+    // A won level holds the vehicle until the scene is left, also when the player takes off
+    // again from the hospital or the finish (CAR, then FLY).
+    if (mission::levelWon()) return;
     if (engine::Rigidbody* body = carBody()) body->setKinematic(false);
 }
 

@@ -60,6 +60,10 @@ int runAutoplay(const Options& o) {
         return 2;
     }
     if (!o.allLevels && !o.level) levels.resize(1);
+    if (o.checkMode && o.flow == "alternate") {
+        std::cerr << "autoplay: --mode check is a mode of the primary flow; the alternate flow has none\n";
+        return 2;
+    }
     using autoplay::Mistake;
     Mistake mistake = Mistake::None;
     if (o.botMistake == "hazard") mistake = Mistake::Hazard;
@@ -80,13 +84,15 @@ int runAutoplay(const Options& o) {
         // The scratch store unlocks the one level asked for, as a player who got that far has it;
         // a save folder is played as it stands (a level still locked there says so).
         if (so.memoryStore && o.level && !o.allLevels) {
-            const std::string_view unlocked = o.flow == "alternate" ? keys::level : keys::unlockBoxSelect;
+            const std::string_view unlocked = o.flow == "alternate" ? keys::level
+                                              : o.checkMode         ? keys::unlockCheckSelect
+                                                                    : keys::unlockBoxSelect;
             if (session.store().GetInt(unlocked, 1) < *o.level) session.store().SetInt(unlocked, *o.level);
         }
         rec.store = progressSnapshot(session.store());
         std::cout << "autoplay: " << o.flow << " flow, level" << (levels.size() > 1 ? "s " : " ") << levels.front()
                   << (levels.size() > 1 ? " to " + std::to_string(levels.back()) : std::string())
-                  << (o.flow == "alternate" ? ", car " : ", bus ") << o.car
+                  << (o.flow == "alternate" ? ", car " : ", bus ") << o.car << (o.checkMode ? ", check mode" : "")
                   << (o.frameJitter ? ", irregular frames (seed " + std::to_string(*o.frameJitter) + ")"
                                     : std::string())
                   << ", " << progressText(o.flow, session.store()) << '\n';
@@ -95,7 +101,7 @@ int runAutoplay(const Options& o) {
         Watcher watcher(std::cout);
         autoplay::PlayerView view(std::cout);
         autoplay::FrameClock clock(o.frameTime, o.frameJitter);
-        autoplay::Bot bot(levels, mistake, std::cout, o.flow == "alternate", o.car);
+        autoplay::Bot bot(levels, mistake, std::cout, o.flow == "alternate", o.car, o.checkMode);
         bot.sceneChanged(w, hands);
         // Generous: the countdowns of every asked level, plus the menus and loading screens.
         const long maxFrames = static_cast<long>((levels.size() * 900.0 + 120.0) / o.frameTime);

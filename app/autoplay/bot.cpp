@@ -13,9 +13,9 @@
 
 namespace app::autoplay {
 
-Bot::Bot(std::vector<int> levels, Mistake mistake, std::ostream& out, bool alternate, int car)
-    : levels_(std::move(levels)), mistake_(mistake), out_(out), alternate_(alternate),
-      car_(car), trace_{std::getenv("SKYBUS_AUTOPLAY_TRACE") != nullptr},
+Bot::Bot(std::vector<int> levels, Mistake mistake, std::ostream& out, bool alternate, int car, bool checkMode)
+    : levels_(std::move(levels)), mistake_(mistake), out_(out), alternate_(alternate), car_(car),
+      checkMode_(checkMode), trace_{std::getenv("SKYBUS_AUTOPLAY_TRACE") != nullptr},
       driver_(DriverSettings::forFlow(alternate), trace_), pilot_(trace_) {
     driver_.heedTraffic(mistake != Mistake::Hazard);
 }
@@ -51,7 +51,7 @@ void Bot::menus(engine::World& world, PlayerHands& hands) {
         return;
     }
     const std::string why = alternate_ ? playAlternateMenus(world, hands, screen_, want, car_)
-                                       : playPrimaryMenus(world, hands, screen_, want, car_);
+                                       : playPrimaryMenus(world, hands, screen_, want, car_, checkMode_);
     if (!why.empty()) fail(why);
 }
 

@@ -28,7 +28,7 @@ enum class Mistake {
 
 class Bot {
 public:
-    Bot(std::vector<int> levels, Mistake mistake, std::ostream& out, bool alternate, int car);
+    Bot(std::vector<int> levels, Mistake mistake, std::ostream& out, bool alternate, int car, bool checkMode = false);
 
     bool finished() const { return finished_; }
     const std::string& failure() const { return failure_; }
@@ -61,7 +61,8 @@ private:
     Mistake mistake_;
     std::ostream& out_;
     bool alternate_ = false;
-    int car_ = 1; ///< the vehicle to drive: primary bus 1 or 2, alternate garage car 1 to 6
+    int car_ = 1;            ///< the vehicle to drive: primary bus 1 or 2, alternate garage car 1 to 6
+    bool checkMode_ = false; ///< primary levels entered in check mode
     bool finished_ = false;
     std::string failure_;
     bool countedWin_ = false;

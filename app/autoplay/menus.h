@@ -9,9 +9,11 @@
 
 namespace app::autoplay {
 
-/// Level selection (the wanted level, once unlocked), then vehicle selection: browse to `bus`
-/// (1, always owned, or 2), buy it when it is not owned, choose it; then play.
-std::string playPrimaryMenus(engine::World& world, PlayerHands& hands, Screen& screen, int want, int bus);
+/// Level selection (the wanted level, once unlocked; in check mode the CHECKPOINTS button, which
+/// plays the furthest check level unlocked), then vehicle selection: browse to `bus` (1, always
+/// owned, or 2), buy it when it is not owned, choose it; then play.
+std::string playPrimaryMenus(engine::World& world, PlayerHands& hands, Screen& screen, int want, int bus,
+                             bool checkMode);
 
 /// Level selection (the wanted level's career button), then the garage: browse to `car`, buy it
 /// when it is not owned, drive it.

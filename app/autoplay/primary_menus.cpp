@@ -1,6 +1,10 @@
 #include "app/autoplay/menus.h"
+
+#include <algorithm>
+
 #include "engine/store/prefs.h"
 #include "menus/BikeSelection.h"
+#include "menus/LevelSelection.h"
 #include "menus/progress_keys.h"
 
 namespace app::autoplay {
@@ -29,9 +33,20 @@ std::string vehicleSelection(engine::World& world, PlayerHands& hands, Screen& s
 
 } // namespace
 
-std::string playPrimaryMenus(engine::World& world, PlayerHands& hands, Screen& screen, int want, int bus) {
-    if (engine::Button* b = screen.buttonFor("OnLevelClicked", want))
+std::string playPrimaryMenus(engine::World& world, PlayerHands& hands, Screen& screen, int want, int bus,
+                             bool checkMode) {
+    if (checkMode) {
+        if (engine::Button* b = screen.buttonFor("CheckSelection")) {
+            const int unlocked = engine::Prefs::GetInt(keys::unlockCheckSelect, 1);
+            if (std::clamp(unlocked, 1, LevelSelection::kLevelCount) != want)
+                return "check mode plays its furthest unlocked level (unlockCheckSelect=" + std::to_string(unlocked) +
+                       "), not level " + std::to_string(want);
+            if (Screen::tappable(b)) screen.tap(world, hands, b);
+            return {};
+        }
+    } else if (engine::Button* b = screen.buttonFor("OnLevelClicked", want)) {
         return screen.chooseLevel(world, hands, *b, want, keys::unlockBoxSelect);
+    }
     if (BikeSelection* shop = BikeSelection::bikeInstance.get(); shop && screen.buttonFor("Select"))
         return vehicleSelection(world, hands, screen, *shop, bus);
     if (engine::Button* b = screen.buttonFor("Play"); Screen::tappable(b)) screen.tap(world, hands, b);

@@ -14,6 +14,7 @@
 #include "menus/Garage.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
+#include "menus/ModeSelection.h"
 #include "menus/progress_keys.h"
 #include "vehicle/FlightController.h"
 
@@ -38,7 +39,7 @@ void Watcher::startLevel(engine::World&) {
     rings_.clear();
     playing_ = true;
     ended_ = wonNow_ = flying_ = timerSeen_ = false;
-    doctors_ = patient_ = hospital_ = false;
+    doctors_ = patient_ = hospital_ = finish_ = false;
     ringsPassed_ = 0;
     level_ = LevelSelection::Levels;
     countdown_ = 0;
@@ -108,6 +109,11 @@ void Watcher::primaryFrame(engine::World& world, engine::Store& store) {
         hospital_ = true;
         line("hospital");
     }
+    // The finish trigger stops the countdown; nothing else does in check mode.
+    if (!finish_ && ModeSelection::checkSelect && timerSeen_ && !GameManager::startTimer) {
+        finish_ = true;
+        line("finish");
+    }
     const double used = countdown_ - std::max(0.0f, gm->timer);
     GameObject* done = gm->p_Completed.get();
     GameObject* failed = gm->p_Failed.get();
@@ -116,7 +122,10 @@ void Watcher::primaryFrame(engine::World& world, engine::Store& store) {
         outcomes_.push_back({level_, true, used, countdown_});
         line("won level " + std::to_string(level_) + " in " + fmt1(used) +
              " s, coin=" + std::to_string(store.GetInt(keys::coin)) +
-             ", unlockBoxSelect=" + std::to_string(store.GetInt(keys::unlockBoxSelect)));
+             ", unlockBoxSelect=" + std::to_string(store.GetInt(keys::unlockBoxSelect)) +
+             (ModeSelection::checkSelect
+                  ? ", unlockCheckSelect=" + std::to_string(store.GetInt(keys::unlockCheckSelect))
+                  : std::string()));
     } else if (failed && failed->activeInHierarchy()) {
         ended_ = true;
         wonNow_ = false;

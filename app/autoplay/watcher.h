@@ -14,8 +14,9 @@
 namespace app {
 
 /// Follows a session from outside and prints one line per milestone of a level. Primary flow:
-///   stop: doctors / stop: patient / takeoff / ring N / hospital /
-///   won level N in T s, coin=C, unlockBoxSelect=U / lost level N after T s (countdown left S s)
+///   stop: doctors / stop: patient / takeoff / ring N / hospital (check mode: finish) /
+///   won level N in T s, coin=C, unlockBoxSelect=U[, unlockCheckSelect=K in check mode] /
+///   lost level N after T s (countdown left S s)
 /// T is the countdown time the level used. Alternate flow (its own keys):
 ///   garage: bought car K, SCORE=S / start level N with car K / corner N / finish /
 ///   won level N in T s, SCORE=S, level=L / lost level N after T s (countdown left S s)
@@ -64,7 +65,7 @@ private:
     bool wonNow_ = false;
     bool flying_ = false;
     bool timerSeen_ = false;
-    bool doctors_ = false, patient_ = false, hospital_ = false;
+    bool doctors_ = false, patient_ = false, hospital_ = false, finish_ = false;
     int ringsPassed_ = 0;
     int level_ = 0;
     double countdown_ = 0;

@@ -92,6 +92,12 @@ PrimaryRoute primaryRoute(GameObject& content) {
         if (GameObject* p = childPath(route, "Flight"))
             for (engine::Transform* t : p->transform().children()) r.flight.push_back(t->position());
     }
+    // Check mode (its content shown by the level manager) flies to the finish instead.
+    if (GameObject* check = childPath(&content, "CheckMode"); check && check->activeSelf())
+        if (GameObject* p = childPath(check, "Route/Flight")) {
+            r.flight.clear();
+            for (engine::Transform* t : p->transform().children()) r.flight.push_back(t->position());
+        }
     if (r.drive.empty())
         for (const char* stop : {"DoctorsStop/PlusVolume", "PatientStop/PlusVolume"})
             if (GameObject* z = childPath(&content, stop)) r.drive.push_back(z->transform().position());

@@ -45,8 +45,9 @@ std::vector<Vec3> altRoute(GameObject& content);
 struct PrimaryRoute {
     std::vector<Vec3> drive, flight;
 };
-/// Route/Drive and Route/Flight of the level; without route data, straight to the stops and then
-/// straight to the hospital. A part stays empty when the level has neither.
+/// Route/Drive and Route/Flight of the level (in check mode CheckMode/Route/Flight, to the finish);
+/// without route data, straight to the stops and then straight to the hospital. A part stays
+/// empty when the level has neither.
 PrimaryRoute primaryRoute(GameObject& content);
 /// The points an alternate level is driven through: its corners P1.. and the centre of the finish
 /// last; without a route, the finish alone. Empty when the level has neither.

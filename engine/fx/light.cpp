@@ -21,6 +21,7 @@ void Light::reflect(TypeBuilder<Light>& t) {
     t.field("intensity", &Light::intensity);
     t.field("range", &Light::range);
     t.field("shadows", &Light::shadows);
+    t.staticField("shadowsAllowed", &Light::shadowsAllowed);
 }
 
 } // namespace engine

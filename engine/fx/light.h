@@ -29,6 +29,12 @@ public:
     float range = 10;    ///< m, point lights
     bool shadows = true; ///< the sun casts shadows unless this is off
 
+    /// The player's graphics setting, process-wide: off, no light casts shadows and the
+    /// renderer skips its shadow pass (the settings panel keeps it in the store).
+    static inline bool shadowsAllowed = true;
+    /// What the renderer honours: this light's own switch and the player's setting.
+    bool castsShadows() const { return shadows && shadowsAllowed; }
+
     void OnEnable() override;
     void OnDisable() override;
 

@@ -259,7 +259,7 @@ void Renderer::pickLights(FxScene& fx, Frame& f) {
     f.sunDir = math::normalized(sun->transform().forward());
     if (glm::length(f.sunDir) < 0.5f) f.sunDir = Vec3(0, -1, 0);
     f.sunColor = rgb(sun->color) * sun->intensity;
-    f.shadowOn = sun->shadows;
+    f.shadowOn = sun->castsShadows();
     if (!f.shadowOn) return;
 
     // An orthographic box around the part of the view nearest the camera, moved in whole

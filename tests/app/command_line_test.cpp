@@ -70,6 +70,8 @@ TEST_F(CommandLine, BadOptionsAreOneMessageAndExitTwo) {
         {"--headless --scene 99 --frames 1", "99"},
         {"--headless --scene Nowhere --frames 1", "Nowhere"},
         {"--headless --scenario /nonexistent/case.json", "case.json"},
+        {"--headless --autoplay --mode race", "--mode"},
+        {"--headless --autoplay --flow alternate --mode check", "--mode"}, // the alternate flow has no modes
         {"--bogus", "--bogus"},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,8 @@
 // load), judged by what the player sees (the bot's "view:" lines, docs/autoplay.md): the boarding
 // camera on at each stop, the level-1 hints shown, the player's vehicle in sight of the active
 // camera in at least 95% of the frames, and a won level keeping its bus still until it is left.
+// The primary levels are also played in check mode (at 30 fps and irregular frames): they end at
+// the finish pad, which writes "unlockCheckSelect" and shows the won panel.
 // One test case per run, so CTest spreads them over the cores.
 
 #include <gtest/gtest.h>
@@ -31,11 +33,13 @@ struct Case {
     int car;            ///< primary: 1 or 2 (bus 0 or 1); alternate: the garage car
     const char* frames; ///< the frame-time option
     const char* label;
+    bool check = false; ///< primary: entered in check mode
 };
 
 std::string caseName(const ::testing::TestParamInfo<Case>& info) {
     const Case& c = info.param;
-    return std::string(c.flow) + "_level" + std::to_string(c.level) + "_car" + std::to_string(c.car) + "_" + c.label;
+    return std::string(c.flow) + "_level" + std::to_string(c.level) + "_car" + std::to_string(c.car) + "_" + c.label +
+           (c.check ? "_check" : "");
 }
 
 std::vector<Case> allCases() {
@@ -54,6 +58,9 @@ std::vector<Case> allCases() {
             for (int car = 1; car <= 2; ++car) cases.push_back({"primary", level, car, f.option, f.label});
         for (int level = 1; level <= 10; ++level) cases.push_back({"alternate", level, 1, f.option, f.label});
     }
+    for (const Frames& f : {frames[1], frames[2]})
+        for (int level = 1; level <= 5; ++level)
+            for (int car = 1; car <= 2; ++car) cases.push_back({"primary", level, car, f.option, f.label, true});
     return cases;
 }
 
@@ -68,6 +75,8 @@ protected:
         store->SetInt("unlockBoxSelect", 6);
         store->SetInt("level", 11);
         store->SetInt("coin", 5000);
+        // Check mode plays the furthest level it has unlocked: the one the case asks for.
+        if (GetParam().check) store->SetInt("unlockCheckSelect", GetParam().level);
         store->commit();
     }
     e2e::SaveFolder folder_;
@@ -101,9 +110,9 @@ void checkBoarding(const std::string& out, int level) {
 TEST_P(LevelView, WonAsThePlayerSeesIt) {
     const Case& c = GetParam();
     const bool primary = std::string(c.flow) == "primary";
-    const e2e::RunResult r =
-        skybus(std::string("--autoplay --flow ") + c.flow + " --level " + std::to_string(c.level) + " --car " +
-               std::to_string(c.car) + " " + c.frames + " --data-dir '" + dir_.string() + "'");
+    const e2e::RunResult r = skybus(std::string("--autoplay --flow ") + c.flow + " --level " + std::to_string(c.level) +
+                                    " --car " + std::to_string(c.car) + " " + c.frames +
+                                    (c.check ? " --mode check" : "") + " --data-dir '" + dir_.string() + "'");
     const bool won = r.out.find("won level " + std::to_string(c.level) + " in") != std::string::npos;
     checkSight(r.out);
     if (primary) checkBoarding(r.out, c.level);
@@ -127,6 +136,16 @@ TEST_P(LevelView, WonAsThePlayerSeesIt) {
         ASSERT_TRUE(std::regex_match(heldLine, m, held)) << r.out;
         EXPECT_LT(std::stod(m[1]), 0.05) << heldLine;
         EXPECT_GE(std::stod(m[2]), 15.0) << "watched past the last ring shot: " << heldLine;
+    }
+    if (c.check) {
+        // Won at the finish, not at the hospital; the check mode's own count moved on.
+        const std::string next = std::to_string(c.level + 1);
+        EXPECT_NE(r.out.find("\nfinish\nwon level " + std::to_string(c.level) + " in"), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("\nhospital\n"), std::string::npos) << r.out;
+        EXPECT_NE(lineStarting(r.out, "won level ").find(", unlockCheckSelect=" + next), std::string::npos) << r.out;
+        auto store = engine::Store::openFolder(dir_.string());
+        EXPECT_EQ(store->GetInt("unlockCheckSelect"), c.level + 1);
+        EXPECT_EQ(store->GetInt("unlockBoxSelect"), 6) << "box progress untouched";
     }
 }
 

@@ -1,7 +1,8 @@
 // Every shipped screen and panel of both flows, laid out at the screen shapes the game supports,
 // checked the way a player would look at it: no two texts or controls on top of each other, no
-// text spilling out of its rectangle, nothing off the screen, no ad over a control or a text,
-// texts big enough to read; and in an upright window only the turn-device card.
+// text spilling out of its rectangle or running onto a card or bar it is not on, nothing off the
+// screen, no ad over a control or a text, texts big enough to read; and in an upright window only
+// the turn-device card.
 
 #include <gtest/gtest.h>
 
@@ -91,12 +92,31 @@ const ExtraState kExtraStates[] = {
      {{"Canvas/SelectButton", false}, {"Canvas/BuyButton", true}}},
 };
 
+/// A screen state a player reaches by browsing: `tap` pressed `times` times, then `back` as often.
+struct BrowseState {
+    const char* flow;
+    const char* scene;
+    const char* tap;
+    const char* back;
+    int times;
+};
+// flow         screen              forward                  back                    taps
+const BrowseState kBrowseStates[] = {
+    {"primary", "VehicleSelection", "Canvas/NextButton", "Canvas/PrevButton", 1},
+    {"alternate", "Garage", "Canvas/NextCarButton", "Canvas/PrevButton", 1},
+    {"alternate", "Garage", "Canvas/NextCarButton", "Canvas/PrevButton", 2},
+    {"alternate", "Garage", "Canvas/NextCarButton", "Canvas/PrevButton", 3},
+    {"alternate", "Garage", "Canvas/NextCarButton", "Canvas/PrevButton", 4},
+    {"alternate", "Garage", "Canvas/NextCarButton", "Canvas/PrevButton", 5},
+};
+
 /// One thing a player sees: a text (its ink, not its whole rectangle) or a control.
 struct Item {
     std::string path;
     Rect box;
     bool control = false;
     const GameObject* object = nullptr;
+    bool card = false; ///< an opaque backing (a card, a bar) that texts of other objects must keep off
 };
 
 bool overlaps(const Rect& a, const Rect& b) {
@@ -107,6 +127,11 @@ bool overlaps(const Rect& a, const Rect& b) {
 /// `a` is a button or touch control and `b` its caption (a slider's label must stay off its track).
 bool isCaptionOf(const GameObject& b, const GameObject& a) {
     if (!a.GetComponent<engine::Button>() && !a.GetComponent<engine::TouchControl>()) return false;
+    for (const engine::Transform* t = b.transform().parent(); t; t = t->parent())
+        if (&t->gameObject() == &a) return true;
+    return false;
+}
+bool isAncestor(const GameObject& a, const GameObject& b) {
     for (const engine::Transform* t = b.transform().parent(); t; t = t->parent())
         if (&t->gameObject() == &a) return true;
     return false;
@@ -184,6 +209,11 @@ protected:
             const bool control = (o.GetComponent<engine::Button>() && o.GetComponent<engine::Button>()->enabled()) ||
                                  o.GetComponent<engine::TouchControl>() || o.GetComponent<engine::Slider>();
             if (control) items.push_back({o.path(), r, true, &o});
+            const auto* backing = o.GetComponent<engine::Image>();
+            const bool fullScreen = r.min.x <= 0 && r.min.y <= 0 && r.max.x >= screen.x && r.max.y >= screen.y;
+            if (!control && backing && backing->enabled() && backing->color.a >= 0.5f && !fullScreen &&
+                r.max.x - r.min.x > 1 && r.max.y - r.min.y > 1)
+                items.push_back({o.path(), r, false, &o, true});
             const auto* t = o.GetComponent<engine::Text>();
             if (!t || !t->enabled() || t->text.empty() || t->color.a < 0.05f) continue;
             const float px = std::max(4.0f, static_cast<float>(t->fontSize) * nodes[i].layout.scale);
@@ -224,6 +254,13 @@ protected:
                 const Item& b = items[j];
                 if (a.object == b.object || isCaptionOf(*b.object, *a.object) || isCaptionOf(*a.object, *b.object))
                     continue;
+                // A card carries its own texts and controls; only what is not on it must keep off.
+                if (a.card || b.card) {
+                    if (a.card && b.card) continue;
+                    const Item& card = a.card ? a : b;
+                    const Item& other = a.card ? b : a;
+                    if (isAncestor(*card.object, *other.object) || isAncestor(*other.object, *card.object)) continue;
+                }
                 if (overlaps(a.box, b.box))
                     problems.push_back("'" + a.path + "' " + str(a.box) + " overlaps '" + b.path + "' " + str(b.box));
             }
@@ -233,7 +270,7 @@ protected:
                 if (o.fullScreen()) continue;
                 const Rect ad{{o.rect.x, o.rect.y}, {o.rect.x + o.rect.w, o.rect.y + o.rect.h}};
                 for (const Item& it : items)
-                    if (overlaps(ad, it.box))
+                    if (!it.card && overlaps(ad, it.box))
                         problems.push_back("the ad '" + o.title + "' " + str(ad) + " covers '" + it.path + "'");
             }
         }
@@ -261,11 +298,17 @@ protected:
             resize(w, shape);
             for (int i = 0; i < 25; ++i) w.step(0.02f); // the HUD's controls show 0.1 s in
             check(w, shape, flow + " " + scene);
+            bool settingsLooked = false;
             for (GameObject* p : panels(w)) {
                 p->SetActive(true);
                 w.step(0.02f);
                 check(w, shape, flow + " " + scene + " with " + p->path());
+                settingsLooked = settingsLooked || w.findPath(p->path() + "/Card/ShadowsOn");
                 p->SetActive(false);
+            }
+            // The main menus and the levels' pause panels open the settings: their card is looked at.
+            if (scene == "Mainmenu" || scene == "scene1") {
+                EXPECT_TRUE(settingsLooked) << flow << " " << scene << ": no settings panel among the panels";
             }
             for (const ExtraState& e : kExtraStates) {
                 if (flow != e.flow || scene != e.scene) continue;
@@ -276,6 +319,20 @@ protected:
                 check(w, shape, flow + " " + scene + " " + e.name);
                 for (const Tweak& t : e.tweaks)
                     if (GameObject* o = w.findPath(t.path)) o->SetActive(!t.active);
+            }
+            for (const BrowseState& b : kBrowseStates) {
+                if (flow != b.flow || scene != b.scene) continue;
+                auto tap = [&](const char* path) {
+                    GameObject* o = w.findPath(path);
+                    ASSERT_TRUE(o && o->GetComponent<engine::Button>()) << "no button " << path;
+                    for (int i = 0; i < b.times; ++i) {
+                        engine::UiSystem::click(*o->GetComponent<engine::Button>());
+                        w.step(0.02f);
+                    }
+                };
+                tap(b.tap);
+                check(w, shape, flow + " " + scene + " after " + std::to_string(b.times) + " x " + b.tap);
+                tap(b.back);
             }
         }
         // Upright: the turn-device card alone.

@@ -56,6 +56,7 @@ TEST_F(MissionGoalsTest, FinishTriggerFadesPaysAndShowsTheWonPanelEightSecondsLa
     EXPECT_EQ(coins(), 107);
     EXPECT_EQ(session.store().GetInt(keys::unlockBoxSelect, 0), 3);
     EXPECT_FALSE(active("ComShip"));
+    EXPECT_TRUE(held()) << "the bus stays where it finished";
     run(2);
     EXPECT_EQ(fadeState(), "FadedIn");
     EXPECT_TRUE(active("ComShip"));
@@ -64,6 +65,7 @@ TEST_F(MissionGoalsTest, FinishTriggerFadesPaysAndShowsTheWonPanelEightSecondsLa
     run(0.15f);
     EXPECT_TRUE(active("Canvas/CompletePanel"));
     EXPECT_EQ(RecordingAds::count("CompletePanelAds"), 1);
+    EXPECT_TRUE(held());
 }
 
 TEST_F(MissionGoalsTest, FinishUnlocksTheSelectedModesKeyOnceAndPaysOnEveryEntry) {

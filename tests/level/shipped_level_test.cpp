@@ -1,7 +1,8 @@
 // The shipped level scene of the primary flow (assets/scenes/primary/scene1.json) as a player
 // meets it, level by level and with either bus: the boarding camera at the stops whatever the
 // frame time, the painted stop box that starts the boarding, the level-1 hints, the chosen bus
-// followed by every reference to "the player's vehicle", and a won level that keeps its bus.
+// followed by every reference to "the player's vehicle", a won level that keeps its bus, and the
+// check mode's finish in place of the hospital, and the sounds of the boarding and the rings.
 
 #include <gtest/gtest.h>
 
@@ -10,18 +11,27 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/world.h"
 #include "engine/fx/camera.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"
 #include "game/session.h"
+#include "level/ArrowDirection.h"
 #include "level/DocOffScript.h"
+#include "level/FirstBusCollider.h"
 #include "level/GameManager.h"
+#include "level/LevelComplete.h"
 #include "level/NursesOffScript.h"
 #include "level/PickUpDoctors.h"
 #include "level/SecondBusCollider.h"
 #include "level/cam2OnScript.h"
 #include "menus/LevelSelection.h"
+#include "menus/ModeSelection.h"
+#include "menus/progress_keys.h"
+#include "vehicle/PlayerControls.h"
 
 namespace {
 
@@ -44,7 +54,10 @@ const FrameTimes kFrameTimes[] = {
 
 class ShippedLevel : public ::testing::Test {
 protected:
-    ShippedLevel() : session(options()), world(session.world()) {}
+    ShippedLevel() : session(options()), world(session.world()) {
+        ModeSelection::boxSelect = ModeSelection::checkSelect = false; // no mode left from another test
+    }
+    ~ShippedLevel() override { ModeSelection::boxSelect = ModeSelection::checkSelect = false; }
 
     static game::SessionOptions options() {
         game::SessionOptions o;
@@ -197,7 +210,7 @@ TEST_F(ShippedLevel, AWonLevelKeepsTheBusHeldAfterTheLastRingShot) {
             run(0.5);
             engine::Collider* busCollider = bus(chosen).GetComponentInChildren<engine::Collider>();
             ASSERT_NE(busCollider, nullptr);
-            comp<SecondBusCollider>(lvl(level) + "SecondRingGate").OnTriggerEnter(*busCollider);
+            comp<SecondBusCollider>(lvl(level) + "HospitalStop/SecondRingGate").OnTriggerEnter(*busCollider);
             GameManager::dropTriggerCounter = 2;
             world.step(1 / 60.0f);
             EXPECT_FALSE(GameManager::startTimer) << "won";
@@ -207,6 +220,108 @@ TEST_F(ShippedLevel, AWonLevelKeepsTheBusHeldAfterTheLastRingShot) {
             EXPECT_TRUE(held(chosen));
             EXPECT_LT(glm::length(bus(chosen).transform().position() - at), 0.01f);
         }
+}
+
+// Check mode: each level ends at its finish pad instead of the hospital. The guide arrow points
+// at the pad; reaching it fades the screen, holds the chosen bus, raises "unlockCheckSelect",
+// brings the airship in as the screen clears and shows the won panel 8 s after the finish.
+TEST_F(ShippedLevel, CheckModeEndsAtTheFinishPadWithTheFadeAndTheWonPanel) {
+    const float frame = 1 / 30.0f;
+    for (int level = 1; level <= LevelSelection::kLevelCount; ++level)
+        for (int chosen = 0; chosen < 2; ++chosen) {
+            SCOPED_TRACE("level " + std::to_string(level) + ", bus " + std::to_string(chosen));
+            session.store().SetInt(keys::unlockCheckSelect, level);
+            session.store().SetInt(keys::coin, 0);
+            ModeSelection::checkSelect = true;
+            open(level, chosen, frame);
+            run(0.5, frame);
+            ASSERT_TRUE(obj(lvl(level) + "CheckMode").activeInHierarchy());
+            EXPECT_FALSE(obj(lvl(level) + "HospitalStop").activeInHierarchy()) << "no drop-off in check mode";
+            engine::GameObject& finish = obj(lvl(level) + "CheckMode/Finish/FinishZone");
+            EXPECT_EQ(comp<ArrowDirection>("Cameras/ChaseCam/Arrow").target.get(), &finish);
+            EXPECT_EQ(comp<engine::Animator>("FadeCanvas/Fade").currentState(), "Clear");
+
+            engine::Collider* busCollider = bus(chosen).GetComponentInChildren<engine::Collider>();
+            ASSERT_NE(busCollider, nullptr);
+            comp<LevelComplete>(lvl(level) + "CheckMode/Finish/FinishZone").OnTriggerEnter(*busCollider);
+            world.step(frame);
+            EXPECT_FALSE(GameManager::startTimer) << "the countdown stops";
+            EXPECT_TRUE(held(chosen));
+            EXPECT_EQ(session.store().GetInt(keys::unlockCheckSelect), level + 1);
+            EXPECT_EQ(session.store().GetInt(keys::coin), 100);
+            EXPECT_EQ(comp<engine::Animator>("FadeCanvas/Fade").currentState(), "FadeOut");
+            const engine::Vec3 at = bus(chosen).transform().position();
+            run(2.2, frame);
+            EXPECT_EQ(comp<engine::Animator>("FadeCanvas/Fade").currentState(), "FadeIn");
+            EXPECT_TRUE(obj(lvl(level) + "CheckMode/AirAmbulance").activeInHierarchy());
+            EXPECT_FALSE(obj("Canvas/CompletePanel").activeSelf());
+            run(6.2, frame);
+            EXPECT_TRUE(obj("Canvas/CompletePanel").activeSelf());
+            EXPECT_TRUE(held(chosen));
+            // Landing and taking off again does not let the won bus go either.
+            auto& controls = comp<PlayerControls>("PlayerController");
+            controls.CarCuttonFn();
+            controls.FlyButton();
+            run(2, frame);
+            EXPECT_TRUE(held(chosen));
+            EXPECT_LT(glm::length(bus(chosen).transform().position() - at), 0.01f);
+        }
+    // Box mode keeps the hospital and leaves the finish out.
+    ModeSelection::checkSelect = false;
+    ModeSelection::boxSelect = true;
+    open(2, 0);
+    run(0.2);
+    EXPECT_FALSE(obj(lvl(2) + "CheckMode").activeInHierarchy());
+    EXPECT_TRUE(obj(lvl(2) + "HospitalStop").activeInHierarchy());
+}
+
+// The boarding chime sounds as each stop's passengers set off, and a whoosh as each ring is
+// flown through: on the effects volume, heard wherever the camera stands, and only then.
+TEST_F(ShippedLevel, BoardingAndRingsAreHeardAsTheyHappen) {
+    const auto voiceOf = [&](const std::string& path, const char* clip) -> const engine::AudioSystem::Voice* {
+        auto* source = obj(path).GetComponent<engine::AudioSource>();
+        if (!source) {
+            ADD_FAILURE() << "no sound on " << path;
+            return nullptr;
+        }
+        EXPECT_TRUE(source->clip && source->clip->name() == clip) << path;
+        EXPECT_EQ(source->mixGroup, "") << "effects volume: " << path;
+        EXPECT_EQ(source->spatialBlend, 0.0f) << path;
+        engine::AudioSystem* audio = engine::AudioSystem::get();
+        return audio ? audio->mainVoice(*source) : nullptr;
+    };
+    const float frame = 1 / 30.0f;
+    for (int level = 1; level <= LevelSelection::kLevelCount; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        const int chosen = level % 2;
+        open(level, chosen, frame);
+        run(0.5, frame);
+        const std::string doctors = lvl(level) + "DoctorsStop/Doctors";
+        const std::string nurses = lvl(level) + "PatientStop/Nurses1";
+        EXPECT_EQ(voiceOf(doctors, "board_chime"), nullptr) << "silent until the bus stops";
+        GameManager::doctorsTriggerCounter = 2;
+        world.step(frame);
+        EXPECT_NE(voiceOf(doctors, "board_chime"), nullptr);
+        run(6, frame);
+        EXPECT_EQ(voiceOf(nurses, "board_chime"), nullptr);
+        GameManager::triggerCounter = 2;
+        world.step(frame);
+        EXPECT_NE(voiceOf(nurses, "board_chime"), nullptr);
+        if (level != 3 && level != 5) continue;
+        engine::Collider* busCollider = bus(chosen).GetComponentInChildren<engine::Collider>();
+        ASSERT_NE(busCollider, nullptr);
+        run(12, frame);
+        EXPECT_EQ(voiceOf(lvl(level) + "RingCam", "ring_pass"), nullptr);
+        comp<FirstBusCollider>(lvl(level) + "FirstRingGate").OnTriggerEnter(*busCollider);
+        world.step(frame);
+        EXPECT_NE(voiceOf(lvl(level) + "RingCam", "ring_pass"), nullptr);
+        run(16, frame); // the shot ends; the second ring leads to the hospital
+        const std::string finale = lvl(level) + "HospitalStop/FinaleCam";
+        EXPECT_EQ(voiceOf(finale, "ring_pass"), nullptr);
+        comp<SecondBusCollider>(lvl(level) + "HospitalStop/SecondRingGate").OnTriggerEnter(*busCollider);
+        world.step(frame);
+        EXPECT_NE(voiceOf(finale, "ring_pass"), nullptr);
+    }
 }
 
 // The tyre-shop sign by the start of level 1: the tyre turns flat against the board's face, its

@@ -96,24 +96,29 @@ TEST_F(LevelSelectionTest, BackReturnsToTheVehicleSelection) {
 struct ModeCase {
     const char* button;
     bool box, check;
-    int chosenBefore;    // LevelSelection.Levels when the button is pressed
-    int unlockBoxSelect; // -1: absent
+    int chosenBefore;      // LevelSelection.Levels when the button is pressed
+    int unlockBoxSelect;   // -1: absent
+    int unlockCheckSelect; // -1: absent
     int levelPlayed;
 };
 
 TEST_F(LevelSelectionTest, AModeButtonSetsOnlyItsFlagAndEntersALevelThatCanBePlayed) {
-    // button          box    check  chosen  unlocked  level played
+    // button            box    check  chosen  box  check  level played
     const ModeCase cases[] = {
-        {"Canvas/Box", true, false, 0, -1, 1},  // fresh install: the first level
-        {"Canvas/Check", false, true, 0, 3, 3}, // no level chosen in this run: the furthest unlocked
-        {"Canvas/Box", true, false, 0, 6, 5},   // all finished: the last level
-        {"Canvas/Check", false, true, 2, 4, 2}, // a level chosen earlier in the run plays again
+        {"Canvas/Box", true, false, 0, -1, -1, 1},  // fresh install: the first level
+        {"Canvas/Box", true, false, 0, 3, -1, 3},   // no level chosen in this run: the furthest unlocked
+        {"Canvas/Box", true, false, 0, 6, -1, 5},   // all finished: the last level
+        {"Canvas/Box", true, false, 2, 4, 5, 2},    // a level chosen earlier in the run plays again
+        {"Canvas/Check", false, true, 0, 3, -1, 1}, // check mode has its own progress: fresh, level 1
+        {"Canvas/Check", false, true, 2, 1, 4, 4},  // the furthest check level, whatever was chosen
+        {"Canvas/Check", false, true, 5, 6, 6, 5},  // every check level finished: the last one
     };
     for (const ModeCase& c : cases) {
         SCOPED_TRACE(std::string(c.button) + " chosen " + std::to_string(c.chosenBefore));
         store.DeleteAll();
         addAds();
         if (c.unlockBoxSelect >= 0) store.SetInt("unlockBoxSelect", c.unlockBoxSelect);
+        if (c.unlockCheckSelect >= 0) store.SetInt("unlockCheckSelect", c.unlockCheckSelect);
         // Flags left from an earlier visit are cleared when the screen starts.
         ModeSelection::boxSelect = ModeSelection::checkSelect = true;
         open(kLevelSelection);

@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "tests/render/frame_stats_line.h"
+
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wall"
 #pragma GCC diagnostic ignored "-Wextra"
@@ -225,18 +227,11 @@ TEST_F(Screenshot, StillMenuKeepsItsShadowMapInsteadOfRedrawingIt) {
     // casters are still found (and drawn again the moment one moves).
     std::string text;
     EXPECT_EQ(frameStats("Mainmenu", text), 0) << text;
-    const size_t tail = text.find("; last frame ");
-    ASSERT_NE(tail, std::string::npos) << text;
-    int draws = -1, shadowDraws = -1, culled = -1;
-    long triangles = -1, shadowTriangles = -1;
-    ASSERT_EQ(std::sscanf(text.c_str() + tail,
-                          "; last frame %d draws, %d shadow draws, %d culled, %ld triangles, %ld shadow triangles",
-                          &draws, &shadowDraws, &culled, &triangles, &shadowTriangles),
-              5)
-        << text;
-    EXPECT_GT(draws, 0) << text;
-    EXPECT_GT(shadowTriangles, 0) << text;
-    EXPECT_EQ(shadowDraws, 0) << text;
+    render_test::LastFrame last;
+    ASSERT_TRUE(render_test::parseLastFrame(text, last)) << text;
+    EXPECT_GT(last.draws, 0) << text;
+    EXPECT_GT(last.shadowTriangles, 0) << text;
+    EXPECT_EQ(last.shadowDraws, 0) << text;
 }
 
 } // namespace

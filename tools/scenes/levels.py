@@ -3,12 +3,18 @@ The primary flow's five levels first, then the alternate flow's ten (`alt_*`, `A
 """
 import math
 
-from .builders import (GREY, WHITE, YELLOW, at, camera, canvas, cube, image, label, look_at_euler, text,
+from .builders import (GREY, WHITE, YELLOW, at, camera, canvas, cube, fill, image, label, look_at_euler, text,
     mat, mr, obj, particles, rng, trigger)
 from .models import (person, walker)
 from .city import (BUILDING_COLS, GRID)
 
 LANE = 3.0
+
+
+def moment_sound(clip, volume):
+    """Plays `clip` each time its object is switched on (the boarding walk, a ring's shot), on the
+    effects volume, heard the same wherever the camera is."""
+    return {"type": "AudioSource", "clip": clip, "volume": volume, "playOnAwake": True, "spatialBlend": 0}
 
 
 # avenue x, start z, doctors z, patient z, hospital kind, rings, slow-motion zone
@@ -57,8 +63,10 @@ def level(i, L):
                                    "events": [{"time": 0.015, "method": "findCam"}]}]})
     doc.append(trigger("DoorEnd", [lx + 5.6, 1, dz + 8], [1.2, 2, 3], comps=doc_end))
     doc.append(person("WaitingDoctor", [lx + 9, 0.16, dz + 6], (0.95, 0.95, 0.97, 1), [0, -90, 0], tag="doc"))
+    # the chime: the bus stands where it counts, the doctors set off
     doc.append(walker("Doctors", [[lx + 10, 0.16, dz + 8], [lx + 4.2, 0.16, dz + 8]], 3.5,
-                      [(0.95, 0.95, 0.97, 1), (0.6, 0.85, 0.95, 1)], "doc2", count=2))
+                      [(0.95, 0.95, 0.97, 1), (0.6, 0.85, 0.95, 1)], "doc2", count=2,
+                      body_comps=[moment_sound("board_chime", 0.7)]))
     ch.append(obj("DoctorsStop", children=doc))
     # --- patient stop
     pz = L["pat"]
@@ -75,7 +83,8 @@ def level(i, L):
                        "flyButton": "Canvas/Controls/FlyButton", "player": "Vehicles/Bus0"}]))
     stretcher = [cube("Stretcher", [0, 0.9, 0.9], [0.7, 0.12, 2.0], mat(WHITE)),
                  person("Patient", [0, 0.95, 0.9], (0.55, 0.75, 0.95, 1), [-90, 0, 0])]
-    g1 = walker("Nurses1", [[lx + 12, 0.16, pz + 8], [lx + 7.6, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse1", count=2)
+    g1 = walker("Nurses1", [[lx + 12, 0.16, pz + 8], [lx + 7.6, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse1", count=2,
+                body_comps=[moment_sound("board_chime", 0.7)])
     g1["children"] += stretcher
     g2 = walker("Nurses2", [[lx + 7.4, 0.16, pz + 8], [lx + 4.2, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse2", count=2)
     g2["children"] += stretcher
@@ -106,7 +115,6 @@ def level(i, L):
     hos.append(obj("Checkpoint", [hp[0], ground + 2, hp[2]], tag="checkpoint"))
     hos.append(walker("Nurses", [[hp[0] - 3, ground + 0.1, hp[2] - 3], [hp[0] - 3, ground + 0.1, hp[2] + 8]], 5,
                       [(0.4, 0.75, 0.7, 1)], "Untagged", count=3))
-    ch.append(obj("HospitalStop", children=hos))
     # --- coins along the road, right lane
     coins = []
     zs = [L["start"] + 25 + k * ((pz - L["start"] - 30) / 11.0) for k in range(12)]
@@ -175,24 +183,37 @@ def level(i, L):
         for c in civ: c["active"] = False
         cp = [lx + 30, 12, 190]
         ch.append(camera("RingCam", cp, look_at_euler(cp, rp), fov=55, depth=3, active=False,
-                         comps=[{"type": "Animation", "clip": "Shot",
+                         comps=[moment_sound("ring_pass", 0.8), {"type": "Animation", "clip": "Shot",
                                  "clips": [{"name": "Shot", "length": 15, "wrap": "Once",
                                             "tracks": [{"path": "", "position": [[0] + cp, [15, lx - 25, 20, 195]]},
                                                        {"path": "", "rotation": [[0] + look_at_euler(cp, rp), [15] + look_at_euler([lx - 25, 20, 195], rp)]}]}]}]))
         ch.append(trigger("FirstRingGate", rp, [12, 12, 3], comps=[{"type": "FirstBusCollider",
                           "Civilion": [P + "Civilians/Civilian%d" % k for k in range(6)], "AnimCam": P + "RingCam",
-                          "Mycam": "Cameras/ChaseCam", "FirstRing": P + "FirstRing", "SecondRing": P + "SecondRing"}]))
-        ch.append(ring("SecondRing", [hp[0], hp[1], hp[2] - hsize[2] / 2], (0.2, 0.9, 1, 1), active=False))
+                          "Mycam": "Cameras/ChaseCam", "FirstRing": P + "FirstRing", "SecondRing": P + "HospitalStop/SecondRing"}]))
+    if L["rings"]:
+        # the second ring leads to the hospital: it belongs to the drop-off, so a level played
+        # without one (check mode) never shows it
+        hos.append(ring("SecondRing", [hp[0], hp[1], hp[2] - hsize[2] / 2], (0.2, 0.9, 1, 1), active=False))
         c2 = [hp[0] - 30, hp[1] + 10, hp[2] - 30]
         # the closing shot follows the bus in over the hospital (the scene's bus 0 stands for the chosen one)
-        ch.append(camera("FinaleCam", c2, look_at_euler(c2, hp), fov=55, depth=3, active=False,
-                         comps=[{"type": "CameraFollow", "target": "Vehicles/Bus0", "distance": 22, "height": 9,
+        hos.append(camera("FinaleCam", c2, look_at_euler(c2, hp), fov=55, depth=3, active=False,
+                         comps=[moment_sound("ring_pass", 0.8), {"type": "CameraFollow", "target": "Vehicles/Bus0", "distance": 22, "height": 9,
                                  "heightDamping": 1.5, "rotationDamping": 1.5}]))
-        ch.append(trigger("SecondRingGate", hp, hsize, comps=[{"type": "SecondBusCollider",
-                          "Civilion": [P + "Civilians/Civilian%d" % k for k in range(6)], "AnimCam": P + "FinaleCam",
-                          "Mycam": "Cameras/ChaseCam", "SecondRing": P + "SecondRing"}]))
+        hos.append(trigger("SecondRingGate", hp, hsize, comps=[{"type": "SecondBusCollider",
+                          "Civilion": [P + "Civilians/Civilian%d" % k for k in range(6)], "AnimCam": P + "HospitalStop/FinaleCam",
+                          "Mycam": "Cameras/ChaseCam", "SecondRing": P + "HospitalStop/SecondRing"}]))
+    ch.append(obj("HospitalStop", children=hos))
+    ch.append(check_mode(n, L, lx))
     ch.append(route(L, lx, hp))
     return obj("Level%d" % n, active=False, children=ch)
+
+
+def climb_out(L, lx):
+    """The bot's flight from the patient stop along the avenue to the river (through the ring)."""
+    fly = [[lx, 14, L["pat"] + 45], [lx, 18, 190]]
+    if L["rings"]:
+        fly.append([lx, 16, 215])
+    return fly
 
 
 def route(L, lx, hp):
@@ -200,9 +221,7 @@ def route(L, lx, hp):
     stops, then Flight: climb out along the avenue, over its end (and through the ring), and into
     the hospital zone from the south. No components: the game never reads them."""
     drive = [[lx, 0, L["doc"] + 8], [lx, 0, L["pat"] + 8]]
-    fly = [[lx, 14, L["pat"] + 45], [lx, 18, 190]]
-    if L["rings"]:
-        fly.append([lx, 16, 215])
+    fly = climb_out(L, lx)
     if L["pad"]:
         fly += [[hp[0], hp[1] + 2, 300], list(hp)]
     else:
@@ -210,6 +229,78 @@ def route(L, lx, hp):
     return obj("Route", children=[
         obj("Drive", children=[obj("D%d" % k, p) for k, p in enumerate(drive)]),
         obj("Flight", children=[obj("F%d" % k, p) for k, p in enumerate(fly)])])
+
+
+# ----------------------------------------------------------------------------- check mode
+
+# The finish of the check mode: a landing pad on the north bank, across the river from the
+# avenue's end, in clear air (the hospital and the skyline stand further north).
+FINISH_Z = 258
+FINISH_SIZE = [16, 14, 16]
+
+
+def finish_pad(P, fx):
+    """The chequered pad with its beam; the trigger above it (tag "checkpoint", so the guide arrow
+    points at it) fades the screen, holds the bus and pays out (LevelComplete)."""
+    ch = [
+        cube("Deck", [0, 0.12, 0], [FINISH_SIZE[0], 0.24, FINISH_SIZE[2]], mat(WHITE, base="Checker", textureScale=[8, 8]),
+             collider=True, tag="NotFail"),
+        cube("Edge", [0, 0.1, 0], [FINISH_SIZE[0] + 1.2, 0.2, FINISH_SIZE[2] + 1.2], mat((1, 0.6, 0.1, 1), emission=[0.5, 0.25, 0, 1], unlit=True)),
+        particles("Beam", [0, 0.4, 0], (1, 0.75, 0.2, 0.75), rate=30, speed=8, size=0.9, life=2.2, radius=3, angle=5),
+    ]
+    for k, (px, pz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
+        ch.append(obj("Flag%d" % k, [px * (FINISH_SIZE[0] / 2 + 1), 0, pz * (FINISH_SIZE[2] / 2 + 1)], children=[
+            obj("Pole", [0, 2, 0], scale=[0.1, 2, 0.1], comps=[mr("Cylinder", mat(GREY))]),
+            cube("Cloth", [0.6, 3.6, 0], [1.2, 0.8, 0.04], mat(WHITE, base="Checker", textureScale=[2, 1]))]))
+    zone = trigger("FinishZone", [0, FINISH_SIZE[1] / 2, 0], FINISH_SIZE, tag="checkpoint",
+                   comps=[{"type": "LevelComplete", "animator": "FadeCanvas/Fade", "comShip": P + "CheckMode/AirAmbulance"}])
+    return obj("Finish", [fx, 0, FINISH_Z], children=[zone] + ch)
+
+
+def air_ambulance(fx):
+    """`comShip`: the hospital airship that comes for the patient while the screen is dark, and
+    hangs over the pad when it clears."""
+    red = mat((0.9, 0.1, 0.12, 1), emission=[0.45, 0.04, 0.04, 1])
+    return obj("AirAmbulance", [fx, 17, FINISH_Z + 34], [0, 90, 0], active=False, children=[
+        obj("Hull", [0, 0, 0], scale=[9, 9, 30], comps=[mr("Sphere", mat((0.96, 0.97, 1, 1), smoothness=0.6))]),
+        cube("CrossV", [4.6, 0, 0], [0.2, 4, 1.3], red),
+        cube("CrossH", [4.6, 0, 0], [0.2, 1.3, 4], red),
+        cube("CrossV2", [-4.6, 0, 0], [0.2, 4, 1.3], red),
+        cube("CrossH2", [-4.6, 0, 0], [0.2, 1.3, 4], red),
+        cube("Gondola", [0, -5.2, 2], [3, 2, 8], mat((0.85, 0.87, 0.9, 1))),
+        cube("FinTop", [0, 4.2, -13], [0.3, 4, 4], red),
+        cube("FinL", [-4.2, 0, -13], [4, 0.3, 4], red),
+        cube("FinR", [4.2, 0, -13], [4, 0.3, 4], red),
+        particles("Lights", [0, -6.5, 2], (1, 1, 1, 0.9), rate=12, speed=1, size=0.5, life=1, radius=1.5),
+    ])
+
+
+def check_mode(n, L, lx):
+    """What check mode adds to level `n` (shown by GameManager in that mode, instead of the
+    hospital drop-off): the finish pad across the river, the airship it calls, and the flight the
+    autoplay bot takes there after the patient is aboard."""
+    P = "Levels/Level%d/" % n
+    fx = lx
+    fly = climb_out(L, lx) + [[fx, 11, 238], [fx, 7, FINISH_Z]]
+    route = obj("Route", children=[obj("Flight", children=[obj("F%d" % k, p) for k, p in enumerate(fly)])])
+    return obj("CheckMode", active=False, children=[finish_pad(P, fx), air_ambulance(fx), route])
+
+
+def fade_canvas():
+    """The screen fade of the finish (LevelComplete's animator): clear while playing, "fadeOut"
+    darkens it, "fadeIn" clears it again. Above every other canvas; never takes a tap."""
+    def alpha(a, b, t):
+        return {"length": t, "wrap": "Once",
+                "tracks": [{"path": "", "component": "Image", "field": "color.a", "curve": {"linear": [0, a, t, b]}}]}
+    animator = {"type": "Animator", "controller": {
+        "start": "Clear",
+        "states": [{"name": "Clear", "clip": alpha(0, 0, 0.1)}, {"name": "FadeOut", "clip": alpha(0, 1, 1.2)},
+                   {"name": "FadeIn", "clip": alpha(1, 0, 1.0)}],
+        "transitions": [{"from": "*", "to": "FadeOut", "trigger": "fadeOut"},
+                        {"from": "*", "to": "FadeIn", "trigger": "fadeIn"}]}}
+    img = image((0, 0, 0, 0))
+    img["raycastTarget"] = False
+    return canvas([obj("Fade", comps=[fill(), img, animator])], name="FadeCanvas", order=20)
 
 
 

@@ -134,12 +134,12 @@ def bus_prefab(name, body_col, stripe_col, radius, mass, spring, grip):
 
 # name, body, accent, length, width, roof height, wheel radius, mass, spring, grip, price caption
 CARS = [
-    dict(name="Medic Hatch",   body=(0.96, 0.96, 0.98, 1), accent=(0.9, 0.12, 0.12, 1), long=4.2, wide=1.85, roof=1.45, r=0.36, mass=950,  spring=32000, grip=1.6),
-    dict(name="Fire Chief",    body=(0.85, 0.1, 0.08, 1),  accent=(1, 0.85, 0.1, 1),    long=4.6, wide=1.9,  roof=1.55, r=0.38, mass=1100, spring=36000, grip=1.6),
-    dict(name="Patrol Sedan",  body=(0.12, 0.2, 0.45, 1),  accent=(0.95, 0.95, 0.98, 1), long=4.7, wide=1.9, roof=1.4,  r=0.37, mass=1050, spring=34000, grip=1.7),
-    dict(name="Rescue Ranger", body=(0.2, 0.55, 0.25, 1),  accent=(1, 0.6, 0.1, 1),     long=4.5, wide=2.0,  roof=1.8,  r=0.42, mass=1250, spring=40000, grip=1.7),
-    dict(name="Sky Sprinter",  body=(1, 0.72, 0.05, 1),    accent=(0.1, 0.1, 0.12, 1),  long=4.4, wide=1.95, roof=1.2,  r=0.36, mass=900,  spring=30000, grip=1.8),
-    dict(name="Night Hawk",    body=(0.45, 0.15, 0.6, 1),  accent=(0.2, 0.9, 1, 1),     long=4.8, wide=2.0,  roof=1.3,  r=0.38, mass=1000, spring=33000, grip=1.8),
+    dict(name="Medic Hatch", good="Light and forgiving: an easy first car for every street",   body=(0.96, 0.96, 0.98, 1), accent=(0.9, 0.12, 0.12, 1), long=4.2, wide=1.85, roof=1.45, r=0.36, mass=950,  spring=32000, grip=1.6),
+    dict(name="Fire Chief", good="Solid and heavy: keeps its line over bumps and kerbs",    body=(0.85, 0.1, 0.08, 1),  accent=(1, 0.85, 0.1, 1),    long=4.6, wide=1.9,  roof=1.55, r=0.38, mass=1100, spring=36000, grip=1.6),
+    dict(name="Patrol Sedan", good="Balanced: holds the road through fast bends",  body=(0.12, 0.2, 0.45, 1),  accent=(0.95, 0.95, 0.98, 1), long=4.7, wide=1.9, roof=1.4,  r=0.37, mass=1050, spring=34000, grip=1.7),
+    dict(name="Rescue Ranger", good="Big wheels, high seat: rides rough ground and kerbs", body=(0.2, 0.55, 0.25, 1),  accent=(1, 0.6, 0.1, 1),     long=4.5, wide=2.0,  roof=1.8,  r=0.42, mass=1250, spring=40000, grip=1.7),
+    dict(name="Sky Sprinter", good="The lightest: first away from every light",  body=(1, 0.72, 0.05, 1),    accent=(0.1, 0.1, 0.12, 1),  long=4.4, wide=1.95, roof=1.2,  r=0.36, mass=900,  spring=30000, grip=1.8),
+    dict(name="Night Hawk", good="Sticky tyres: the sharpest in tight city turns",    body=(0.45, 0.15, 0.6, 1),  accent=(0.2, 0.9, 1, 1),     long=4.8, wide=2.0,  roof=1.3,  r=0.38, mass=1000, spring=33000, grip=1.8),
 ]
 
 PRICES = [0, 1000, 2000, 3500, 5000, 6000]

@@ -5,9 +5,9 @@ from .models import (bus_prefab)
 from .city import (city)
 from .traffic import (traffic)
 from .props import (prop_sounds, props)
-from .levels import (LANE, LEVELS, level)
+from .levels import (LANE, LEVELS, fade_canvas, level)
 from .screens import (hud, level_selection, loading, mainmenu, story, vehicle_selection)
-from .sounds import (sounds)
+from .sounds import (mission_sounds, sounds)
 
 
 def gameplay():
@@ -16,7 +16,9 @@ def gameplay():
         "p_Paused": "Canvas/PausePanel", "p_Completed": "Canvas/CompletePanel", "p_Failed": "Canvas/FailedPanel",
         "vehicles": ["Vehicles/Bus0", "Vehicles/Bus1"], "timerText": "Canvas/TopBar/Timer",
         "busTransforms": ["StartPoints/Start%d" % (i + 1) for i in range(5)], "Levels": "Levels",
-        "startIns": "Canvas/StartIns", "flyIns": "Canvas/FlyIns", "busIns": "Canvas/BusIns"}]))
+        "startIns": "Canvas/StartIns", "flyIns": "Canvas/FlyIns", "busIns": "Canvas/BusIns",
+        "checkModeContent": ["Levels/Level%d/CheckMode" % (i + 1) for i in range(5)],
+        "dropOffContent": ["Levels/Level%d/HospitalStop" % (i + 1) for i in range(5)]}]))
     objs.append(obj("CoinSound", comps=[{"type": "AudioSource", "volume": 0.8, "playOnAwake": False}]))
     objs.append(city())
     objs.append(obj("StartPoints", children=[obj("Start%d" % (i + 1), [L["x"] + LANE, 0.45, L["start"]], [0, 0, 0])
@@ -48,6 +50,7 @@ def gameplay():
         "flyButton": "Canvas/Controls/FlyButton", "CarButton": "Canvas/Controls/CarButton",
         "CarPanelButtons": "Canvas/Controls/CarButtons", "JoyStick": "Canvas/Controls/JoyStick"}]))
     objs.append(hud())
+    objs.append(fade_canvas())
     return {"objects": objs}
 
 
@@ -72,4 +75,5 @@ def main():
         {"name": "StoryVehicleSelection", "file": "scenes/primary/vehicle_selection.json"},
         {"name": "Story", "file": "scenes/primary/story.json"}]})
     sounds()
+    mission_sounds()
     prop_sounds()

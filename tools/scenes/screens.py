@@ -8,6 +8,7 @@ from .builders import (BLUE, GREEN, GREY, ORANGE, PURPLE, RED, WHITE, YELLOW, at
 from .models import (CARS, PRICES, bus_model, car_model)
 from .city import (BUILDING_COLS, road_segment)
 from .levels import (ALT_LEVELS)
+from .showroom import (SKYBUSES, grip_stars, pickup_stars, showroom, stars, vehicle_card)
 
 
 def touch(name, r, control, caption, color=(1, 1, 1, 0.35), kind="Button", size=30):
@@ -23,33 +24,46 @@ def leaderboard_object():
     return obj("Leaderboard", comps=[{"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID}])
 
 
-def settings(hud=False):
-    """The settings panel (music and effects volume, steer buttons or wheel) and the object that
-    runs it. On a level's HUD it also switches the steer buttons and the wheel."""
-    S = "Canvas/Settings"
-    def b(m): return [bind(S, "SettingsPanel", m)]
+def settings_rows(card, rows, host="Canvas/Settings"):
+    """The rows of a settings card, top to bottom at the given heights: "music" and "effects"
+    (sliders 0..100), "steer" (steer buttons or wheel) and "shadows" (on or off), each choice
+    marked under its button. Returns the row objects and the SettingsPanel's references."""
+    def b(m): return [bind(host, "SettingsPanel", m)]
     def slider(name, y):
-        return obj(name, comps=[at(0.5, 0.5, 70, y, 340, 40), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
+        return obj(name, comps=[at(0.5, 0.5, 105, y, 340, 40), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
                                                                "wholeNumbers": True, "direction": "LeftToRight"}])
+    def cap(name, y, caption): return label(name, at(0.5, 0.5, -175, y, 200, 40), caption, 26, WHITE, "MiddleLeft")
     def mark(): return obj("Mark", comps=[at(0.5, 0, 0, -12, 150, 8), image(YELLOW, "rounded")])
-    card = [label("MusicCap", at(0.5, 0.5, -210, 85, 200, 40), "MUSIC", 26, WHITE, "MiddleLeft"),
-            slider("MusicSlider", 85),
-            label("EffectsCap", at(0.5, 0.5, -210, 25, 200, 40), "EFFECTS", 26, WHITE, "MiddleLeft"),
-            slider("EffectsSlider", 25),
-            label("SteerCap", at(0.5, 0.5, -210, -45, 200, 40), "STEER", 26, WHITE, "MiddleLeft"),
-            button("ButtonsMode", at(0.5, 0.5, -20, -45, 160, 56), "< >", b("ButtonsMode"), color=BLUE, size=26,
-                   children=[mark()]),
-            button("WheelMode", at(0.5, 0.5, 160, -45, 160, 56), "WHEEL", b("WheelMode"), color=BLUE, size=24,
-                   children=[mark()]),
-            button("DoneButton", at(0.5, 0, 0, 30, 220, 64), "OK", [bind("Canvas/SettingsPanel", "GameObject", "SetActive", False)],
-                   color=GREEN)]
+    def choice(name, x, y, caption, size):
+        return button(name, at(0.5, 0.5, x, y, 160, 56), caption, b(name), color=BLUE, size=size, children=[mark()])
+    objs, refs = [], {}
+    for row, y in rows:
+        if row in ("music", "effects"):
+            name = row.capitalize()
+            objs += [cap(name + "Cap", y, row.upper()), slider(name + "Slider", y)]
+            refs[row + "Slider"] = card + name + "Slider"
+        elif row == "steer":
+            objs += [cap("SteerCap", y, "STEER"), choice("ButtonsMode", 15, y, "< >", 26), choice("WheelMode", 195, y, "WHEEL", 24)]
+            refs.update(buttonsMark=card + "ButtonsMode/Mark", wheelMark=card + "WheelMode/Mark")
+        elif row == "shadows":
+            objs += [cap("ShadowsCap", y, "SHADOWS"), choice("ShadowsOn", 15, y, "ON", 26), choice("ShadowsOff", 195, y, "OFF", 26)]
+            refs.update(shadowsOnMark=card + "ShadowsOn/Mark", shadowsOffMark=card + "ShadowsOff/Mark")
+    return objs, refs
+
+
+def settings(controls=None):
+    """The settings panel (music and effects volume, steer buttons or wheel, shadows) and the
+    object that runs it. On a level's HUD (`controls`: the path of its touch controls) it also
+    switches the steer buttons and the wheel."""
     P = "Canvas/SettingsPanel/Card/"
-    comp = {"type": "SettingsPanel", "musicSlider": P + "MusicSlider", "effectsSlider": P + "EffectsSlider",
-            "buttonsMark": P + "ButtonsMode/Mark", "wheelMark": P + "WheelMode/Mark"}
-    if hud:
-        comp["buttonsControls"] = ["Canvas/Controls/CarButtons/Left", "Canvas/Controls/CarButtons/Right"]
-        comp["wheelControls"] = ["Canvas/Controls/CarButtons/Wheel"]
-    return [obj("Settings", comps=[comp]), panel("SettingsPanel", card, title="SETTINGS", h=420)]
+    rows, comp = settings_rows(P, [("music", 110), ("effects", 50), ("steer", -20), ("shadows", -95)])
+    done = button("DoneButton", at(0.5, 0, 0, 30, 220, 64), "OK", [bind("Canvas/SettingsPanel", "GameObject", "SetActive", False)],
+                  color=GREEN)
+    comp["type"] = "SettingsPanel"
+    if controls:
+        comp["buttonsControls"] = [controls + "/CarButtons/Left", controls + "/CarButtons/Right"]
+        comp["wheelControls"] = [controls + "/CarButtons/Wheel"]
+    return [obj("Settings", comps=[comp]), panel("SettingsPanel", rows + [done], title="SETTINGS", w=720, h=480)]
 
 
 def open_settings():
@@ -122,7 +136,7 @@ def hud():
         return obj(name, active=active, comps=[at(0.5, 1, 0, -130, 760, 80), image((0.05, 0.1, 0.2, 0.75), "rounded")],
                    children=[label("Text", fill(), msg, 28, WHITE)])
     instr = [ins("StartIns", "Follow the arrow: pick up the doctors at the blue stop"),
-             ins("FlyIns", "Patient aboard! Tap FLY (F) and fly to the hospital"),
+             ins("FlyIns", "Patient aboard! Tap FLY (F) and follow the arrow"),
              ins("BusIns", "Tap DRIVE (C) to land and drive again")]
     def pbtn(name, caption, arg, x, col):
         return button(name, at(0.5, 0, x, 50, 170, 70), caption, cc(arg), color=col)
@@ -143,7 +157,7 @@ def hud():
                                    pbtn("RestartButton", "RETRY", "restart", 100, BLUE), pbtn("HomeButton", "HOME", "home", -100, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     stingers(done, failed)
-    return canvas([top, controls, flight] + instr + [paused, done, failed, leaderboard_object()] + settings(hud=True))
+    return canvas([top, controls, flight] + instr + [paused, done, failed, leaderboard_object()] + settings("Canvas/Controls"))
 
 
 def stingers(won, lost):
@@ -154,9 +168,12 @@ def stingers(won, lost):
 
 def backdrop(cam_pos, target, with_bus=True):
     objs = look()
+    # Below the horizon the sky is the fog's colour, so the fogged far ground runs into it unbroken.
+    objs[0]["components"][0]["groundColor"] = objs[0]["components"][0]["horizonColor"]
     objs.append(camera("Main Camera", cam_pos, look_at_euler(cam_pos, target), fov=55, tag="MainCamera",
                        comps=[{"type": "AudioListener"}]))
-    objs.append(obj("Ground", scale=[30, 1, 30], comps=[mr("Plane", mat(base="Grass", textureScale=[15, 15]))]))
+    # far past the fog's end, so no screen shape sees where the ground stops
+    objs.append(obj("Ground", scale=[220, 1, 220], comps=[mr("Plane", mat(base="Grass", textureScale=[110, 110]))]))
     objs.append(road_segment("Road", 0, -150, 0, 150))
     for k in range(10):
         z = -60 + k * 24
@@ -227,23 +244,23 @@ def mainmenu():
 
 def vehicle_selection():
     objs = look()
-    objs.append(camera("Main Camera", [0, 4.5, -15], look_at_euler([0, 4.5, -15], [0, 1.8, 0]), fov=50, tag="MainCamera"))
-    objs.append(obj("Floor", scale=[6, 1, 6], comps=[mr("Plane", mat(base="Concrete", textureScale=[8, 8]))]))
+    objs += showroom(24, 20, mat((0.1, 0.16, 0.3, 1), base="Building", textureScale=[10, 3]), [0, 4.5, -15], [0, 1.8, 0])
     objs.append(obj("Turntable", [0, 0.05, 0], scale=[14, 0.1, 14], comps=[mr("Cylinder", mat((0.2, 0.25, 0.35, 1), smoothness=0.8))]))
-    objs.append(cube("Backwall", [0, 8, 18], [60, 16, 1], mat((0.1, 0.16, 0.3, 1), base="Building", textureScale=[10, 3])))
-    spin = {"type": "Animation", "clip": "Spin", "clips": [{"name": "Spin", "length": 20, "wrap": "Loop",
-            "tracks": [{"path": "", "rotation": [[0, 0, 150, 0], [10, 0, 330, 0], [20, 0, 510, 0]]}]}]}
-    objs.append(obj("Showroom", [0, 0.1, 0], children=[
-        obj("Bus0", [0, 0, 0], [0, 150, 0], comps=[spin], children=bus_model((0.98, 0.98, 1, 1), (0.9, 0.12, 0.12, 1), 0.6)),
-        obj("Bus1", [0, 0, 0], [0, 150, 0], comps=[spin], children=bus_model((0.95, 0.75, 0.1, 1), (0.1, 0.3, 0.8, 1), 0.5, long=8.0)),
-    ]))
+    looks = [((0.98, 0.98, 1, 1), (0.9, 0.12, 0.12, 1), 0.6, 9.0), ((0.95, 0.75, 0.1, 1), (0.1, 0.3, 0.8, 1), 0.5, 8.0)]
+    show = []
+    for k, (v, (body, stripe, radius, long)) in enumerate(zip(SKYBUSES, looks)):
+        stats = "PICK-UP %s   GRIP %s" % (stars(pickup_stars(v["mass"])), stars(grip_stars(v["grip"])))
+        card = vehicle_card(v["name"], v["good"], stats, v["price"], at(1, 0, -30, 40, 370, 150),
+                            owned=("vehicle1", "Showroom/Bus1") if k == 1 else None)
+        show.append(obj("Bus%d" % k, [0, 0, 0], [0, 150, 0], children=bus_model(body, stripe, radius, long=long) + [card]))
+    objs.append(obj("Showroom", [0, 0.1, 0], children=show))
     B = "SelectionManager"
     def b(m): return [bind(B, "BikeSelection", m)]
     objs.append(obj(B, comps=[{"type": "BikeSelection", "vehicles": ["Showroom/Bus0", "Showroom/Bus1"],
                                "coinText": "Canvas/CoinBar/Coins", "selection": "Canvas/SelectButton", "buy1": "Canvas/BuyButton",
                                "rewardedVideoPanel": "Canvas/RewardedVideoPanel", "noVideoPanel": "Canvas/NoVideoPanel"}]))
     objs.append(canvas([
-        label("Title", at(0.5, 1, 0, -60, 900, 80), "CHOOSE YOUR SKYBUS", 56, YELLOW),
+        label("Title", at(0.5, 1, 0, -60, 900, 80), "CHOOSE YOUR SKYBUS", 46, YELLOW),
         obj("CoinBar", comps=[at(1, 1, -30, -30, 260, 64), image((0.05, 0.1, 0.2, 0.8), "rounded")], children=[
             obj("Icon", comps=[at(0, 0.5, 36, 0, 40, 40), image(YELLOW, "circle")]),
             label("Coins", at(0, 0.5, 150, 0, 160, 60), "0", 34, WHITE, "MiddleLeft")]),
@@ -317,7 +334,9 @@ def level_hud():
         return button(name, at(0.5, 0, x, 50, w, 70), caption, g(m), color=col, size=26)
     paused = panel("PausePanel", [label("Sub", at(0.5, 0.5, 0, 50, 520, 60), "The city can wait a moment.", 28, (0.8, 0.9, 1, 1), bold=False),
                                   pbtn("ResumeButton", "RESUME", "Pause", -210, GREEN), pbtn("RestartButton", "RESTART", "Restart", 0, BLUE),
-                                  pbtn("HomeButton", "MENU", "mainmenu", 210, GREY)], title="PAUSED")
+                                  pbtn("HomeButton", "MENU", "mainmenu", 210, GREY),
+                                  button("SettingsButton", at(0.5, 0.5, 0, -25, 240, 56), "SETTINGS", open_settings(), color=PURPLE, size=24)],
+                   title="PAUSED")
     done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, -5, 560, 60), "You made it in time!", 34, YELLOW),
                                    pbtn("NextButton", "LEVELS", "Next", 210, GREEN), pbtn("RestartButton", "REPLAY", "Restart", 0, BLUE),
                                    pbtn("HomeButton", "MENU", "mainmenu", -210, GREY),
@@ -327,7 +346,7 @@ def level_hud():
                                  pbtn("RestartButton", "RETRY", "Restart", 110, BLUE), pbtn("HomeButton", "LEVELS", "Next", -110, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     stingers(done, failed)
-    return canvas([top, paused, done, failed], order=3)
+    return canvas([top, paused, done, failed] + settings("Controls"), order=3)
 
 
 def menu_backdrop(cam_pos, target, car=0):
@@ -377,14 +396,20 @@ def alt_mainmenu():
         button("OtherGame1", at(1, 0, -280, 90, 160, 70), "HARBOUR", b("openOtherGame", 0), color=PURPLE, size=20),
         button("OtherGame2", at(1, 0, -100, 90, 160, 70), "MOUNTAIN", b("openOtherGame", 1), color=PURPLE, size=20),
     ])
+    C = "Canvas/SettingPanel/Card/"
+    rows, comp = settings_rows(C, [("music", 80), ("effects", 25), ("steer", -30), ("shadows", -100)])
+    comp["type"] = "SettingsPanel"
+    def foot(name, x, caption, m, col, size=22):
+        return button(name, at(0.5, 0, x, 25, 170, 60), caption, b(m), color=col, size=size)
     settings = panel("SettingPanel", [
-        label("SoundCap", at(0.5, 0.5, -110, 70, 200, 60), "SOUND", 30, WHITE),
-        button("SoundOffButton", at(0.5, 0.5, 90, 70, 200, 70), "ON", b("soundonandoff"), color=GREEN, size=28),
-        button("SoundOnButton", at(0.5, 0.5, 90, 70, 200, 70), "OFF", b("soundonandoff"), color=GREY, size=28, active=False),
-        button("RateButton", at(0.5, 0.5, -200, -30, 180, 66), "RATE US", b("Rateuss"), color=BLUE, size=22),
-        button("MoreButton", at(0.5, 0.5, 0, -30, 180, 66), "MORE GAMES", b("Moregamess"), color=BLUE, size=20),
-        button("PolicyButton", at(0.5, 0.5, 200, -30, 180, 66), "PRIVACY", b("PrivacyPolicy"), color=BLUE, size=22),
-        button("BackButton", at(0.5, 0, 0, 40, 220, 66), "BACK", b("Settingbackbtn"), color=GREY, size=26)], title="SETTINGS", h=420)
+        label("SoundCap", at(0.5, 0.5, -175, 135, 200, 40), "SOUND", 26, WHITE, "MiddleLeft"),
+        button("SoundOffButton", at(0.5, 0.5, 15, 135, 160, 56), "ON", b("soundonandoff"), color=GREEN, size=26),
+        button("SoundOnButton", at(0.5, 0.5, 15, 135, 160, 56), "OFF", b("soundonandoff"), color=GREY, size=26, active=False)]
+        + rows + [
+        foot("RateButton", -285, "RATE US", "Rateuss", BLUE),
+        foot("MoreButton", -95, "MORE GAMES", "Moregamess", BLUE, size=20),
+        foot("PolicyButton", 95, "PRIVACY", "PrivacyPolicy", BLUE),
+        foot("BackButton", 285, "BACK", "Settingbackbtn", GREY)], title="SETTINGS", w=780, h=540)
     privacy = panel("PrivacyPanel", [
         label("Body", at(0.5, 0.5, 0, 30, 560, 180), "Your progress stays on this device. Ads may use an advertising id.", 26, WHITE, bold=False),
         button("ReadButton", at(0.5, 0, -130, 40, 220, 70), "READ POLICY", b("PrivacyPolicy"), color=BLUE, size=24),
@@ -392,32 +417,24 @@ def alt_mainmenu():
     exitp = panel("ExitPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 100), "Leave Skybus Rescue?", 32, WHITE),
                                 button("YesButton", at(0.5, 0, -130, 40, 220, 70), "YES", b("exitYes"), color=RED),
                                 button("NoButton", at(0.5, 0, 130, 40, 220, 70), "NO", b("NoExitbtnfn"), color=GREEN)], title="EXIT", h=320)
-    objs.append(canvas([main, settings, privacy, exitp]))
+    objs.append(canvas([main, settings, privacy, exitp, obj("Settings", comps=[comp])]))
     return {"objects": objs}
 
 
 def garage(title="GARAGE"):
     objs = look(sky=(0.2, 0.25, 0.4, 1), horizon=(0.55, 0.6, 0.75, 1), fog=False)
-    objs.append(camera("Main Camera", [0, 2.6, -8.5], look_at_euler([0, 2.6, -8.5], [0, 0.9, 0]), fov=50, tag="MainCamera"))
-    objs.append(obj("Floor", scale=[6, 1, 6], comps=[mr("Plane", mat(base="Concrete", textureScale=[8, 8]))]))
+    objs += showroom(18, 14, mat((0.12, 0.14, 0.22, 1), base="Brick", textureScale=[12, 3]), [0, 2.6, -8.5], [0, 0.9, 0],
+                     stripe=mat(ORANGE, emission=[0.5, 0.3, 0, 1]))
     objs.append(obj("Turntable", [0, 0.05, 0], scale=[8, 0.1, 8], comps=[mr("Cylinder", mat((0.2, 0.25, 0.35, 1), smoothness=0.8))]))
-    objs.append(cube("Backwall", [0, 6, 12], [50, 12, 1], mat((0.12, 0.14, 0.22, 1), base="Brick", textureScale=[12, 3])))
-    objs.append(cube("Stripe", [0, 3, 11.4], [50, 0.4, 0.2], mat(ORANGE, emission=[0.5, 0.3, 0, 1])))
     for k, x in enumerate((-6, 6)):
         objs.append(obj("Lamp%d" % k, [x, 5, -2], comps=[{"type": "Light", "lightType": "Point", "color": [1, 0.9, 0.75, 1],
                                                           "intensity": 1.6, "range": 14}]))
-    spin = {"type": "Animation", "clip": "Spin", "clips": [{"name": "Spin", "length": 20, "wrap": "Loop",
-            "tracks": [{"path": "", "rotation": [[0, 0, 150, 0], [10, 0, 330, 0], [20, 0, 510, 0]]}]}]}
     show = []
     for k, c in enumerate(CARS):
-        # the info card rides with its model (shown and hidden with it), on its own canvas
-        stats = "SPEED %s   GRIP %s" % ("*" * (3 + (k % 3)), "*" * int(round(c["grip"] * 2.5)))
-        card = obj("Info", comps=[at(0, 1, 30, -110, 320, 140), image((0.05, 0.1, 0.2, 0.94), "rounded")],
-                   children=[label("Name", at(0.5, 1, 0, -10, 300, 40), c["name"].upper(), 28, YELLOW),
-                             label("Price", at(0.5, 0.5, 0, -2, 300, 30), "FREE" if k == 0 else "PRICE %d" % PRICES[k], 22, WHITE),
-                             label("Stats", at(0.5, 0, 0, 12, 300, 30), stats, 20, (0.8, 0.9, 1, 1), bold=False)])
-        show.append(obj("Car%d" % (k + 1), [0, 0, 0], [0, 150, 0], comps=[spin], active=(k == 0),
-                        children=car_model(c) + [canvas([card], name="InfoCanvas", order=1)]))
+        stats = "PICK-UP %s   GRIP %s" % (stars(pickup_stars(c["mass"])), stars(grip_stars(c["grip"])))
+        card = vehicle_card(c["name"], c["good"], stats, "FREE" if k == 0 else "PRICE %d" % PRICES[k], at(0, 1, 30, -110, 370, 150),
+                            owned=("Car%d" % (k + 1), "Showroom/Car%d" % (k + 1)) if k > 0 else None)
+        show.append(obj("Car%d" % (k + 1), [0, 0, 0], [0, 150, 0], active=(k == 0), children=car_model(c) + [card]))
     objs.append(obj("Showroom", [0, 0.1, 0], children=show))
     G = "GarageManager"
     def b(m, arg=None): return [bind(G, "Garage", m, arg)]
@@ -490,7 +507,7 @@ def story():
     objs.append(canvas([
         obj("Shade", comps=[fill(), image((0.02, 0.03, 0.08, 0.72))]),
         label("Title", at(0.5, 1, 0, -70, 900, 80), "THE NIGHT OF THE STORM", 48, YELLOW),
-        obj("Story", comps=[at(0.5, 0.5, 0, -20, 900, 420), text(STORY, 30, WHITE, "UpperLeft", bold=False),
+        obj("Story", comps=[at(0.5, 0.5, 0, -40, 900, 400), text(STORY, 30, WHITE, "UpperLeft", bold=False),
                             {"type": "AudioSource", "playOnAwake": False, "volume": 0.35},
                             {"type": "TextScript", "letterPause": 0.02, "sound": "type_click"}]),
         obj("Fade", comps=[fill(), image((0, 0, 0, 1)), animator, {"type": "SwitchWarScene", "animator": "Canvas/Fade", "story": "Canvas/Story"}]),

@@ -73,6 +73,40 @@ def sting(notes, step, tail, rate, decay=5.0):
     return out
 
 
+# ----------------------------------------------------------------------------- mission moments
+
+def mission_sounds():
+    """The stops and the rings: a two-note chime when the bus has stopped where the passengers
+    board, and a rising whoosh with a bright ping when a ring is flown through."""
+    rate = 22050
+    chime = [0.0] * int(rate * 0.9)
+    for k, (f, at) in enumerate(((784.0, 0.0), (622.3, 0.28))):
+        start = int(rate * at)
+        for i in range(len(chime) - start):
+            t = i / rate
+            env = min(1.0, t * 300) * math.exp(-t * 4.5)
+            chime[start + i] += 0.28 * env * (math.sin(2 * math.pi * f * t) + 0.25 * math.sin(2 * math.pi * 3 * f * t))
+    write_wav("board_chime", chime, rate)
+    noise = random.Random(5521)  # the whoosh's noise, the same on every run
+    whoosh = []
+    low = 0.0
+    phase = 0.0
+    n = int(rate * 0.8)
+    for i in range(n):
+        t = i / rate
+        # noise through a one-pole low-pass that opens as the ring goes by
+        cut = 0.05 + 0.5 * math.sin(math.pi * t / 0.8) ** 2
+        low += cut * (noise.uniform(-1, 1) - low)
+        env = math.sin(math.pi * t / 0.8) ** 1.5
+        phase += 2 * math.pi * (500 + 900 * t / 0.8) / rate
+        ping = 0.0
+        if t > 0.35:
+            tp = t - 0.35
+            ping = 0.18 * math.exp(-tp * 7) * math.sin(2 * math.pi * 1568 * tp)
+        whoosh.append(0.5 * env * low + 0.08 * env * math.sin(phase) + ping)
+    write_wav("ring_pass", whoosh, rate)
+
+
 
 # ----------------------------------------------------------------------------- alternate flow
 
