@@ -97,9 +97,10 @@ class Game {
     await this.page.touchscreen.tap(c.x + c.w / 2, c.y + c.h / 2);
     return c;
   }
-  // Lets `s` seconds of game time pass in a level; fails at once, saying why, when it is lost.
-  async gameSeconds(s) {
-    const t0 = (await this.status()).time;
+  // Lets `s` seconds of game time pass in a level (after the status `from`, else now); fails at
+  // once, saying why, when the level is lost.
+  async gameSeconds(s, from) {
+    const t0 = (from || await this.status()).time;
     const st = await this.waitFor(`${s} s of game time`, (t) => window.skybusStatus.time >= t ||
       window.skybusStatus.lossCause > 0, t0 + s);
     if (st.time < t0 + s) fail(`${s} s of game time: the level was lost to ${lossOf(st)}`);
@@ -170,21 +171,26 @@ async function driveWithTwoFingers(game, fingers) {
   await game.closeAds();
   const p0 = (await game.status()).player;
   await fingers.press(1, gas.x, gas.y);
-  const p1 = (await game.gameSeconds(1.5)).player;
+  const s1 = await game.gameSeconds(0.8);
+  const p1 = s1.player;
   const ahead = flat(p0, p1);
-  if (len(ahead) < 1) fail(`GAS held 1.5 s and the bus moved ${len(ahead).toFixed(2)} m`);
+  if (len(ahead) < 0.5) fail(`GAS held 0.8 s and the bus moved ${len(ahead).toFixed(2)} m`);
   const s = centre(steerCtl);
   await fingers.press(2, s.x, s.y);
   if (steerCtl.kind === 'touch' && /Steer/i.test(steerCtl.control)) await fingers.move(2, s.x + steerCtl.w * 0.45, s.y);
-  const p2 = (await game.gameSeconds(0.3)).player;
-  const p3 = (await game.gameSeconds(0.5)).player;
+  // Short, and slow: at a few frames a second each wait and each finger's event comes a frame or
+  // two late, and the level's first cross street (with its traffic) is 25 m ahead. Each wait
+  // counts from the last status seen, not from a fresh one a frame later.
+  const s2 = await game.gameSeconds(0.2, s1);
+  const p2 = s2.player;
+  const p3 = (await game.gameSeconds(0.4, s2)).player;
   // A slow frame takes each finger's event a frame late: the brake goes down as the others lift,
   // all sent at once.
   await Promise.all([fingers.press(3, brake.x, brake.y), fingers.lift(2), fingers.lift(1)]);
   const turned = flat(p2, p3);
   const a = angle(ahead, turned);
   log(`drove ${len(ahead).toFixed(1)} m on GAS, then ${len(turned).toFixed(1)} m steering; heading turned ${a.toFixed(0)} deg`);
-  if (len(turned) < 1) fail('with GAS and steering held the bus stopped: ' + lossOf(await game.status()));
+  if (len(turned) < 0.3) fail('with GAS and steering held the bus stopped: ' + lossOf(await game.status()));
   if (a < 5) fail(`GAS with a second finger steering: heading turned only ${a.toFixed(1)} deg`);
   const stopped = await game.waitFor('the bus braked to a stop', () => window.skybusStatus.speed < 0.2);
   await fingers.lift(3);
