@@ -160,9 +160,9 @@ const LOSS = ['none', 'out of time', 'a crash', 'a hazard', 'the nurses'];
 const lossOf = (s) => `${LOSS[s.lossCause] || s.lossCause}, bus at ${JSON.stringify(s.player)} going ${(s.speed || 0).toFixed(2)} m/s`;
 
 // Drives ahead on GAS alone, then holds GAS with one finger while a second finger steers: the
-// bus must move both times and turn while both fingers are down. Then it brakes to a stop on the
-// road, as a player who wants to keep the level does, and the level must still be on: a crash
-// fails it a moment later (the fire burns first), so the check waits that moment out.
+// bus must move both times and turn while both fingers are down. Then it brakes to a stop short of
+// the first cross street, as a player who wants to keep the level does, and the level must still
+// be on: a crash fails it a moment later (the fire burns first), so the check waits that out.
 async function driveWithTwoFingers(game, fingers) {
   const gas = centre(await game.touchControl('Gas'));
   const brake = centre(await game.touchControl('Brake'));
@@ -362,7 +362,9 @@ async function browserCost(url, profile) {
     const game = new Game(page);
     const line = new Promise((resolve) => page.on('console', (m) => { if (m.text().startsWith('frame-stats:')) resolve(m.text()); }));
     await page.goto(url + `index.html?scene=scene1&level=1&frame-stats=${FRAMES}`);
-    const got = await Promise.race([line, new Promise((resolve) => setTimeout(resolve, STEP_TIMEOUT))]);
+    let timer;
+    const got = await Promise.race([line, new Promise((resolve) => { timer = setTimeout(resolve, STEP_TIMEOUT); })]);
+    clearTimeout(timer);
     if (!got) fail(`the page printed no frame statistics in ${STEP_TIMEOUT / 1000} s; errors ${game.errors.join(' | ')}`);
     return costOf(got, 'the page');
   } finally {
