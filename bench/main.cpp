@@ -247,7 +247,7 @@ int benchMain(int argc, char** argv) {
     results["peakRssKiB100Cars"] = rss;
 
     if (windowed) {
-        std::printf("\nWindowed frame time, offscreen driver, software GL, all cores (ms; median of 3 runs)\n%-24s "
+        std::printf("\nWindowed frame time, offscreen driver, software GL, all cores (ms; median of 5 runs)\n%-24s "
                     "%10s %8s %8s "
                     "%8s %6s %7s %9s\n",
                     "scene", "size", "p50", "p99", "mean", "draws", "shadow", "triangles");
