@@ -4,11 +4,13 @@
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "engine/input/touch_control.h"
+#include "engine/physics/rigidbody.h"
 #include "engine/platform/overlays.h"
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_system.h"
+#include "level/LostPanelCause.h"
 
 namespace app {
 
@@ -37,7 +39,11 @@ std::string pageStatus(engine::World& world, const PageView& view, long frame, b
     if (engine::GameObject* bus = world.findWithTag("Player")) {
         const engine::Vec3 p = bus->transform().position();
         s["player"] = {p.x, p.y, p.z};
+        if (const auto* body = bus->GetComponent<engine::Rigidbody>())
+            s["speed"] = engine::math::length(body->velocity());
     }
+    // Why the level was lost (0 while it is not: 1 time, 2 crash, 3 hazard, 4 nurses).
+    s["lossCause"] = LostPanelCause::cause;
     engine::Json saved = engine::Json::object();
     if (engine::Store* store = world.store())
         for (const char* key : kProgressKeys)

@@ -1,7 +1,8 @@
 #pragma once
 // The small read-only status the browser page exposes (window.skybusStatus) for whoever watches
-// the game from outside, such as the browser test: the scene, the clock, the player's vehicle,
-// the saved progress, and where each control the player can touch is on the page.
+// the game from outside, such as the browser test: the scene, the clock, the player's vehicle
+// (where it is, how fast it goes), why a level was lost, the saved progress, and where each
+// control the player can touch is on the page.
 
 #include <string>
 

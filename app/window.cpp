@@ -24,6 +24,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
+#include "engine/fx/draw_list.h"
+#include "engine/fx/fx_scene.h"
 #include "engine/input/input.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/renderer.h"
@@ -75,6 +77,22 @@ private:
     size_t next_ = 0, count_ = 0;
 };
 
+/// Timed frames' median, 99th percentile and mean, in milliseconds (sorts `seconds`).
+struct Spread {
+    double p50, p99, mean;
+};
+
+Spread spreadOf(std::vector<float>& seconds) {
+    std::sort(seconds.begin(), seconds.end());
+    double sum = 0;
+    for (float t : seconds) sum += t;
+    auto at = [&](double p) {
+        return seconds[std::min(seconds.size() - 1, static_cast<size_t>(p * static_cast<double>(seconds.size())))] *
+               1000.0;
+    };
+    return {at(0.5), at(0.99), sum / static_cast<double>(seconds.size()) * 1000};
+}
+
 bool writePng(const std::string& file, int w, int h) {
     std::vector<unsigned char> px(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
@@ -110,6 +128,9 @@ public:
 
 private:
     void draw(engine::World& w);
+    /// Frame statistics: builds the view's draw list on its own, timed, as the renderer is about
+    /// to (the renderer's build is timed together with its GL work, which is not the game's).
+    void timeDrawList(engine::World& w);
     /// The page is hidden or the window lost focus: the level pauses through its own pause
     /// button, elsewhere the clock stops; the sound stops, progress is saved.
     void toBackground();
@@ -133,10 +154,17 @@ private:
     long frame_ = 0;
     bool wantShot_ = false;
     std::vector<float> statTimes_;
+    // The game's CPU work in a timed frame: the step without the drawing, plus the draw list
+    // and the UI laid out (what the drawing spends in GL and the rasteriser is left out).
+    std::vector<float> statCpu_;
+    engine::DrawList statList_;
+    double drawSeconds_ = 0, drawCpuSeconds_ = 0;
     static constexpr long kStatsWarmup = 60; // frames run before the timed ones (first uploads, caches)
     Uint64 last_ = 0;
     const double freq_;
     size_t savesSeen_ = 0;
+    static constexpr double kStatusEvery = 0.05; // s of real time between two page statuses
+    double statusDue_ = 0;
 };
 
 int WindowedGame::start() {
@@ -178,6 +206,7 @@ int WindowedGame::start() {
     if (!fixedSteps_)
         if (auto* a = world.service<engine::AudioSystem>()) audio_.open(*a);
     statTimes_.reserve(static_cast<size_t>(o_.frameStats.value_or(0)));
+    statCpu_.reserve(statTimes_.capacity());
     world.renderHook = [this](engine::World& w) { draw(w); };
     if (!fixedSteps_)
         platform::onBackground([this](bool hidden) {
@@ -190,10 +219,21 @@ int WindowedGame::start() {
     return code_;
 }
 
+void WindowedGame::timeDrawList(engine::World& w) {
+    const Uint64 t0 = SDL_GetPerformanceCounter();
+    auto* fx = w.service<engine::FxScene>();
+    if (engine::Camera* cam = fx ? fx->activeCamera() : nullptr)
+        statList_.build(fx->renderers(), engine::DrawView::of(*cam, pw_, ph_));
+    drawCpuSeconds_ += static_cast<double>(SDL_GetPerformanceCounter() - t0) / freq_;
+}
+
 void WindowedGame::draw(engine::World& w) {
     if (!o_.screenshot.empty() && !wantShot_) return; // only the frame that is kept is drawn
+    const Uint64 start = SDL_GetPerformanceCounter();
+    if (o_.frameStats) timeDrawList(w);
     engine::render::Target target{0, pw_, ph_};
     renderer_->render(w, target);
+    const Uint64 uiStart = SDL_GetPerformanceCounter();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The UI is laid out in drawable pixels: ImGui draws in them too, also where the window's
@@ -219,7 +259,10 @@ void WindowedGame::draw(engine::World& w) {
     }
     if (showInspector_) drawInspector(w);
     ImGui::Render();
+    const Uint64 uiEnd = SDL_GetPerformanceCounter();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    drawCpuSeconds_ += static_cast<double>(uiEnd - uiStart) / freq_;
+    drawSeconds_ += static_cast<double>(SDL_GetPerformanceCounter() - start) / freq_;
 }
 
 void WindowedGame::toBackground() {
@@ -247,20 +290,14 @@ void WindowedGame::toForeground() {
 }
 
 void WindowedGame::frameStatsDone() {
-    std::sort(statTimes_.begin(), statTimes_.end());
-    double sum = 0;
-    for (float t : statTimes_) sum += t;
-    auto at = [&](double p) {
-        return statTimes_[std::min(statTimes_.size() - 1,
-                                   static_cast<size_t>(p * static_cast<double>(statTimes_.size())))] *
-               1000;
-    };
+    const Spread whole = spreadOf(statTimes_), cpu = spreadOf(statCpu_);
     const auto& drawn = renderer_->stats();
     std::printf("frame-stats: %zu frames at %d x %d, scene \"%s\": p50 %.3f ms, p99 %.3f ms, mean %.3f ms; "
-                "last frame %d draws, %d shadow draws, %d culled, %ld triangles, %ld shadow triangles\n",
-                statTimes_.size(), pw_, ph_, session_->world().activeSceneName().c_str(), at(0.5), at(0.99),
-                sum / static_cast<double>(statTimes_.size()) * 1000, drawn.draws, drawn.shadowDraws, drawn.culled,
-                drawn.triangles, drawn.shadowTriangles);
+                "last frame %d draws, %d shadow draws, %d culled, %ld triangles, %ld shadow triangles; "
+                "game CPU p50 %.3f ms, p99 %.3f ms, mean %.3f ms\n",
+                statTimes_.size(), pw_, ph_, session_->world().activeSceneName().c_str(), whole.p50, whole.p99,
+                whole.mean, drawn.draws, drawn.shadowDraws, drawn.culled, drawn.triangles, drawn.shadowTriangles,
+                cpu.p50, cpu.p99, cpu.mean);
     running_ = false;
 }
 
@@ -298,13 +335,18 @@ bool WindowedGame::frame() {
     last_ = now;
     times_.add(dt);
     if (o_.frameStats) {
-        // One frame as the player gets it: the step, the drawing, and the GL work done.
+        // One frame as the player gets it: the step, the drawing, and the GL work done; and of it
+        // the game's own CPU work, the same on every GL (the step, the draw list, the UI).
+        drawSeconds_ = drawCpuSeconds_ = 0;
         const Uint64 t0 = SDL_GetPerformanceCounter();
         world.step(o_.frameTime);
+        const double step = static_cast<double>(SDL_GetPerformanceCounter() - t0) / freq_;
         SDL_GL_SwapWindow(display_.window);
         glFinish();
-        if (++frame_ > kStatsWarmup)
+        if (++frame_ > kStatsWarmup) {
             statTimes_.push_back(static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - t0) / freq_));
+            statCpu_.push_back(static_cast<float>(step - drawSeconds_ + drawCpuSeconds_));
+        }
         if (statTimes_.size() >= static_cast<size_t>(*o_.frameStats)) frameStatsDone();
         return true;
     }
@@ -332,8 +374,12 @@ bool WindowedGame::frame() {
         savesSeen_ = store->writeCount();
         platform::savesWritten();
     }
-    if (platform::framesOutliveCaller() && (frame_ == 1 || frame_ % 10 == 0))
+    // The status follows the game a few times a second of real time: every frame when frames are
+    // slow, so whoever waits on the game's clock or position waits one frame at most.
+    if (platform::framesOutliveCaller() && (frame_ == 1 || world.time().unscaledTime >= statusDue_)) {
         platform::publishStatus(pageStatus(world, {ww_, wh_, pw_, ph_}, frame_, false));
+        statusDue_ = world.time().unscaledTime + kStatusEvery;
+    }
     SDL_GL_SwapWindow(display_.window);
     return true;
 }
@@ -364,10 +410,7 @@ int runWindowed(const Options& o) {
     const bool fixedSteps = !o.screenshot.empty() || o.frameStats;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // fingers come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-    // A picture needs no display: with none, go straight to the offscreen driver rather than let
-    // SDL probe the display servers first, whose client libraries write their own errors.
-    const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
-    if (fixedSteps && noDisplay && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    platform::chooseVideoDriver(fixedSteps); // a picture or figures need no display
     Uint32 systems = SDL_INIT_VIDEO | SDL_INIT_EVENTS | (fixedSteps ? 0 : SDL_INIT_GAMECONTROLLER);
     if (SDL_Init(systems) != 0) {
         std::fprintf(stderr, "skybus: no video (%s)\n", SDL_GetError());

@@ -1,10 +1,17 @@
 // The desktop side of the platform seam: an SDL window with an OpenGL 3.3 core context, a loop.
 #include <SDL.h>
 
+#include <cstdlib>
+
 #include "app/platform/platform.h"
 #include "engine/store/store.h"
 
 namespace app::platform {
+
+void chooseVideoDriver(bool offscreen) {
+    const bool noDisplay = !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY");
+    if (offscreen && noDisplay && !std::getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+}
 
 bool openDisplay(const char* title, int width, int height, bool fullscreen, Display& out, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -19,6 +19,11 @@ struct Display {
     void* gl = nullptr; // SDL_GLContext
 };
 
+/// Before SDL_Init: where a run only makes pictures or figures (`offscreen`) and the desktop has no
+/// display, SDL's offscreen driver rather than probing display servers whose client libraries
+/// write their own errors. The browser always draws on its page's canvas.
+void chooseVideoDriver(bool offscreen);
+
 /// Opens the window and its GL context: desktop OpenGL 3.3 core, or in the browser OpenGL ES 3.0
 /// (WebGL 2) on the page's canvas, sized by the page. False with `error` set when none can be made.
 bool openDisplay(const char* title, int width, int height, bool fullscreen, Display& out, std::string& error);

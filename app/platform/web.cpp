@@ -41,6 +41,8 @@ int watchVisibility(void*, SDL_Event* e) {
 
 } // namespace
 
+void chooseVideoDriver(bool) {}
+
 bool openDisplay(const char* title, int width, int height, bool, Display& out, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);

@@ -246,6 +246,18 @@ TEST_F(Screenshot, FrameStatsTimeEveryDrawnFrameAndQuit) {
     EXPECT_GT(p50, 0.0);
     EXPECT_LE(p50, p99);
     EXPECT_GT(mean, 0.0);
+    // The game's CPU work is a part of every frame: more than nothing, never more than the frame.
+    const size_t cpuAt = text.find("; game CPU p50 ", at);
+    ASSERT_NE(cpuAt, std::string::npos) << text;
+    double cpu50 = 0, cpu99 = 0, cpuMean = 0;
+    ASSERT_EQ(
+        std::sscanf(text.c_str() + cpuAt, "; game CPU p50 %lf ms, p99 %lf ms, mean %lf ms", &cpu50, &cpu99, &cpuMean),
+        3)
+        << text;
+    EXPECT_GT(cpu50, 0.0) << text;
+    EXPECT_LE(cpu50, cpu99) << text;
+    EXPECT_LE(cpu50, p50) << text;
+    EXPECT_LE(cpuMean, mean) << text;
 }
 
 TEST_F(Screenshot, StillMenuKeepsItsShadowMapInsteadOfRedrawingIt) {

@@ -3,8 +3,8 @@
 // It taps through the primary menus into level 1, holds GAS with one finger while steering with
 // a second, pauses on a hidden page and resumes, reloads and restarts the browser and finds the
 // progress kept, then plays the alternate flow's garage and first level. Screenshots go to
-// BUILD_WEB_DIR/test-shots and must not be blank. With --native, the same level's frame cost is
-// measured in both builds and printed (a figure, not a check).
+// BUILD_WEB_DIR/test-shots and must not be blank. With --native, the game's CPU frame in level 1 is
+// measured in both builds and must be within 2x in the browser.
 'use strict';
 const { chromium } = require('playwright-core');
 const { spawn, execFileSync } = require('child_process');
@@ -97,9 +97,14 @@ class Game {
     await this.page.touchscreen.tap(c.x + c.w / 2, c.y + c.h / 2);
     return c;
   }
-  async gameSeconds(s) { // lets `s` seconds of game time pass
-    const t0 = (await this.status()).time;
-    return this.waitFor(`${s} s of game time`, (t) => window.skybusStatus.time >= t, t0 + s);
+  // Lets `s` seconds of game time pass in a level (after the status `from`, else now); fails at
+  // once, saying why, when the level is lost.
+  async gameSeconds(s, from) {
+    const t0 = (from || await this.status()).time;
+    const st = await this.waitFor(`${s} s of game time`, (t) => window.skybusStatus.time >= t ||
+      window.skybusStatus.lossCause > 0, t0 + s);
+    if (st.time < t0 + s) fail(`${s} s of game time: the level was lost to ${lossOf(st)}`);
+    return st;
   }
   // A screenshot of the game itself: taken again while a full-screen ad came up over it.
   async cleanShot(name) {
@@ -128,13 +133,21 @@ class Game {
   }
 }
 
-// Fingers through the DevTools protocol: every event lists all fingers down (several at once).
+// Fingers through the DevTools protocol (several at once): a press or a move lists every finger
+// down; a lift lists only the finger that lifts (a touchEnd listing the fingers still down lifts
+// one of those instead: lifting GAS while BRAKE is held let go of BRAKE).
 class Fingers {
   constructor(cdp) { this.cdp = cdp; this.down = new Map(); }
-  points() { return [...this.down].map(([id, p]) => ({ x: p.x, y: p.y, id, radiusX: 8, radiusY: 8, force: 1 })); }
-  async press(id, x, y) { this.down.set(id, { x, y }); await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: this.points() }); }
-  async move(id, x, y) { this.down.set(id, { x, y }); await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: this.points() }); }
-  async lift(id) { this.down.delete(id); await this.cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: this.points() }); }
+  static point(id, p) { return { x: p.x, y: p.y, id, radiusX: 8, radiusY: 8, force: 1 }; }
+  points() { return [...this.down].map(([id, p]) => Fingers.point(id, p)); }
+  send(type, touchPoints) { return this.cdp.send('Input.dispatchTouchEvent', { type, touchPoints }); }
+  async press(id, x, y) { this.down.set(id, { x, y }); await this.send('touchStart', this.points()); }
+  async move(id, x, y) { this.down.set(id, { x, y }); await this.send('touchMove', this.points()); }
+  async lift(id) {
+    const p = this.down.get(id);
+    this.down.delete(id);
+    await this.send('touchEnd', [Fingers.point(id, p)]);
+  }
 }
 
 const centre = (c) => ({ x: c.x + c.w / 2, y: c.y + c.h / 2 });
@@ -142,34 +155,49 @@ const flat = (a, b) => [b[0] - a[0], b[2] - a[2]];
 const len = (v) => Math.hypot(v[0], v[1]);
 const angle = (u, v) => Math.acos(Math.max(-1, Math.min(1, (u[0] * v[0] + u[1] * v[1]) / (len(u) * len(v))))) * 180 / Math.PI;
 
+// Why a level was lost, as the page tells it (the lost panel's cause), for a failure's message.
+const LOSS = ['none', 'out of time', 'a crash', 'a hazard', 'the nurses'];
+const lossOf = (s) => `${LOSS[s.lossCause] || s.lossCause}, bus at ${JSON.stringify(s.player)} going ${(s.speed || 0).toFixed(2)} m/s`;
+
 // Drives ahead on GAS alone, then holds GAS with one finger while a second finger steers: the
-// bus must move both times and turn while both fingers are down.
+// bus must move both times and turn while both fingers are down. Then it brakes to a stop short of
+// the first cross street, as a player who wants to keep the level does, and the level must still
+// be on: a crash fails it a moment later (the fire burns first), so the check waits that out.
 async function driveWithTwoFingers(game, fingers) {
   const gas = centre(await game.touchControl('Gas'));
+  const brake = centre(await game.touchControl('Brake'));
   const steerCtl = (await game.status()).controls.find((c) => c.kind === 'touch' && /Steer|Right/i.test(c.control));
   if (!steerCtl) fail('no steering control on screen: ' + JSON.stringify((await game.status()).controls.map((c) => c.control || c.path)));
   await game.closeAds();
   const p0 = (await game.status()).player;
   await fingers.press(1, gas.x, gas.y);
-  const p1 = (await game.gameSeconds(2)).player;
+  const s1 = await game.gameSeconds(0.8);
+  const p1 = s1.player;
   const ahead = flat(p0, p1);
-  if (len(ahead) < 1) fail(`GAS held 2 s and the bus moved ${len(ahead).toFixed(2)} m`);
+  if (len(ahead) < 0.5) fail(`GAS held 0.8 s and the bus moved ${len(ahead).toFixed(2)} m`);
   const s = centre(steerCtl);
   await fingers.press(2, s.x, s.y);
   if (steerCtl.kind === 'touch' && /Steer/i.test(steerCtl.control)) await fingers.move(2, s.x + steerCtl.w * 0.45, s.y);
-  await game.gameSeconds(0.4);
-  const p2 = (await game.status()).player;
-  const p3 = (await game.gameSeconds(0.8)).player;
-  await fingers.lift(2);
-  await fingers.lift(1);
+  // Short, and slow: at a few frames a second each wait and each finger's event comes a frame or
+  // two late, and the level's first cross street (with its traffic) is 25 m ahead. Each wait
+  // counts from the last status seen, not from a fresh one a frame later.
+  const s2 = await game.gameSeconds(0.2, s1);
+  const p2 = s2.player;
+  const p3 = (await game.gameSeconds(0.4, s2)).player;
+  // A slow frame takes each finger's event a frame late: the brake goes down as the others lift,
+  // all sent at once.
+  await Promise.all([fingers.press(3, brake.x, brake.y), fingers.lift(2), fingers.lift(1)]);
   const turned = flat(p2, p3);
   const a = angle(ahead, turned);
   log(`drove ${len(ahead).toFixed(1)} m on GAS, then ${len(turned).toFixed(1)} m steering; heading turned ${a.toFixed(0)} deg`);
-  if (len(turned) < 1) fail('with GAS and steering held the bus stopped');
+  if (len(turned) < 0.3) fail('with GAS and steering held the bus stopped: ' + lossOf(await game.status()));
   if (a < 5) fail(`GAS with a second finger steering: heading turned only ${a.toFixed(1)} deg`);
-  const after = await game.status();
+  const stopped = await game.waitFor('the bus braked to a stop', () => window.skybusStatus.speed < 0.2);
+  await fingers.lift(3);
+  const after = await game.gameSeconds(2.5);
   if (after.controls.some((c) => c.path.startsWith('Canvas/FailedPanel/')))
-    fail('the short drive ended the level: ' + JSON.stringify(after.player));
+    fail('the short drive ended the level: ' + lossOf(after));
+  log(`braked to a stop ${len(flat(p3, stopped.player)).toFixed(1)} m on, at ${JSON.stringify(stopped.player.map((v) => +v.toFixed(1)))}; the level goes on`);
 }
 
 // The page goes to the background: the game pauses (its clock stops), and plays on after the
@@ -204,9 +232,11 @@ async function hideAndReturn(game, context) {
   return back;
 }
 
-async function resumeFromPause(game) {
+// The pause panel's Resume: the clock runs again, and the level, its bus standing on the road,
+// goes on.
+async function resumeFromPause(game, paused) {
   await game.tap('Canvas/PausePanel/Card/ResumeButton');
-  await game.waitFor('clock runs after resume', () => window.skybusStatus.timeScale > 0);
+  await game.waitFor('clock runs after resume', (t) => window.skybusStatus.time > t, paused.time);
   await game.gameSeconds(0.5);
 }
 
@@ -236,9 +266,9 @@ async function primaryFlow(url, profile) {
   const cdp = await context.newCDPSession(page);
   await driveWithTwoFingers(game, new Fingers(cdp));
   await game.shot('primary-level1');
-  await hideAndReturn(game, context);
+  const paused = await hideAndReturn(game, context);
   await game.shot('primary-paused');
-  await resumeFromPause(game);
+  await resumeFromPause(game, paused);
   await game.waitFor('progress copied to the browser', () => window.skybusStatus.savesCopied > 0);
 
   await page.reload();
@@ -306,22 +336,54 @@ async function alternateFlow(url, profile) {
   if (game.errors.length) fail('page errors: ' + game.errors.join(' | '));
 }
 
-// The frame cost of level 1, native and in the browser, in the same run (figures only).
-async function frameCosts(url, profile) {
-  const args = ['--scene', 'scene1', '--level', '1', '--frame-stats', '120'];
-  const nat = execFileSync(native, [...args, '--size', '844x390'],
-    { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' }, encoding: 'utf8' });
+// The game's CPU frame in level 1, native and in the browser, in the same run: both print their
+// frame statistics over the same frames (after the same warm-up) at the same size, timed with the
+// same clock; the game's CPU work (the step, the draw list, the UI) leaves out what the GL and its
+// rasteriser spend, which on two software rasterisers says nothing about the game. The browser's
+// must be within 2x of the native one; a busy machine can slow one side of a pair, so a pair
+// above that is measured once more before it fails.
+const FRAMES = 120;
+function costOf(line, where) {
+  const whole = /: p50 ([\d.]+) ms/.exec(line || ''), cpu = /game CPU p50 ([\d.]+) ms, p99 ([\d.]+) ms, mean ([\d.]+) ms/.exec(line || '');
+  if (!whole || !cpu) fail(`${where} printed no frame statistics: ${line || '(none)'}`);
+  return { frame: +whole[1], cpu: +cpu[1], cpuP99: +cpu[2], cpuMean: +cpu[3] };
+}
+
+function nativeCost() {
+  const out = execFileSync(native, ['--scene', 'scene1', '--level', '1', '--frame-stats', String(FRAMES), '--size', '844x390'],
+    { env: { ...process.env, SDL_VIDEODRIVER: 'offscreen' }, encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] });
+  return costOf(out.split('\n').find((l) => l.startsWith('frame-stats:')), 'the native game');
+}
+
+async function browserCost(url, profile) {
   const context = await launch(profile, 1);
-  const page = context.pages()[0] || await context.newPage();
-  let line = null;
-  page.on('console', (m) => { if (m.text().startsWith('frame-stats:')) line = m.text(); });
-  await page.goto(url + 'index.html?scene=scene1&level=1&frame-stats=120');
-  await page.waitForFunction(() => false, null, { timeout: 5000 }).catch(() => {});
-  const deadline = Date.now() + STEP_TIMEOUT;
-  while (!line && Date.now() < deadline) await page.waitForTimeout(500);
-  await context.close();
-  log('native  ' + (nat.split('\n').find((l) => l.startsWith('frame-stats:')) || '(none)'));
-  log('browser ' + (line || '(none)'));
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const game = new Game(page);
+    const line = new Promise((resolve) => page.on('console', (m) => { if (m.text().startsWith('frame-stats:')) resolve(m.text()); }));
+    await page.goto(url + `index.html?scene=scene1&level=1&frame-stats=${FRAMES}`);
+    let timer;
+    const got = await Promise.race([line, new Promise((resolve) => { timer = setTimeout(resolve, STEP_TIMEOUT); })]);
+    clearTimeout(timer);
+    if (!got) fail(`the page printed no frame statistics in ${STEP_TIMEOUT / 1000} s; errors ${game.errors.join(' | ')}`);
+    return costOf(got, 'the page');
+  } finally {
+    await context.close();
+  }
+}
+
+async function frameCosts(url, profile) {
+  const ms = (v) => v.toFixed(2) + ' ms';
+  for (let pair = 1; ; pair++) {
+    const nat = nativeCost(), web = await browserCost(url, profile);
+    const ratio = web.cpu / nat.cpu;
+    log(`game CPU frame, level 1 at 844x390, p50 of ${FRAMES}: native ${ms(nat.cpu)} (mean ${ms(nat.cpuMean)}), ` +
+        `browser ${ms(web.cpu)} (mean ${ms(web.cpuMean)}): ${ratio.toFixed(2)}x; whole frames with the software ` +
+        `rasterisers ${ms(nat.frame)} and ${ms(web.frame)}`);
+    if (ratio <= 2) return;
+    if (pair === 2) fail(`the browser's game CPU frame is ${ratio.toFixed(2)}x the native one (at most 2x)`);
+    log('above 2x: measuring the pair once more');
+  }
 }
 
 (async () => {
@@ -337,14 +399,14 @@ async function frameCosts(url, profile) {
     const menu = await primaryFlow(server.url, profile);
     await restartKeepsProgress(server.url, profile, menu);
     await alternateFlow(server.url, profile);
-    if (native) await frameCosts(server.url, fs.mkdtempSync(path.join(os.tmpdir(), 'skybus-web-')));
+    if (native) await frameCosts(server.url, profile + '-frames');
     log('passed');
   } catch (e) {
     console.error('web-test: FAILED: ' + e.message);
     code = 1;
   } finally {
     server.proc.kill();
-    fs.rmSync(profile, { recursive: true, force: true });
+    for (const p of [profile, profile + '-frames']) fs.rmSync(p, { recursive: true, force: true });
   }
   process.exit(code);
 })();
