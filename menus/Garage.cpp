@@ -31,8 +31,10 @@ void Garage::Start() {
         engine::Debug::LogError("Garage: needs 6 Cars and 5 Carbuy entries, has " + std::to_string(Cars.size()) +
                                 " and " + std::to_string(Carbuy.size()) + "; missing entries are skipped");
     engine::Time::setTimeScale(1);
-    showBalance(engine::Prefs::GetInt(keys::SCORE, 0));
+    // The counter shows what this visit can spend: the balance after its reset, not the remainder
+    // of the visit before (which read 0 on a fresh install while 10000 could be spent).
     engine::Prefs::SetInt(keys::SCORE, kVisitBalance);
+    showBalance(kVisitBalance);
     for (const auto& button : Carbuy) setActive(button.get(), false);
     CarStatus = 0;
 }

@@ -3,8 +3,8 @@
 // the garage balance "SCORE", and goes on with the car shown. Car 1 is always owned. The car
 // shown reaches the alternate level manager through CarStatus.
 //
-// Every start resets the balance to 10000 after showing what was left, so each visit can spend
-// 10000 while the text shows the previous visit's remainder until the first purchase.
+// Every start resets the balance to 10000 and shows it, so each visit can spend 10000 and the
+// counter always reads what can be spent.
 
 #include <string>
 #include <vector>
