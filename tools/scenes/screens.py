@@ -449,8 +449,9 @@ def garage(title="GARAGE"):
         obj("Balance", comps=[at(1, 1, -30, -30, 260, 64), image((0.05, 0.1, 0.2, 0.8), "rounded")], children=[
             obj("Icon", comps=[at(0, 0.5, 36, 0, 40, 40), image(YELLOW, "circle")]),
             label("Value", at(0, 0.5, 150, 0, 160, 60), "0", 34, WHITE, "MiddleLeft")]),
-        button("PrevButton", at(0.5, 0.5, -270, 0, 100, 100), "<", b("onswitchCarbackfunction"), color=BLUE, size=60),
-        button("NextCarButton", at(0.5, 0.5, 270, 0, 100, 100), ">", b("onswitchCarnextfunction"), color=BLUE, size=60),
+        # at the screen's edges: the car fills more of the width the narrower the screen
+        button("PrevButton", at(0, 0.5, 40, 0, 100, 100), "<", b("onswitchCarbackfunction"), color=BLUE, size=60),
+        button("NextCarButton", at(1, 0.5, -40, 0, 100, 100), ">", b("onswitchCarnextfunction"), color=BLUE, size=60),
         button("BackButton", at(0, 1, 30, -30, 150, 64), "BACK", b("GarageBackbtnFn"), color=GREY, size=26),
         button("NextButton", at(1, 0, -40, 50, 260, 90), "DRIVE  >", b("next"), color=GREEN, size=36),
         button("OtherGame", at(0, 0, 30, 40, 200, 56), "MORE GAMES", b("openOtherGame", 0), color=PURPLE, size=20),
