@@ -88,6 +88,7 @@ const ExtraState kExtraStates[] = {
       {"Controls/CarButton", true},
       {"Controls/FlyButton", false},
       {"Controls/Throttle", true}}},
+    {"alternate", "Garage", "balance short", {{"Canvas/Buy2", true}, {"Canvas/NotEnough", true}}},
     {"primary",
      "VehicleSelection",
      "second bus for sale",
