@@ -161,9 +161,11 @@ def hud():
 
 
 def stingers(won, lost):
-    """The won and lost panels each play their short phrase when they come up (effects volume)."""
+    """The won and lost panels each play their short phrase when they come up (effects volume), heard
+    over a level that has gone silent with its end."""
     for panel_obj, clip in ((won, "win_sting"), (lost, "lose_sting")):
-        panel_obj["components"].append({"type": "AudioSource", "clip": clip, "playOnAwake": True, "volume": 0.8})
+        panel_obj["components"].append({"type": "AudioSource", "clip": clip, "playOnAwake": True, "volume": 0.8,
+                                        "ignoreListenerVolume": True})
 
 
 def backdrop(cam_pos, target, with_bus=True):
@@ -346,7 +348,10 @@ def level_hud():
                                  pbtn("RestartButton", "RETRY", "Restart", 110, BLUE), pbtn("HomeButton", "LEVELS", "Next", -110, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     stingers(done, failed)
-    return canvas([top, paused, done, failed] + settings("Controls"), order=3)
+    hud = canvas([top, paused, done, failed] + settings("Controls"), order=3)
+    # the pause and won panels silence the level: their buttons' clicks are still heard
+    hud["components"][1]["ignoreListenerVolume"] = True
+    return hud
 
 
 def menu_backdrop(cam_pos, target, car=0):
