@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
+#include "engine/input/key_bindings.h"
 #include "engine/platform/overlays.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
@@ -22,8 +23,9 @@ float stick(Sint16 raw) {
     return (v - std::copysign(kDeadZone, v)) / (1 - kDeadZone);
 }
 
-void clickFirst(engine::World& world, std::initializer_list<const char*> names) {
-    for (const char* name : names) {
+template <class Names>
+void clickFirst(engine::World& world, const Names& names) {
+    for (const auto& name : names) {
         engine::GameObject* obj = world.find(name);
         engine::Button* b = obj ? obj->GetComponent<engine::Button>() : nullptr;
         if (b && engine::UiSystem::click(*b)) return;
@@ -80,13 +82,13 @@ void SdlInput::controllerButton(engine::World& world, Uint8 button, bool down) {
     switch (button) {
     case SDL_CONTROLLER_BUTTON_A: in->setButton("Brake", down); break;
     case SDL_CONTROLLER_BUTTON_X:
-        if (down) clickFirst(world, {"flyButton", "FlyButton"});
+        if (down) clickFirst(world, std::initializer_list<const char*>{"flyButton", "FlyButton"});
         break;
     case SDL_CONTROLLER_BUTTON_Y:
-        if (down) clickFirst(world, {"CarButton", "carButton"});
+        if (down) clickFirst(world, std::initializer_list<const char*>{"CarButton", "carButton"});
         break;
     case SDL_CONTROLLER_BUTTON_START:
-        if (down) clickFirst(world, {"pauseButton", "PauseButton", "Pause"});
+        if (down) clickFirst(world, engine::KeyBindings::pauseKeyTargets());
         break;
     case SDL_CONTROLLER_BUTTON_BACK:
         if (down)

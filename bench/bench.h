@@ -73,8 +73,9 @@ FrameTimes timeFrames(int warmup, int frames, Frame&& oneFrame);
 
 // --- benchmarks -------------------------------------------------------------------------------
 struct FrameRun {
-    int frames = 600;       ///< measured frames of 1/60 s
+    int frames = 600;       ///< measured frames of 1 / hz s
     int warmupFrames = 180; ///< run first, not measured (cars settle, caches fill)
+    int hz = 60;            ///< frames a second of the game rows
 };
 
 /// Bare Bullet: `cars` raycast vehicles on a floor, stepped like the game (0.02 s steps in

@@ -171,8 +171,8 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
         // The level must not end inside the window: no countdown, and the bus stands at its start.
         CityRun::stopCountdown();
         if (city)
-            frames =
-                std::max(frames, static_cast<int>(std::ceil(kLightCyclesTimed * cityRun->lightCycleSeconds() * 60)));
+            frames = std::max(frames,
+                              static_cast<int>(std::ceil(kLightCyclesTimed * cityRun->lightCycleSeconds() * run.hz)));
     } else if (mode != GameMode::EngineCars) {
         if (auto* in = world.service<engine::Input>()) in->setButton("Gas", true);
     } else {
@@ -191,7 +191,7 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
     world.addService(std::make_unique<ProbeService>());
     world.renderHook = [](engine::World&) { g_render = Clock::now(); };
 
-    const float dt = 1.0f / 60.0f;
+    const float dt = 1.0f / static_cast<float>(run.hz);
     for (int f = 0; f < run.warmupFrames; ++f) world.step(dt);
     std::vector<double> total, physics, logic, rest;
     for (auto* v : {&total, &physics, &logic, &rest}) v->reserve(static_cast<size_t>(frames));

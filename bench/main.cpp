@@ -4,8 +4,10 @@
 //                [--ground-layer L]
 //   skybus_bench --peak-rss N     (child mode: AI traffic with N cars, prints its peak RSS)
 //   skybus_bench --measure bare|engine|game|level1|city|city-no-buildings|fair-bare|
-//                          fair-bare-no-buildings|load N [--frames F] [--warmup W] [--ground-layer L]
-//                                 (child mode: one frame-cost measurement, printed as JSON)
+//                          fair-bare-no-buildings|load N [--frames F] [--warmup W] [--hz H]
+//                          [--ground-layer L]
+//                                 (child mode: one frame-cost measurement, printed as JSON; --hz:
+//                                 frames a second of the game rows, 60 unless given)
 // Every frame-cost measurement runs in a child process of its own, so none pays for the heap
 // and caches the ones before it left behind (a 200-car run measured after the smaller ones in
 // one process came out 6 % slower than the same run in a fresh process).
@@ -57,7 +59,8 @@ nlohmann::json measure(const std::string& kind, int cars, const FrameRun& run) {
 nlohmann::json measureInChild(const std::string& self, const std::string& kind, int cars, const FrameRun& run,
                               const std::string& passOn) {
     std::string cmd = "'" + self + "' --measure " + kind + " " + std::to_string(cars) + " --frames " +
-                      std::to_string(run.frames) + " --warmup " + std::to_string(run.warmupFrames) + passOn;
+                      std::to_string(run.frames) + " --warmup " + std::to_string(run.warmupFrames) + " --hz " +
+                      std::to_string(run.hz) + passOn;
     const ChildOutput out = runChild(cmd, "result ");
     if (out.status != 0 || !out.found)
         throw std::runtime_error("the " + kind + " measurement with " + std::to_string(cars) + " cars failed (status " +
@@ -107,6 +110,7 @@ int benchMain(int argc, char** argv) {
         } else if (a == "--out") outFile = next();
         else if (a == "--frames") run.frames = std::stoi(next());
         else if (a == "--warmup") run.warmupFrames = std::stoi(next());
+        else if (a == "--hz") run.hz = std::max(1, std::stoi(next()));
         else if (a == "--cars") cars = parseList(next());
         else if (a == "--city-cars") cityCars = parseList(next());
         else if (a == "--level1-frames") level1Frames = std::stoi(next());
@@ -208,16 +212,21 @@ int benchMain(int argc, char** argv) {
         results["city"] = city;
     }
 
-    {
+    // Level 1 over five simulated minutes at 60 and at 30 frames a second (a phone that cannot
+    // keep 60): the 30 Hz row runs, and warms up for, half as many frames.
+    for (const int hz : {60, 30}) {
         bench::FrameRun minutes = run;
-        minutes.frames = std::max(run.frames, level1Frames);
+        minutes.hz = hz;
+        minutes.frames = std::max(run.frames, level1Frames) * hz / 60;
+        minutes.warmupFrames = run.warmupFrames * hz / 60;
         auto l1 = bench::measureInChild(self, "level1", 0, minutes, passOn);
-        results["level1"] = l1;
+        results[hz == 60 ? "level1" : "level1At30Hz"] = l1;
         std::printf(
-            "level 1 (scene1, its own %d vehicles, countdown stopped, %d frames): p50 %.0f  p99 %.0f  physics %.0f  "
+            "level 1 at 1/%d s (scene1, its own %d vehicles, countdown stopped, %d frames): p50 %.0f  p99 %.0f  "
+            "physics %.0f  "
             "logic %.0f  rest %.0f  alloc/frame %.3f (%llu in all, %llu in the second half)  bullet alloc/frame %.1f "
             "(from the heap %.2f)  (%d error lines)\n",
-            l1["vehicles"].get<int>(), l1["frames"].get<int>(), l1["p50"].get<double>(), l1["p99"].get<double>(),
+            hz, l1["vehicles"].get<int>(), l1["frames"].get<int>(), l1["p50"].get<double>(), l1["p99"].get<double>(),
             l1["physicsP50"].get<double>(), l1["logicP50"].get<double>(), l1["restP50"].get<double>(),
             l1["allocsPerFrame"].get<double>(), static_cast<unsigned long long>(l1["allocations"].get<uint64_t>()),
             static_cast<unsigned long long>(l1["allocationsSecondHalf"].get<uint64_t>()),
@@ -236,10 +245,18 @@ int benchMain(int argc, char** argv) {
     results["sceneLoads"] = loads;
 
     {
-        auto big = inChild("load", kBigScene);
-        results["syntheticLoad"] = big;
-        std::printf("generated scene of %d objects: load %.0f ms, first frame %.0f ms\n", big["objects"].get<int>(),
-                    big["loadMs"].get<double>(), big["firstFrameMs"].get<double>());
+        // Generated scenes of growing size: load, first frame and unload should each grow in
+        // step with the object count. The largest is the target's row.
+        nlohmann::json sizes = nlohmann::json::array();
+        for (const int n : {kBigScene / 8, kBigScene / 4, kBigScene / 2, kBigScene}) {
+            auto big = inChild("load", n);
+            std::printf("generated scene of %d objects: load %.0f ms, first frame %.0f ms, unload %.0f ms\n",
+                        big["objects"].get<int>(), big["loadMs"].get<double>(), big["firstFrameMs"].get<double>(),
+                        big["unloadMs"].get<double>());
+            if (n == kBigScene) results["syntheticLoad"] = big;
+            sizes.push_back(std::move(big));
+        }
+        results["syntheticLoads"] = sizes;
     }
 
     long rss = bench::peakRssChild(self, 100);
@@ -247,7 +264,7 @@ int benchMain(int argc, char** argv) {
     results["peakRssKiB100Cars"] = rss;
 
     if (windowed) {
-        std::printf("\nWindowed frame time, offscreen driver, software GL, all cores (ms; median of 3 runs)\n%-24s "
+        std::printf("\nWindowed frame time, offscreen driver, software GL, all cores (ms; median of 5 runs)\n%-24s "
                     "%10s %8s %8s "
                     "%8s %6s %7s %9s\n",
                     "scene", "size", "p50", "p99", "mean", "draws", "shadow", "triangles");

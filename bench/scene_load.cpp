@@ -103,6 +103,15 @@ nlohmann::json syntheticLoad(int objects) {
     auto t3 = Clock::now();
     w.loadSceneFileNow(empty);
     auto t4 = Clock::now();
+    // The same scene again, its roots destroyed one by one in the order they were made: the
+    // order a game that clears a level piece by piece gives, the opposite of a scene switch.
+    w.loadSceneFileNow(file);
+    w.step(0);
+    std::vector<engine::Ref<engine::GameObject>> live(w.roots().begin(), w.roots().end());
+    auto t5 = Clock::now();
+    for (auto& r : live)
+        if (engine::GameObject* o = r.get()) w.destroyImmediate(*o);
+    auto t6 = Clock::now();
     engine::Debug::setStderr(true);
     fs::remove(file);
     fs::remove(empty);
@@ -110,7 +119,8 @@ nlohmann::json syntheticLoad(int objects) {
             {"roots", blocks},
             {"loadMs", micros(t0, t1) / 1000},
             {"firstFrameMs", micros(t1, t2) / 1000},
-            {"unloadMs", micros(t3, t4) / 1000}};
+            {"unloadMs", micros(t3, t4) / 1000},
+            {"destroyInOrderMs", micros(t5, t6) / 1000}};
 }
 
 } // namespace bench

@@ -4,7 +4,8 @@
 // and what the last frame drew (draw calls, shadow draws, triangles). Each scene runs at
 // 1280 x 720; level 1 also at 2400 x 1080 (a wide phone), with its p50 over the 720p one. A
 // software rasteriser's frame swings with whatever else the machine runs, so every size is run
-// three times in turn and each figure is the run with the median p50 (all three p50s are kept).
+// five times in turn and each figure is the run with the median p50; the best and the worst p50
+// and all five are kept beside it (on a shared machine the best is the nearest to a quiet one).
 // The game runs on every core: the rasteriser's threads stand in for a GPU, which is no part of
 // the main thread the headless figures pin to one core.
 #include <algorithm>
@@ -19,7 +20,7 @@ namespace bench {
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 
 struct Shot {
     std::string scene;
@@ -91,6 +92,8 @@ nlohmann::json windowed(const std::vector<std::string>& scenes) {
             });
             row = ok[ok.size() / 2];
             row["runsP50Ms"] = p50s;
+            row["bestP50Ms"] = ok.front()["p50Ms"];
+            row["worstP50Ms"] = ok.back()["p50Ms"];
         }
         row["scene"] = shots[i].scene;
         row["width"] = shots[i].width;

@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "level/GameManager.h"
+#include "level/WonPanelReward.h"
 #include "level/mission_steps.h"
 #include "menus/LevelSelection.h"
 #include "menus/progress_keys.h"
@@ -29,6 +30,7 @@ void DropOnHospitalScript::Update() {
     mission::setKinematic(player, true);
     progress::unlockNextLevel(keys::unlockBoxSelect, LevelSelection::Levels);
     progress::awardCoins(kCoins);
+    WonPanelReward::record(kCoins);
     oncew = false;
 }
 

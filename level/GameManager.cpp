@@ -12,6 +12,7 @@
 #include "engine/store/prefs.h"
 #include "level/LoadingScript.h"
 #include "level/LostPanelCause.h"
+#include "level/WonPanelReward.h"
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
 #include "menus/progress_keys.h"
@@ -67,6 +68,7 @@ void setActive(const engine::Ref<engine::GameObject>& obj, bool on) { setActive(
 
 void GameManager::Awake() {
     LostPanelCause::cause = 0; // a new run of the level: no loss yet
+    WonPanelReward::coins = 0; // ... and nothing paid for a win
     triggerCounter = 0;
     dropTriggerCounter = 0;
     doctorsTriggerCounter = 0;
@@ -194,9 +196,11 @@ void GameManager::clickCall(const std::string& call) {
     } else if (call == "fail") {
         engine::Time::setTimeScale(0);
         setActive(p_Failed, true);
+        setActive(pauseButton, false);
         if (ads) ads->FailPanelAds();
     } else if (call == "complete") {
         setActive(p_Completed, true);
+        setActive(pauseButton, false);
         if (ads) ads->CompletePanelAds();
     } else if (call == "restart") {
         leaveThroughLoading(sceneIndex);
@@ -223,6 +227,7 @@ void GameManager::reflect(engine::TypeBuilder<GameManager>& t) {
     t.field("p_Paused", &GameManager::p_Paused).required();
     t.field("p_Completed", &GameManager::p_Completed).required();
     t.field("p_Failed", &GameManager::p_Failed).required();
+    t.field("pauseButton", &GameManager::pauseButton);
     t.field("vehicles", &GameManager::vehicles).required();
     t.field("items", &GameManager::items);
     t.field("sceneIndex", &GameManager::sceneIndex);

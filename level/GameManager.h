@@ -7,8 +7,8 @@
 //
 //   "pause"    time scale 0, pause panel shown, pause ad
 //   "resume"   native ad removed, time scale 1, pause panel hidden
-//   "fail"     time scale 0, lost panel shown, lost-panel ad
-//   "complete" won panel shown, won-panel ad (time scale unchanged)
+//   "fail"     time scale 0, lost panel shown, lost-panel ad, pause button hidden
+//   "complete" won panel shown, won-panel ad (time scale unchanged), pause button hidden
 //   "restart"  native ad removed, time scale 1, this scene again through the loading screen
 //   "next"     ... the level selection (build index 3) through the loading screen
 //   "home"     ... the main menu (build index 1) through the loading screen
@@ -30,6 +30,9 @@ public:
     engine::Ref<engine::GameObject> p_Paused;
     engine::Ref<engine::GameObject> p_Completed;
     engine::Ref<engine::GameObject> p_Failed;
+    /// The on-screen pause button (optional): hidden once a won or lost panel is up, so neither a
+    /// tap nor the pause key can pause and resume a level that has ended back into play.
+    engine::Ref<engine::GameObject> pauseButton;
     std::vector<engine::Ref<engine::GameObject>> vehicles; ///< index = stored vehicle choice (0 or 1)
     int items = 0;                                         ///< the chosen vehicle, read from the store on load
     int sceneIndex = 0;                                    ///< build index of this scene: what "restart" loads

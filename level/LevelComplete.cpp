@@ -2,6 +2,7 @@
 
 #include "engine/physics/rigidbody.h"
 #include "level/GameManager.h"
+#include "level/WonPanelReward.h"
 #include "level/mission_steps.h"
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
@@ -15,6 +16,7 @@ void LevelComplete::OnTriggerEnter(engine::Collider& other) {
     if (ModeSelection::boxSelect) progress::unlockNextLevel(keys::unlockBoxSelect, LevelSelection::Levels);
     if (ModeSelection::checkSelect) progress::unlockNextLevel(keys::unlockCheckSelect, LevelSelection::Levels);
     progress::awardCoins(kCoins);
+    WonPanelReward::record(kCoins);
     // A won level keeps the vehicle where it finished until the scene is left: nothing else
     // stops a flying bus, and the won panel comes 8 s later.
     if (engine::Rigidbody* body = other.attachedRigidbody()) body->setKinematic(true);

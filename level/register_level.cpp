@@ -6,6 +6,7 @@
 #include "level/LoadingScript.h"
 #include "level/Loadingscript_alt.h"
 #include "level/LostPanelCause.h"
+#include "level/WonPanelReward.h"
 #include "level/loadingRotator.h"
 // mission stops, goals, hazards, coins and camera moments
 #include "level/ArrowDirection.h"
@@ -61,6 +62,7 @@ void registerLevelTypes() {
     r.add<WayPoints>("WayPoints");
     r.add<coinScript>("coinScript");
     r.add<LostPanelCause>("LostPanelCause");
+    r.add<WonPanelReward>("WonPanelReward");
     r.add<Timer>("Timer");
     r.add<FirstBusCollider>("FirstBusCollider");
     r.add<SecondBusCollider>("SecondBusCollider");

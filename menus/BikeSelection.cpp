@@ -81,12 +81,13 @@ void BikeSelection::Back() {
 }
 
 void BikeSelection::Buy1() {
-    progress::purchase(keys::coin, kVehiclePrice, [&](progress::Sale& sale) {
+    const bool bought = progress::purchase(keys::coin, kVehiclePrice, [&](progress::Sale& sale) {
         sale.markOwned(keys::vehicle1);
         sale.chargeBalance();
         setActive(selection, true);
         setActive(buy1, false);
     });
+    if (!bought) showRewardedVideoPanel();
 }
 
 void BikeSelection::showRewardedVideoPanel() { setActive(rewardedVideoPanel, true); }

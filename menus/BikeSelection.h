@@ -38,6 +38,8 @@ public:
     /// tested here: the select button is hidden while an unowned vehicle is shown.
     void Select();
     void Back();
+    /// Buys vehicle 1 when the balance covers its price; a balance short of it opens the
+    /// free-coins offer instead, so the tap is never lost.
     void Buy1();
     void showRewardedVideoPanel();
     void showRewardedVideo();

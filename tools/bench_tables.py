@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes the figures of bench/results.json into docs/performance.md, between the
 <!-- bench:NAME --> and <!-- /bench:NAME --> markers (targets, city, frames, level1, loads,
-memory, windowed), so the document always shows the latest run. Run after scripts/bench."""
+generated, memory, windowed), so the document always shows the latest run. Run after scripts/bench."""
 import json
 import pathlib
 import re
@@ -54,6 +54,9 @@ def targets(r):
         g = at200["gameOver100Cars"]
         out.append(f"| shipped city: 200 cars <= 2.1 x 100 cars | {status(g <= 2.1, fmt(g, 2))} |")
     runs = [("level 1, " + fmt(l1["frames"] / 3600, 1) + " simulated minutes", l1["allocations"])]
+    l30 = r.get("level1At30Hz")
+    if l30:
+        runs.append(("level 1 at 1/30 s, " + fmt(l30["frames"] / 1800, 1) + " simulated minutes", l30["allocations"]))
     runs += [(f"city, {row['cars']} cars", row["game"]["allocations"]) for row in r.get("city", [])]
     runs += [(f"road loop, {row['cars']} cars", round(row["game"]["allocsPerFrame"] * r["frames"]))
              for row in r.get("frameCost", [])]
@@ -65,6 +68,7 @@ def targets(r):
     lvl = windowed_row(r, "scene1")
     menu = windowed_row(r, "Mainmenu")
     wide = windowed_row(r, "scene1", 2400, 1080)
+    first = len(out)
     if lvl:
         out.append(f"| windowed level 1, 1280 x 720, llvmpipe: >= 60 fps at p50 (<= 16.7 ms) | "
                    f"{status(lvl['p50Ms'] <= 16.7, fmt(lvl['p50Ms'], 1) + ' ms')} |")
@@ -86,6 +90,9 @@ def targets(r):
         out.append(f"| windowed main menu <= 8 ms | {status(menu['p50Ms'] <= 8, fmt(menu['p50Ms'], 1) + ' ms')} |")
     else:
         out.append("| windowed main menu <= 8 ms | " + pending("no windowed Mainmenu row") + " |")
+    if r.get("windowedFromEarlierRun"):
+        # The rows were kept from the results file this run replaced (skybus_bench --no-windowed).
+        out[first:] = [line[:-2] + " (windowed rows of an earlier run) |" for line in out[first:]]
     big = r.get("syntheticLoad")
     if big:
         out.append(f"| a {big['objects']:,}-object scene loads in under 2 s | "
@@ -127,15 +134,20 @@ def frames(r):
 
 
 def level1(r):
-    l = r["level1"]
-    return [f"Level 1 (`scene1`, {l['vehicles']} vehicles, level 1 selected, countdown stopped, the bus at its start), "
-            f"{l['frames']} frames ({fmt(l['frames'] / 3600, 1)} simulated minutes"
-            f"{', the level ended inside them' if l.get('levelEnded') else ''}): p50 {fmt(l['p50'])} µs, "
-            f"p99 {fmt(l['p99'])} µs; physics {fmt(l['physicsP50'])}, logic {fmt(l['logicP50'])}, rest "
-            f"{fmt(l['restP50'])}; {l['allocations']} operator-new allocations in all "
-            f"({l['allocationsSecondHalf']} in the second half), "
-            f"{fmt(l['bulletAllocsPerFrame'], 1)} Bullet requests a frame, {fmt(l['bulletHeapPerFrame'], 2)} of them "
-            "from the heap."]
+    out = []
+    for key, hz in [("level1", 60), ("level1At30Hz", 30)]:
+        l = r.get(key)
+        if not l:
+            continue
+        out.append(f"Level 1 at 1/{hz} s (`scene1`, {l['vehicles']} vehicles, level 1 selected, countdown stopped, the "
+                   f"bus at its start), {l['frames']} frames ({fmt(l['frames'] / (hz * 60), 1)} simulated minutes"
+                   f"{', the level ended inside them' if l.get('levelEnded') else ''}): p50 {fmt(l['p50'])} µs, "
+                   f"p99 {fmt(l['p99'])} µs; physics {fmt(l['physicsP50'])}, logic {fmt(l['logicP50'])}, rest "
+                   f"{fmt(l['restP50'])}; {l['allocations']} operator-new allocations in all "
+                   f"({l['allocationsSecondHalf']} in the second half), "
+                   f"{fmt(l['bulletAllocsPerFrame'], 1)} Bullet requests a frame, "
+                   f"{fmt(l['bulletHeapPerFrame'], 2)} of them from the heap.")
+    return "\n\n".join(out).split("\n")
 
 
 def loads(r):
@@ -146,13 +158,29 @@ def loads(r):
     return out
 
 
+def generated(r):
+    rows = r.get("syntheticLoads") or ([r["syntheticLoad"]] if "syntheticLoad" in r else [])
+    out = ["| objects | roots | load ms | first frame ms | unload ms | destroyed root by root, in creation order, ms | "
+           "load µs / object | unload µs / object |",
+           "|" + "---:|" * 8]
+    for g in rows:
+        n = g["objects"]
+        order = g.get("destroyInOrderMs")
+        out.append("| " + " | ".join([
+            f"{n:,}", f"{g.get('roots', 0):,}", fmt(g["loadMs"]), fmt(g["firstFrameMs"]),
+            fmt(g["unloadMs"]) if "unloadMs" in g else "—", fmt(order) if order is not None else "—",
+            fmt(g["loadMs"] * 1000 / n, 2), fmt(g["unloadMs"] * 1000 / n, 2) if "unloadMs" in g else "—"]) + " |")
+    return out
+
+
 def memory(r):
     return [f"Peak resident memory of the headless traffic with 100 cars (a fresh process): "
             f"{fmt(r['peakRssKiB100Cars'] / 1024, 1)} MiB."]
 
 
 def windowed(r):
-    out = ["| scene | p50 ms | p99 ms | mean ms |", "|---|---:|---:|---:|"]
+    out = ["(Kept from an earlier run: this one did not measure them.)", ""] if r.get("windowedFromEarlierRun") else []
+    out += ["| scene | p50 ms | p99 ms | mean ms |", "|---|---:|---:|---:|"]
     for w in r.get("windowed", []):
         if "error" in w:
             out.append(f"| {w['scene']} | {w['error']} | | |")
@@ -166,7 +194,7 @@ def main():
     doc_path = ROOT / "docs/performance.md"
     doc = doc_path.read_text()
     for name, make in [("targets", targets), ("city", city), ("frames", frames), ("level1", level1), ("loads", loads),
-                       ("memory", memory), ("windowed", windowed)]:
+                       ("generated", generated), ("memory", memory), ("windowed", windowed)]:
         pattern = re.compile(rf"(<!-- bench:{name} -->\n).*?(<!-- /bench:{name} -->)", re.S)
         if not pattern.search(doc):
             sys.exit(f"docs/performance.md: no <!-- bench:{name} --> ... <!-- /bench:{name} --> section")

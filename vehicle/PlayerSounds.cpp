@@ -4,6 +4,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
+#include "engine/core/time.h"
 #include "engine/physics/physics_types.h"
 #include "engine/physics/rigidbody.h"
 #include "vehicle/FlightController.h"
@@ -19,7 +20,9 @@ void PlayerSounds::Update() {
     const float speed = body ? engine::math::length(body->velocity()) : 0.0f;
     const float t = topSpeed > 0 ? std::clamp(speed / topSpeed, 0.0f, 1.0f) : 0.0f;
     const FlightController* flight = gameObject().GetComponent<FlightController>();
-    if (flight && flight->enabled()) {
+    if (engine::Time::timeScale() == 0) {
+        s->volume = 0; // paused or on the lost panel: the frozen vehicle makes no engine noise
+    } else if (flight && flight->enabled()) {
         s->pitch = flightPitch + 0.3f * t;
         s->volume = flightVolume;
     } else {

@@ -1,7 +1,8 @@
 #pragma once
 // What the player hears of their own vehicle: the engine, whose pitch rises with the speed and
 // which takes a higher, lighter voice while the vehicle flies, and a crash when it hits something
-// hard. The engine is a looping source on the vehicle; the crash plays once on it.
+// hard. The engine is a looping source on the vehicle; the crash plays once on it. While time
+// stands still (the pause and lost panels) the engine is silent, and it comes back on resume.
 
 #include <memory>
 

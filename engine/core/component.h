@@ -3,6 +3,7 @@
 // below at fixed moments of the frame (docs/engine.md has the order). A hook is only called
 // when the subclass overrides it; the registry records which ones at registration time.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -95,6 +96,7 @@ private:
     bool destroyCalled_ = false;
     bool inStartQueue_ = false;
     int hookPos_[3] = {-1, -1, -1}; // position in the world's FixedUpdate/Update/LateUpdate lists
+    size_t typePlace_ = 0;          // position in the world's list of its type
 };
 
 } // namespace engine

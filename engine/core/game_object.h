@@ -1,6 +1,7 @@
 #pragma once
 // Scene objects: a name, tag, layer, active flag, a transform and components. Owned by the World.
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -80,6 +81,10 @@ private:
     bool keep_ = false;
     bool live_ = false;
     uint64_t serial_ = 0;
+    // Places in the world's lists, so leaving them takes no search.
+    size_t slot_ = 0;             // in the world's objects
+    size_t tagPlace_ = 0;         // in its tag's list
+    size_t rootPlace_ = SIZE_MAX; // in the roots; SIZE_MAX while it has a parent
     World* world_ = nullptr;
     Transform* transform_ = nullptr; // components_[0]
     std::vector<std::unique_ptr<Component>> components_;

@@ -16,6 +16,9 @@ void HandleTable::acquire(Object* obj, uint32_t& index, uint32_t& generation) {
     } else {
         index = static_cast<uint32_t>(slots_.size());
         slots_.push_back({});
+        // Room for every slot to come free, so a release (an object destroyed in play) never
+        // allocates.
+        if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     }
     slots_[index].ptr = obj;
     generation = slots_[index].generation;

@@ -6,24 +6,15 @@
 
 #include "engine/core/log.h"
 #include "engine/core/scene_loader.h"
+#include "engine/core/world_internal.h"
 #include "engine/store/store.h"
 
 namespace engine {
 
+using detail::kTimeEpsilon;
+
 namespace {
 World* g_current = nullptr;
-constexpr double kTimeEpsilon = 1e-5; // float frame times summed in double drift by ~1e-8 a frame
-
-/// Removes `value` (listed once) searching from the back: objects and components mostly go in
-/// the reverse of the order they were listed in, children last first.
-template <class T>
-void eraseLast(std::vector<T*>& list, const T* value) {
-    for (size_t i = list.size(); i-- > 0;)
-        if (list[i] == value) {
-            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
-            return;
-        }
-}
 
 void ensureCoreTypes() {
     if (!Registry::get().find("Transform")) Registry::get().add<Transform>("Transform");
@@ -40,6 +31,12 @@ size_t World::nextServiceSlot() {
 
 World::World() {
     ensureCoreTypes();
+    // Room for what a busy frame destroys, so destruction in play does not allocate; the queues
+    // swap with their scratch lists, so both get it.
+    constexpr size_t kDestroysAFrame = 64;
+    for (auto* q : {&destroyQueue_, &destroyScratch_}) q->reserve(kDestroysAFrame);
+    for (auto* q : {&componentDestroyQueue_, &componentDestroyScratch_}) q->reserve(kDestroysAFrame);
+    delayedDestroys_.reserve(kDestroysAFrame);
     g_current = this;
 }
 
@@ -49,40 +46,13 @@ World::~World() {
     routines_.clear();
     routinesAdded_.clear();
     // Last root first, as in a scene switch: every index is then trimmed at its end.
-    std::vector<Ref<GameObject>> roots(roots_.begin(), roots_.end());
-    for (auto r = roots.rbegin(); r != roots.rend(); ++r)
+    const std::vector<GameObject*>& live = roots();
+    std::vector<Ref<GameObject>> refs(live.begin(), live.end());
+    for (auto r = refs.rbegin(); r != refs.rend(); ++r)
         if (GameObject* o = r->get()) destroyTree(*o);
     objects_.clear();
     ownedServices_.clear();
     if (g_current == this) g_current = nullptr;
-}
-
-// --- hook lists -------------------------------------------------------------------------------
-
-void World::HookList::add(Component* c) {
-    if (c->hookPos_[id] >= 0) return;
-    c->hookPos_[id] = static_cast<int>(items.size());
-    items.push_back(c);
-}
-
-void World::HookList::remove(Component* c) {
-    int pos = c->hookPos_[id];
-    if (pos < 0) return;
-    items[static_cast<size_t>(pos)] = nullptr;
-    c->hookPos_[id] = -1;
-    ++holes;
-}
-
-void World::HookList::compact() {
-    if (!holes) return;
-    size_t out = 0;
-    for (Component* c : items)
-        if (c) {
-            c->hookPos_[id] = static_cast<int>(out);
-            items[out++] = c;
-        }
-    items.resize(out);
-    holes = 0;
 }
 
 // --- frame -------------------------------------------------------------------------------------
@@ -308,7 +278,7 @@ GameObject& World::newObject(std::string name, Transform* parent) {
     o.name_ = std::move(name);
     o.world_ = this;
     o.serial_ = ++serial_;
-    objectSlot_[&o] = objects_.size();
+    o.slot_ = objects_.size();
     objects_.push_back(std::move(obj));
     auto t = std::make_unique<Transform>();
     o.transform_ = t.get();
@@ -326,7 +296,7 @@ Component& World::attach(GameObject& obj, std::unique_ptr<Component> c, const Ty
     ref.type_ = &type;
     ref.serial_ = ++serial_;
     obj.components_.push_back(std::move(c));
-    if (obj.live_) typeIndex_[&type].push_back(&ref);
+    if (obj.live_) typeIndexAdd(ref);
     return ref;
 }
 
@@ -351,15 +321,15 @@ void World::goLive(const std::vector<GameObject*>& roots) {
             GameObject* o = stack.back();
             stack.pop_back();
             o->live_ = true;
-            indexInsert(tagIndex_[o->tag_], o);
-            for (auto& c : o->components_) typeIndex_[c->type_].push_back(c.get());
+            tagIndex_[o->tag_].insertBySerial(o);
+            for (auto& c : o->components_) typeIndexAdd(*c);
             for (auto it = o->transform_->children_.rbegin(); it != o->transform_->children_.rend(); ++it) {
                 GameObject& child = (*it)->gameObject();
                 child.activeInHierarchy_ = o->activeInHierarchy_ && child.activeSelf_ && !child.destroyMarked_;
                 stack.push_back(&child);
             }
         }
-        if (!parent) roots_.push_back(root);
+        if (!parent) roots_.append(root);
     }
     // Then Awake and OnEnable, in file order. A callback may switch, spawn or destroy objects.
     std::vector<Ref<GameObject>> refs(roots.begin(), roots.end());
@@ -377,12 +347,6 @@ void World::wakeTree(GameObject& obj) {
         wakeTree(obj.transform_->children_[i]->gameObject());
         if (!obj.activeInHierarchy_) return;
     }
-}
-
-void World::indexInsert(std::vector<GameObject*>& list, GameObject* obj) {
-    auto it = std::upper_bound(list.begin(), list.end(), obj,
-                               [](const GameObject* a, const GameObject* b) { return a->serial_ < b->serial_; });
-    list.insert(it, obj);
 }
 
 void World::awakeComponent(Component& c) {
@@ -455,9 +419,9 @@ void World::setObjectActive(GameObject& obj, bool active) {
 void World::onReparent(GameObject& obj) {
     if (!obj.live_) return;
     Transform* parent = obj.transform_->parent_;
-    auto it = std::find(roots_.begin(), roots_.end(), &obj);
-    if (parent && it != roots_.end()) roots_.erase(it);
-    if (!parent && it == roots_.end()) roots_.push_back(&obj);
+    const bool isRoot = roots_.contains(&obj);
+    if (parent && isRoot) roots_.remove(&obj);
+    if (!parent && !isRoot) roots_.append(&obj);
     bool want = obj.activeSelf_ && (!parent || parent->gameObject().activeInHierarchy_) && !obj.destroyMarked_;
     if (want && !obj.activeInHierarchy_) activateTree(obj);
     else if (!want && obj.activeInHierarchy_) deactivateTree(obj);
@@ -471,9 +435,9 @@ void World::setComponentEnabled(Component& c, bool on) {
 }
 
 void World::retag(GameObject& obj, std::string tag) {
-    std::erase(tagIndex_[obj.tag_], &obj);
+    tagIndex_[obj.tag_].remove(&obj);
     obj.tag_ = std::move(tag);
-    indexInsert(tagIndex_[obj.tag_], &obj);
+    tagIndex_[obj.tag_].insertBySerial(&obj);
 }
 
 Component* World::addComponent(GameObject& obj, const TypeInfo& type) {
@@ -539,290 +503,6 @@ GameObject* World::instantiatePrefab(std::string_view name) {
         Debug::LogError(e.what());
         return nullptr;
     }
-}
-
-// --- destruction -----------------------------------------------------------------------------------
-
-void World::markDestroy(GameObject& obj) {
-    if (obj.destroyMarked_) return;
-    destroyQueue_.push_back(Ref<GameObject>(obj));
-    std::vector<GameObject*> stack{&obj};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        o->destroyMarked_ = true;
-        for (Transform* c : o->transform_->children_) stack.push_back(&c->gameObject());
-    }
-}
-
-void World::destroy(GameObject& obj, float delay) {
-    if (delay > 0) delayedDestroys_.push_back({Ref<GameObject>(obj), time_.time + delay});
-    else markDestroy(obj);
-}
-
-void World::destroy(Component& c) {
-    if (&c == c.owner_->transform_) {
-        Debug::LogError("Destroy: the transform of '" + c.owner_->path() + "' cannot be removed");
-        return;
-    }
-    if (c.destroyMarked_) return;
-    c.destroyMarked_ = true;
-    componentDestroyQueue_.push_back(Ref<Component>(c));
-}
-
-void World::destroyImmediate(GameObject& obj) {
-    obj.destroyMarked_ = true;
-    destroyTree(obj);
-}
-
-void World::runDestroyQueue() {
-    if (!delayedDestroys_.empty()) {
-        for (auto& d : delayedDestroys_)
-            if (d.obj && d.due <= time_.time + kTimeEpsilon) markDestroy(*d.obj);
-        std::erase_if(delayedDestroys_, [&](const DelayedDestroy& d) { return !d.obj || d.obj->destroyMarked_; });
-    }
-    // OnDestroy may destroy more; keep going until the queues are empty.
-    while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        destroyScratch_.swap(destroyQueue_);
-        destroyQueue_.clear();
-        for (auto& ref : destroyScratch_)
-            if (GameObject* o = ref.get()) destroyTree(*o);
-        destroyScratch_.clear();
-        auto comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
-        for (auto& ref : comps)
-            if (Component* c = ref.get()) destroyComponentNow(*c);
-    }
-}
-
-void World::destroyComponentNow(Component& c) {
-    GameObject& o = *c.owner_;
-    stopRoutines(c);
-    componentDeactivated(c);
-    if (c.awoken_ && !c.destroyCalled_) {
-        c.destroyCalled_ = true;
-        c.OnDestroy();
-    }
-    for (auto& r : startQueue_)
-        if (r.get() == &c) r.reset();
-    if (o.live_) std::erase(typeIndex_[c.type_], &c);
-    fixedList_.remove(&c);
-    updateList_.remove(&c);
-    lateList_.remove(&c);
-    std::erase_if(o.components_, [&](const std::unique_ptr<Component>& p) { return p.get() == &c; });
-}
-
-void World::destroyTree(GameObject& obj) {
-    // Children first: a parent's OnDestroy may still read its children's state, never the reverse.
-    while (!obj.transform_->children_.empty()) destroyTree(obj.transform_->children_.back()->gameObject());
-    bool wasActive = obj.activeInHierarchy_;
-    obj.activeInHierarchy_ = false;
-    for (size_t i = 0; i < obj.components_.size(); ++i) {
-        Component& c = *obj.components_[i];
-        stopRoutines(c);
-        if (wasActive || c.enabledCalled_) componentDeactivated(c);
-    }
-    for (size_t i = 0; i < obj.components_.size(); ++i) {
-        Component& c = *obj.components_[i];
-        c.destroyMarked_ = true;
-        if (c.awoken_ && !c.destroyCalled_) {
-            c.destroyCalled_ = true;
-            c.OnDestroy();
-        }
-    }
-    eraseObject(obj);
-}
-
-void World::eraseObject(GameObject& obj) {
-    // A callback above may have given the object children again; they go with it.
-    while (!obj.transform_->children_.empty()) destroyTree(obj.transform_->children_.back()->gameObject());
-    for (auto& c : obj.components_) {
-        fixedList_.remove(c.get());
-        updateList_.remove(c.get());
-        lateList_.remove(c.get());
-        if (c->inStartQueue_)
-            for (auto& r : startQueue_)
-                if (r.get() == c.get()) r.reset();
-        if (obj.live_) eraseLast(typeIndex_[c->type_], c.get());
-    }
-    if (obj.live_) {
-        eraseLast(tagIndex_[obj.tag_], &obj);
-        eraseLast(roots_, &obj);
-    }
-    if (Transform* p = obj.transform_->parent_) eraseLast(p->children_, obj.transform_);
-    auto it = objectSlot_.find(&obj);
-    if (it == objectSlot_.end()) return;
-    size_t slot = it->second;
-    objectSlot_.erase(it);
-    if (slot != objects_.size() - 1) {
-        std::swap(objects_[slot], objects_.back());
-        objectSlot_[objects_[slot].get()] = slot;
-    }
-    objects_.pop_back(); // the object and its components go; every handle to them reads empty
-}
-
-// --- finds -----------------------------------------------------------------------------------------
-
-GameObject* World::findWithTag(std::string_view tag) const {
-    auto it = tagIndex_.find(tag);
-    if (it == tagIndex_.end()) return nullptr;
-    for (GameObject* o : it->second)
-        if (o->activeInHierarchy_ && !o->destroyMarked_) return o;
-    return nullptr;
-}
-
-void World::findAllWithTag(std::string_view tag, std::vector<GameObject*>& out) const {
-    out.clear();
-    auto it = tagIndex_.find(tag);
-    if (it == tagIndex_.end()) return;
-    out.reserve(it->second.size()); // a caller's scratch grows once, not step by step
-    for (GameObject* o : it->second)
-        if (o->activeInHierarchy_ && !o->destroyMarked_) out.push_back(o);
-}
-
-size_t World::taggedCount(std::string_view tag) const {
-    auto it = tagIndex_.find(tag);
-    return it == tagIndex_.end() ? 0 : it->second.size();
-}
-
-GameObject* World::find(std::string_view name) const {
-    GameObject* best = nullptr;
-    for (auto& o : objects_)
-        if (o->live_ && o->activeInHierarchy_ && !o->destroyMarked_ && o->name_ == name &&
-            (!best || o->serial_ < best->serial_))
-            best = o.get();
-    return best;
-}
-
-namespace {
-GameObject* findBelow(GameObject& at, std::string_view rest) {
-    if (rest.empty()) return &at;
-    size_t slash = rest.find('/');
-    std::string_view name = rest.substr(0, slash);
-    std::string_view tail = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    for (Transform* c : at.transform().children())
-        if (c->gameObject().name() == name)
-            if (GameObject* hit = findBelow(c->gameObject(), tail)) return hit;
-    return nullptr;
-}
-} // namespace
-
-GameObject* World::findPath(std::string_view path) const {
-    size_t slash = path.find('/');
-    std::string_view name = path.substr(0, slash);
-    std::string_view tail = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
-    for (GameObject* r : roots_)
-        if (r->name_ == name && !r->destroyMarked_)
-            if (GameObject* hit = findBelow(*r, tail)) return hit;
-    return nullptr;
-}
-
-Component* World::findComponentOfType(const TypeInfo& type) const {
-    auto it = typeIndex_.find(&type);
-    if (it == typeIndex_.end()) return nullptr;
-    Component* best = nullptr;
-    for (Component* c : it->second)
-        if (c->findable() && (!best || c->serial_ < best->serial_)) best = c;
-    return best;
-}
-
-void World::findComponentsOfType(const TypeInfo& type, std::vector<Component*>& out) const {
-    out.clear();
-    auto it = typeIndex_.find(&type);
-    if (it == typeIndex_.end()) return;
-    for (Component* c : it->second)
-        if (c->findable()) out.push_back(c);
-    std::sort(out.begin(), out.end(), [](Component* a, Component* b) { return a->serial_ < b->serial_; });
-}
-
-// --- scenes ----------------------------------------------------------------------------------------
-
-void World::loadScene(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.scenes.size())) {
-        Debug::LogError("LoadScene: build index " + std::to_string(buildIndex) + " is not in the " +
-                        (buildList_.flow.empty() ? std::string("current") : buildList_.flow) + " build list (" +
-                        std::to_string(buildList_.scenes.size()) + " scenes)");
-        return;
-    }
-    pendingLoad_ = PendingLoad{buildIndex, buildList_.scenes[static_cast<size_t>(buildIndex)].file,
-                               buildList_.scenes[static_cast<size_t>(buildIndex)].name};
-}
-
-void World::loadScene(std::string_view name) {
-    auto idx = buildList_.indexOf(name);
-    if (!idx) {
-        Debug::LogError("LoadScene: no scene named '" + std::string(name) + "' in the build list");
-        return;
-    }
-    loadScene(*idx);
-}
-
-void World::loadSceneFile(const std::filesystem::path& file) { pendingLoad_ = PendingLoad{-1, file, {}}; }
-
-void World::performPendingLoad() {
-    if (!pendingLoad_) return;
-    PendingLoad p = std::move(*pendingLoad_);
-    pendingLoad_.reset();
-    try {
-        loadSceneFileNow(p.file, p.index, p.name);
-        loadFailure_.clear();
-    } catch (const LoadError& e) {
-        loadFailure_ = e.what();
-        Debug::LogError(loadFailure_ + " (staying on scene '" + sceneName_ + "')");
-    }
-}
-
-void World::loadSceneNow(int buildIndex) {
-    if (buildIndex < 0 || buildIndex >= static_cast<int>(buildList_.scenes.size()))
-        throw LoadError("build index " + std::to_string(buildIndex) + " is not in the build list");
-    const auto& e = buildList_.scenes[static_cast<size_t>(buildIndex)];
-    loadSceneFileNow(e.file, buildIndex, e.name);
-}
-
-void World::loadSceneFileNow(const std::filesystem::path& file, int buildIndex, std::string name) {
-    std::filesystem::path full = file.is_absolute() ? file : assetsRoot_ / file;
-    std::vector<GameObject*> roots = SceneLoader(*this).buildScene(full);
-    if (name.empty()) name = full.stem().string();
-    replaceScene(std::move(roots), buildIndex, std::move(name));
-}
-
-void World::addSceneJson(const Json& doc, const std::string& file) {
-    goLive(SceneLoader(*this).buildSceneJson(doc, file));
-}
-
-void World::replaceScene(std::vector<GameObject*> newRoots, int index, std::string name) {
-    if (store_) store_->commit();
-    pendingLoad_.reset();
-    // Handles, not pointers: an OnDestroy below may destroy another root of the old scene.
-    std::vector<Ref<GameObject>> old;
-    for (GameObject* r : roots_)
-        if (!r->keep_) old.push_back(Ref<GameObject>(r));
-    // Last root first: the roots, tag and type lists are in creation order, so each object leaves
-    // them from their ends and a scene of any size unloads in time linear in its objects.
-    for (auto ref = old.rbegin(); ref != old.rend(); ++ref)
-        if (GameObject* r = ref->get()) destroyTree(*r);
-    // Delayed destroys of kept objects still happen; those of the old scene read empty now.
-    std::erase_if(delayedDestroys_, [](const DelayedDestroy& d) { return !d.obj; });
-    sceneIndex_ = index;
-    sceneName_ = std::move(name);
-    goLive(newRoots);
-    for (auto* s : serviceOrder_) s->onSceneLoaded(*this);
-}
-
-void World::requestQuit() { quitRequested_ = true; }
-
-void World::quit() {
-    std::vector<Component*> all;
-    for (auto& o : objects_)
-        if (o->live_)
-            for (auto& c : o->components_) all.push_back(c.get());
-    std::sort(all.begin(), all.end(), [](Component* a, Component* b) { return a->serial_ < b->serial_; });
-    std::vector<Ref<Component>> refs(all.begin(), all.end());
-    for (auto& r : refs)
-        if (Component* c = r.get(); c && c->awoken_) c->OnApplicationQuit();
-    for (auto* s : serviceOrder_) s->onQuit(*this);
-    if (store_) store_->commit();
-    quitRequested_ = true;
 }
 
 } // namespace engine

@@ -106,7 +106,8 @@ public:
     }
     Component* findComponentOfType(const TypeInfo& type) const;
     void findComponentsOfType(const TypeInfo& type, std::vector<Component*>& out) const;
-    const std::vector<GameObject*>& roots() const { return roots_; }
+    /// Root objects in the order they became roots.
+    const std::vector<GameObject*>& roots() const;
     size_t objectCount() const { return objects_.size(); }
 
     // --- scenes ----------------------------------------------------------------------------------
@@ -190,6 +191,24 @@ private:
         Ref<GameObject> obj;
         double due;
     };
+    /// Objects in an order finds rely on (creation order for a tag, root order for the roots),
+    /// each knowing its place (`Place`), so one leaves in constant time: its place becomes a
+    /// hole, holes at the end are trimmed at once and the others closed up once they are half
+    /// the list. Readers skip holes.
+    template <size_t GameObject::*Place>
+    struct PlacedList {
+        std::vector<GameObject*> items;
+        size_t holes = 0;
+        void append(GameObject* o);
+        /// In creation order, wherever `o` falls.
+        void insertBySerial(GameObject* o);
+        void remove(GameObject* o);
+        bool contains(const GameObject* o) const;
+        void compact();
+        size_t size() const { return items.size() - holes; }
+    };
+    using TagList = PlacedList<&GameObject::tagPlace_>;
+    using RootList = PlacedList<&GameObject::rootPlace_>;
     /// Components that currently get one hook, in the order they became enabled. Removal
     /// leaves a hole (so a walk in progress stays valid); holes close after the walk.
     struct HookList {
@@ -221,12 +240,16 @@ private:
     void componentActivated(Component& c);
     void componentDeactivated(Component& c);
     void markDestroy(GameObject& obj);
+    void markTree(GameObject& obj);
     void destroyTree(GameObject& obj);
     void destroyComponentNow(Component& c);
     void enableComponent(Component& c);
     void awakeComponent(Component& c);
     void eraseObject(GameObject& obj);
-    void indexInsert(std::vector<GameObject*>& list, GameObject* obj);
+    /// Finds by type pick the lowest serial, so their lists need no order: a component leaves
+    /// by swapping with the last one (its place is typePlace_).
+    void typeIndexAdd(Component& c);
+    void typeIndexRemove(Component& c);
     void replaceScene(std::vector<GameObject*> newRoots, int index, std::string name);
     GameObject* cloneTree(const GameObject& src, Transform* parent, CloneMap& map);
 
@@ -238,20 +261,19 @@ private:
     uint64_t scheduleSeq_ = 0;
     bool quitRequested_ = false;
 
-    std::vector<std::unique_ptr<GameObject>> objects_;
-    std::unordered_map<const GameObject*, size_t> objectSlot_;
-    std::vector<GameObject*> roots_;
+    std::vector<std::unique_ptr<GameObject>> objects_; // any order; each object knows its slot
+    mutable RootList roots_;                           // roots() closes its holes
     /// Hashes std::string and string_view alike, so a find by tag builds no string.
     struct TagHash {
         using is_transparent = void;
         size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
     };
-    std::unordered_map<std::string, std::vector<GameObject*>, TagHash, std::equal_to<>> tagIndex_;
+    std::unordered_map<std::string, TagList, TagHash, std::equal_to<>> tagIndex_;
     std::unordered_map<const TypeInfo*, std::vector<Component*>> typeIndex_;
     HookList fixedList_{0, {}, 0}, updateList_{1, {}, 0}, lateList_{2, {}, 0};
     std::vector<Ref<Component>> startQueue_, startScratch_;
     std::vector<Ref<GameObject>> destroyQueue_, destroyScratch_;
-    std::vector<Ref<Component>> componentDestroyQueue_;
+    std::vector<Ref<Component>> componentDestroyQueue_, componentDestroyScratch_;
     std::unordered_map<std::string, Json> prefabCache_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Scheduled> scheduled_; // min-heap on (due, seq)

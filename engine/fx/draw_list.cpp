@@ -5,6 +5,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/fx/camera.h"
+#include "engine/fx/mesh.h"
 #include "engine/fx/mesh_renderer.h"
 
 namespace engine {
@@ -25,6 +26,11 @@ bool sphereVisible(const Vec4 planes[6], const Vec3& c, float r) {
     for (int i = 0; i < 6; ++i)
         if (glm::dot(Vec3(planes[i]), c) + planes[i].w < -r) return false;
     return true;
+}
+
+bool sphereTouchesBox(const Vec3& center, float radius, const Vec3& lo, const Vec3& hi) {
+    const Vec3 d = center - glm::clamp(center, lo, hi);
+    return glm::dot(d, d) < radius * radius;
 }
 
 DrawView DrawView::of(const Camera& camera, int width, int height) {
@@ -95,6 +101,15 @@ void DrawList::build(const std::vector<MeshRenderer*>& renderers, const DrawView
         if (it.visible && view.pixelsPerMetre > 0 && it.viewDepth > it.radius &&
             it.radius * view.pixelsPerMetre < view.minPixels * it.viewDepth)
             it.visible = false;
+        it.pointLit = false;
+        for (int l = 0; l < view.pointLightCount && it.visible && !it.pointLit; ++l)
+            it.pointLit = sphereTouchesBox(Vec3(view.pointLights[l]), view.pointLights[l].w, it.lo, it.hi);
+        // Small on screen, a curved primitive draws through its coarser version (the shadow
+        // caster's): the outline differs by under a pixel, the vertex work is a quarter.
+        it.drawn = r->mesh.get();
+        if (it.visible && view.pixelsPerMetre > 0 && it.viewDepth > it.radius &&
+            it.radius * view.pixelsPerMetre < view.coarsePixels * it.viewDepth)
+            it.drawn = &Mesh::shadowCaster(*r->mesh);
         const size_t index = items_.size();
         items_.push_back(it);
         if (!it.visible) {
@@ -110,18 +125,19 @@ void DrawList::build(const std::vector<MeshRenderer*>& renderers, const DrawView
 
 void DrawList::batch(std::vector<size_t>& order, bool opaque) {
     auto sameKind = [](const Item& a, const Item& b) {
-        return a.renderer->mesh == b.renderer->mesh && textureOf(*a.renderer) == textureOf(*b.renderer) &&
-               a.mirrored == b.mirrored;
+        return a.drawn == b.drawn && textureOf(*a.renderer) == textureOf(*b.renderer) && a.mirrored == b.mirrored &&
+               a.pointLit == b.pointLit;
     };
     if (opaque) {
-        // Group by mesh, texture and handedness, nearest first inside each group.
+        // Group by mesh, texture, handedness and point lighting, nearest first inside each group.
         std::sort(order.begin(), order.end(), [this](size_t ia, size_t ib) {
             const Item &a = items_[ia], &b = items_[ib];
-            const uint64_t ma = a.renderer->mesh->id(), mb = b.renderer->mesh->id();
+            const uint64_t ma = a.drawn->id(), mb = b.drawn->id();
             if (ma != mb) return ma < mb;
             const TextureImage *ta = textureOf(*a.renderer), *tb = textureOf(*b.renderer);
             if (ta != tb) return std::less<const TextureImage*>()(ta, tb);
             if (a.mirrored != b.mirrored) return b.mirrored;
+            if (a.pointLit != b.pointLit) return b.pointLit;
             return a.viewDepth < b.viewDepth;
         });
     } else {
@@ -137,9 +153,10 @@ void DrawList::batch(std::vector<size_t>& order, bool opaque) {
             continue;
         }
         DrawBatch b;
-        b.mesh = it.renderer->mesh.get();
+        b.mesh = it.drawn;
         b.texture = textureOf(*it.renderer);
         b.mirrored = it.mirrored;
+        b.pointLit = it.pointLit;
         b.first = static_cast<uint32_t>(i);
         b.count = 1;
         runs_.push_back(b);

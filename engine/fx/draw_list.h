@@ -2,7 +2,8 @@
 // What one frame draws, worked out without touching GL: the renderers that pass the camera's
 // layer mask, culled against the view (frustum, and whatever would be smaller than a pixel) and
 // grouped into instanced batches. Objects that share a mesh and a texture are one draw however
-// their colours, tiling, lighting flags and transforms differ: those travel per instance. So the
+// their colours, tiling, lighting flags and transforms differ: those travel per instance (objects
+// that a point light reaches batch apart, since lighting them costs more). So the
 // city's blocks of one material draw together, and so do every car body, lamp, tree and person.
 //
 // It is rebuilt every frame from FxScene's list, so what moves is drawn where it is now and what
@@ -29,6 +30,9 @@ class Mesh;
 class MeshRenderer;
 class TextureImage;
 
+/// Whether a sphere touches the box from `lo` to `hi`.
+bool sphereTouchesBox(const Vec3& center, float radius, const Vec3& lo, const Vec3& hi);
+
 /// One object as a batch draws it, laid out for a GPU instance buffer (five vec4 and a mat4).
 struct DrawInstance {
     Mat4 model{1};
@@ -42,6 +46,7 @@ struct DrawBatch {
     const Mesh* mesh = nullptr;
     const TextureImage* texture = nullptr; ///< null: plain white
     bool mirrored = false;                 ///< the transforms flip handedness (front faces turn)
+    bool pointLit = false;                 ///< a point light of the view reaches its objects
     uint32_t first = 0, count = 0;         ///< the range of instances
 };
 
@@ -55,6 +60,13 @@ struct DrawView {
     float pixelsPerMetre = 0;
     /// Objects whose radius covers fewer pixels than this are not drawn.
     float minPixels = 0.5f;
+    /// Curved primitives whose radius covers fewer pixels than this draw through their coarser
+    /// version (Mesh::shadowCaster), which departs from the true outline by under a pixel there.
+    float coarsePixels = 24;
+    /// The point lights that light the view (xyz position, w range): objects they reach are
+    /// batched apart from the rest, so only those pay for point lighting.
+    const Vec4* pointLights = nullptr;
+    int pointLightCount = 0;
 
     /// The view of `camera` into a target of `width` x `height` pixels.
     static DrawView of(const Camera& camera, int width, int height);
@@ -92,6 +104,7 @@ public:
 private:
     struct Item {
         const MeshRenderer* renderer;
+        const Mesh* drawn; // the renderer's mesh, or its coarser version when small on screen
         Mat4 model;
         Vec3 center; // world bounds
         float radius;
@@ -99,6 +112,7 @@ private:
         Vec3 lo, hi; // world box around the bounds
         bool mirrored;
         bool visible;
+        bool pointLit;
     };
     void batch(std::vector<size_t>& order, bool opaque);
 

@@ -24,6 +24,7 @@ void RenderSettings::reflect(TypeBuilder<RenderSettings>& t) {
     t.field("fogStart", &RenderSettings::fogStart);
     t.field("fogEnd", &RenderSettings::fogEnd);
     t.field("sunDisk", &RenderSettings::sunDisk);
+    t.field("exposure", &RenderSettings::exposure);
 }
 
 } // namespace engine

@@ -1,5 +1,5 @@
 #pragma once
-// A scene's look: ambient light, the sky gradient and fog. One per scene (the one enabled last
+// A scene's look: ambient light, exposure, the sky gradient and fog. One per scene (the one enabled last
 // applies); without one the renderer uses these defaults.
 
 #include "engine/core/component.h"
@@ -21,6 +21,9 @@ public:
     float fogStart = 80; ///< m from the camera where fog begins
     float fogEnd = 600;  ///< m where it is complete
     bool sunDisk = true; ///< a bright disk in the sky where the sun is
+    /// Multiplies the light on lit surfaces before the tone curve bends what is brighter than
+    /// the screen shows back under white.
+    float exposure = 1;
 
     void OnEnable() override;
     void OnDisable() override;

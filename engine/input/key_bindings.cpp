@@ -41,7 +41,7 @@ KeyBindings KeyBindings::defaults() {
     k.bindings_.push_back(button("Space", "Brake"));
     k.bindings_.push_back(click("F", {"flyButton", "FlyButton"}));
     k.bindings_.push_back(click("C", {"CarButton", "carButton"}));
-    for (const char* key : {"Escape", "P"}) k.bindings_.push_back(click(key, {"pauseButton", "PauseButton", "Pause"}));
+    for (const char* key : {"Escape", "P"}) k.bindings_.push_back(click(key, pauseKeyTargets()));
     // The same keys as named axes, which the flight controls read. They live beside the button
     // bindings under a second entry of the same key.
     k.bindings_.push_back(axis("W", "Vertical", 1));
@@ -53,6 +53,11 @@ KeyBindings KeyBindings::defaults() {
     k.bindings_.push_back(axis("D", "Horizontal", 1));
     k.bindings_.push_back(axis("Right", "Horizontal", 1));
     return k;
+}
+
+const std::vector<std::string>& KeyBindings::pauseKeyTargets() {
+    static const std::vector<std::string> targets{"DoneButton", "ResumeButton", "pauseButton", "PauseButton", "Pause"};
+    return targets;
 }
 
 void KeyBindings::set(Binding b) {

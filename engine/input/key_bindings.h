@@ -41,8 +41,13 @@ public:
 
     /// W/Up "Gas", S/Down "Reverse", A/Left "Left", D/Right "Right", Space "Brake" (plus the
     /// "Horizontal"/"Vertical" axes on the same keys, for the flight controls); F taps the fly
-    /// button, C the car button, Escape and P the pause button.
+    /// button, C the car button, Escape and P the first of pauseKeyTargets() that answers.
     static KeyBindings defaults();
+
+    /// What the pause key (and a controller's Start) taps, the first button that answers: the
+    /// settings card's OK (closing the card), the pause panel's resume (so the key that paused
+    /// resumes too), then the pause button.
+    static const std::vector<std::string>& pauseKeyTargets();
 
     /// Reads overrides from a settings file (see above). A missing file is not an error. On bad
     /// data returns false with one message in `error` and keeps the bindings as they were.

@@ -20,7 +20,8 @@ namespace engine {
 class PhysicsWorld;
 namespace detail {
 struct ColliderState;
-}
+struct ColliderList;
+} // namespace detail
 
 /// Largest collider extent (size, radius, height), m: twice the world's reach.
 inline constexpr float kMaxColliderExtent = 1e4f;
@@ -51,6 +52,7 @@ protected:
 
 private:
     friend class PhysicsWorld;
+    friend struct detail::ColliderList;
     /// The Bullet shape in world units; `scale` is the object's lossy scale, made positive.
     virtual std::unique_ptr<btCollisionShape> makeShape(const Vec3& scale) const = 0;
     /// `p` is relative to the shape's centre, in the shape's axes, in world units.

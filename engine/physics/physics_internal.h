@@ -2,6 +2,7 @@
 // Inside the physics layer only: the Bullet objects behind bodies and colliders, what each
 // Bullet collision object stands for, and conversions. Game code never includes this.
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -64,6 +65,32 @@ struct ColliderState {
     uint64_t stamp = 0;
     const void* parent = nullptr;
     const void* root = nullptr;
+    // Places in the world's collider lists (ColliderList), so leaving one takes no search.
+    size_t inColliders = SIZE_MAX;
+    size_t inPending = SIZE_MAX;
+    size_t inStandalone = SIZE_MAX;
+};
+
+/// Colliders in the order they joined one of the world's lists, each knowing its place in it
+/// (`place`), so one leaves without a search: its place becomes a hole (walks skip holes), holes
+/// at the end go at once and the others are closed up once they are half the list. A level
+/// cleared piece by piece, in any order, then costs no more than a scene switch.
+struct ColliderList {
+    explicit ColliderList(size_t ColliderState::*where) : place(where) {}
+    std::vector<Collider*> items; // with holes (null)
+    size_t holes = 0;
+    size_t ColliderState::*place;
+
+    void push(Collider& c);
+    void remove(Collider& c); ///< nothing when `c` is not listed
+    void clear() {
+        items.clear();
+        holes = 0;
+    }
+    size_t size() const { return items.size() - holes; }
+
+private:
+    void compact();
 };
 
 /// A rigid body in the physics world.
@@ -144,11 +171,12 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 
-    std::vector<Rigidbody*> bodies;     // registration order
-    std::vector<Collider*> colliders;   // every registered collider
-    std::vector<Collider*> pending;     // waiting for the next flush
-    std::vector<Collider*> standalone;  // static and trigger colliders without a body
-    std::vector<WheelCollider*> wheels; // every registered wheel
+    std::vector<Rigidbody*> bodies;                                      // registration order
+    detail::ColliderList colliders{&detail::ColliderState::inColliders}; // every registered collider
+    detail::ColliderList pending{&detail::ColliderState::inPending};     // waiting for the next flush
+    detail::ColliderList standalone{
+        &detail::ColliderState::inStandalone}; // static and trigger colliders without a body
+    std::vector<WheelCollider*> wheels;        // every registered wheel
     std::vector<WheelCollider*> pendingWheels;
     bool dirty = false;          // flush has work
     int staticTreeRebuildIn = 0; // steps until the fixed tree is rebuilt (0: not due)
@@ -157,6 +185,7 @@ struct PhysicsWorld::Impl {
     std::vector<Pair> contactPairs, contactScratch;
     std::vector<Event> events;
     std::vector<Collider*> rehomeScratch;
+    std::vector<Collider*> leavingScratch; // a leaving body's colliders while they find a new home
 };
 
 namespace detail {

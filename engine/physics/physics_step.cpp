@@ -125,7 +125,8 @@ void PhysicsWorld::driveWheels(Rigidbody& rb, float dt) {
 void PhysicsWorld::followMovedStatics() {
     Impl& m = *impl_;
     m.rehomeScratch.clear();
-    for (Collider* c : m.standalone) {
+    for (Collider* c : m.standalone.items) {
+        if (!c) continue;
         ColliderState& s = *c->state_;
         Transform& t = c->transform();
         const uint64_t stamp = t.changeStamp();

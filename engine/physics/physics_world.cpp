@@ -31,8 +31,9 @@ Vec3 positive(const Vec3& v) { return Vec3(std::abs(v.x), std::abs(v.y), std::ab
 
 template <class T>
 void eraseValue(std::vector<T*>& list, const T* value) {
-    // From the back: a scene leaves last object first, so the value is found at (and erased from)
-    // the end and unloading stays linear in the number of colliders.
+    // From the back: a scene leaves last object first, so the value is found at the end. For the
+    // short lists (a body's parts and wheels; bodies and wheels number in the tens); colliders,
+    // which number in the tens of thousands, are in ColliderLists.
     auto it = std::find(list.rbegin(), list.rend(), value);
     if (it != list.rend()) list.erase(std::next(it).base());
 }
@@ -106,7 +107,8 @@ PhysicsWorld::~PhysicsWorld() {
     // something is, it leaves Bullet here and forgets this world.
     Impl& m = *impl_;
     for (WheelCollider* w : std::vector<WheelCollider*>(m.wheels)) removeWheel(*w);
-    for (Collider* c : std::vector<Collider*>(m.colliders)) {
+    for (Collider* c : std::vector<Collider*>(m.colliders.items)) {
+        if (!c) continue;
         removeCollider(*c);
         c->physics_ = nullptr;
     }
@@ -157,7 +159,8 @@ void PhysicsWorld::refilterAll() {
         m.world->addRigidBody(b.body.get());
         if (b.vehicle) b.vehicle->raycaster().layers = layerCollisionMask(b.proxy.layer);
     }
-    for (Collider* c : m.colliders) {
+    for (Collider* c : m.colliders.items) {
+        if (!c) continue;
         ColliderState& s = *c->state_;
         if (!s.object) continue;
         m.world->removeCollisionObject(s.object.get());
@@ -167,6 +170,38 @@ void PhysicsWorld::refilterAll() {
 
 int PhysicsWorld::bodyCount() const { return static_cast<int>(impl_->bodies.size()); }
 int PhysicsWorld::colliderCount() const { return static_cast<int>(impl_->colliders.size()); }
+
+void detail::ColliderList::push(Collider& c) {
+    // A full list with holes closes them up rather than grow: colliders that keep leaving and
+    // joining (stop bars each light cycle) then never make it allocate.
+    if (holes && items.size() == items.capacity()) compact();
+    (*c.state_).*place = items.size();
+    items.push_back(&c);
+}
+
+void detail::ColliderList::remove(Collider& c) {
+    size_t& at = (*c.state_).*place;
+    if (at >= items.size() || items[at] != &c) return;
+    items[at] = nullptr;
+    at = SIZE_MAX;
+    ++holes;
+    while (!items.empty() && !items.back()) {
+        items.pop_back();
+        --holes;
+    }
+    if (holes > 8 && holes * 2 > items.size()) compact();
+}
+
+void detail::ColliderList::compact() {
+    size_t out = 0;
+    for (Collider* c : items)
+        if (c) {
+            (*c->state_).*place = out;
+            items[out++] = c;
+        }
+    items.resize(out);
+    holes = 0;
+}
 int PhysicsWorld::vehicleCount() const {
     int n = 0;
     for (Rigidbody* rb : impl_->bodies)
@@ -233,8 +268,13 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     if (b.inBullet) m.world->removeRigidBody(b.body.get());
     b.inBullet = false;
     // Its colliders and wheels look for another body (or become static) at the next flush.
-    for (Collider* c : std::vector<Collider*>(b.parts)) rehome(*c);
-    for (Collider* c : std::vector<Collider*>(b.triggers)) rehome(*c);
+    // rehome takes each out of the body's lists, so walk a copy (kept: a body leaves without
+    // allocating once the copy has grown).
+    for (const std::vector<Collider*>* list : {&b.parts, &b.triggers}) {
+        m.leavingScratch.assign(list->begin(), list->end());
+        for (Collider* c : m.leavingScratch) rehome(*c);
+    }
+    m.leavingScratch.clear();
     for (WheelCollider* w : b.wheels) {
         w->leaveVehicle();
         m.pendingWheels.push_back(w);
@@ -382,8 +422,8 @@ void PhysicsWorld::addCollider(Collider& c) {
     Impl& m = *impl_;
     c.state_ = c.parked_ ? std::move(c.parked_) : std::make_unique<ColliderState>();
     c.state_->id = nextId();
-    m.colliders.push_back(&c);
-    m.pending.push_back(&c);
+    m.colliders.push(c);
+    m.pending.push(c);
     m.dirty = true;
 }
 
@@ -391,8 +431,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
     if (!c.state_) return;
     Impl& m = *impl_;
     detachCollider(c);
-    eraseValue(m.colliders, &c);
-    eraseValue(m.pending, &c);
+    m.colliders.remove(c);
+    m.pending.remove(c);
     c.parked_ = std::move(c.state_);
 }
 
@@ -408,7 +448,7 @@ void PhysicsWorld::rehome(Collider& c) {
     const bool wasPending = s.pending;
     detachCollider(c);
     s.id = nextId(); // a new pair key: the old pairs are gone without exit events
-    if (!wasPending) m.pending.push_back(&c);
+    if (!wasPending) m.pending.push(c);
     m.dirty = true;
 }
 
@@ -431,7 +471,7 @@ void PhysicsWorld::detachCollider(Collider& c) {
         s.host = nullptr;
     } else if (s.object) {
         m.world->removeCollisionObject(s.object.get());
-        eraseValue(m.standalone, &c);
+        m.standalone.remove(c);
     }
     if (s.object) s.spareObject = std::move(s.object);
     if (s.shape) s.spareShape = std::move(s.shape);
@@ -450,7 +490,8 @@ void PhysicsWorld::resolvePending() {
         if (host->state_->inBullet && !host->kinematic_) host->state_->body->forceActivationState(DISABLE_DEACTIVATION);
     }
     m.pendingWheels.clear();
-    for (Collider* c : m.pending) attachCollider(*c);
+    for (Collider* c : m.pending.items)
+        if (c) attachCollider(*c);
     m.pending.clear();
 }
 
@@ -484,7 +525,7 @@ void PhysicsWorld::attachCollider(Collider& c) {
         b.triggers.push_back(&c);
         s.proxy = Proxy{Proxy::Kind::Trigger, c.gameObject().layer(), &b, &c, s.id};
     } else {
-        m.standalone.push_back(&c);
+        m.standalone.push(c);
         s.proxy =
             Proxy{c.isTrigger_ ? Proxy::Kind::Trigger : Proxy::Kind::Static, c.gameObject().layer(), nullptr, &c, s.id};
         s.stamp = t.changeStamp();

@@ -11,6 +11,7 @@
 #include "engine/fx/light.h"
 #include "engine/fx/mesh_renderer.h"
 #include "engine/fx/render_settings.h"
+#include "engine/fx/view_size.h"
 #include "engine/render/shaders.h"
 
 namespace engine::render {
@@ -39,6 +40,7 @@ struct Renderer::Frame {
     Vec3 sunDir{0, -1, 0};
     Vec3 sunColor{0};
     bool shadowOn = false;
+    int shadowSize = 0; // texels a side of the shadow map
     Mat4 lightViewProj{1};
     float shadowWorldTexel = 0;
     // point lights
@@ -51,6 +53,9 @@ Renderer::~Renderer() {
     if (!ready_) return;
     glDeleteFramebuffers(1, &shadowFbo_);
     glDeleteTextures(1, &shadowTex_);
+    glDeleteFramebuffers(1, &viewFbo_);
+    glDeleteTextures(1, &viewColor_);
+    glDeleteRenderbuffers(1, &viewDepth_);
     glDeleteVertexArrays(1, &skyVao_);
     glDeleteVertexArrays(1, &spriteVao_);
     glDeleteBuffers(1, &spriteVbo_);
@@ -63,30 +68,22 @@ Renderer::~Renderer() {
 
 bool Renderer::init(std::string& error) {
     using namespace shaders;
-    if (!lit_.build("lit", kLitVertex, kLitFragment, error) ||
-        !depth_.build("shadow", kDepthVertex, kDepthFragment, error) ||
+    for (int v = 0; v < kLitVariants; ++v)
+        if (!lit_[v].build("lit", kLitVertex, std::string(kLitVariantDefines[v]) + kLitFragment, error)) return false;
+    if (!depth_.build("shadow", kDepthVertex, kDepthFragment, error) ||
         !sky_.build("sky", kSkyVertex, kSkyFragment, error) ||
         !sprite_.build("sprite", kSpriteVertex, kSpriteFragment, error) ||
-        !line_.build("line", kLineVertex, kLineFragment, error))
+        !line_.build("line", kLineVertex, kLineFragment, error) ||
+        !present_.build("present", kPresentVertex, kPresentFragment, error))
         return false;
 
-    auto& L = litLoc_;
-    L.viewProj = lit_.loc("uViewProj");
-    L.lightViewProj = lit_.loc("uLightViewProj");
-    L.tex = lit_.loc("uTex");
-    L.sunDir = lit_.loc("uSunDir");
-    L.sunColor = lit_.loc("uSunColor");
-    L.shadowMap = lit_.loc("uShadowMap");
-    L.shadowOn = lit_.loc("uShadowOn");
-    L.shadowTexel = lit_.loc("uShadowTexel");
-    L.ambSky = lit_.loc("uAmbSky");
-    L.ambGround = lit_.loc("uAmbGround");
-    L.camPos = lit_.loc("uCamPos");
-    L.fogColor = lit_.loc("uFogColor");
-    L.fog = lit_.loc("uFog");
-    L.pointCount = lit_.loc("uPointCount");
-    L.pointPos = lit_.loc("uPointPos");
-    L.pointColor = lit_.loc("uPointColor");
+    for (int v = 0; v < kLitVariants; ++v) {
+        const Program& p = lit_[v];
+        litLoc_[v] = {p.loc("uViewProj"),  p.loc("uLightViewProj"), p.loc("uTex"),         p.loc("uSunDir"),
+                      p.loc("uSunColor"),  p.loc("uShadowMap"),     p.loc("uShadowTexel"), p.loc("uAmbSky"),
+                      p.loc("uAmbGround"), p.loc("uCamPos"),        p.loc("uFogColor"),    p.loc("uFog"),
+                      p.loc("uExposure"),  p.loc("uPointCount"),    p.loc("uPointPos"),    p.loc("uPointColor")};
+    }
     depthViewProj_ = depth_.loc("uViewProj");
     skyLoc_ = {sky_.loc("uInvViewProj"), sky_.loc("uCamPos"), sky_.loc("uSky"),      sky_.loc("uHorizon"),
                sky_.loc("uGround"),      sky_.loc("uSunDir"), sky_.loc("uSunColor"), sky_.loc("uSunDisk")};
@@ -96,33 +93,26 @@ bool Renderer::init(std::string& error) {
     spriteFogColor_ = sprite_.loc("uFogColor");
     spriteFog_ = sprite_.loc("uFog");
     lineViewProj_ = line_.loc("uViewProj");
+    presentView_ = present_.loc("uView");
 
     // Anisotropic filtering is nearly free on a GPU and sharpens the roads at a glancing angle;
     // a CPU rasteriser pays several texture taps a pixel for it (40 % of a main-menu frame).
-    if (isSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) cache_.limitAnisotropy(1);
+    // Likewise every pixel of a large view: on a CPU the 3D view is drawn at no more than
+    // kSoftwareViewPixels and scaled up.
+    if (isSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
+        cache_.limitAnisotropy(1);
+        maxViewPixels = kSoftwareViewPixels;
+    }
 
     glGenTextures(1, &shadowTex_);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowMapSize, kShadowMapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
     glGenFramebuffers(1, &shadowFbo_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (status != GL_FRAMEBUFFER_COMPLETE) {
+    if (!ensureShadowMap(shadowMapSizeFor(1280, 720))) {
         error = "the shadow map framebuffer is incomplete";
         return false;
     }
+    glGenFramebuffers(1, &viewFbo_);
+    glGenTextures(1, &viewColor_);
+    glGenRenderbuffers(1, &viewDepth_);
 
     glGenVertexArrays(1, &skyVao_);
 
@@ -174,11 +164,19 @@ void Renderer::render(World& world, const Target& target) {
     }
     fx->setDebugLinesShown(showDebugLines);
 
+    // A target larger than the view may be gets the view drawn smaller and scaled up to it.
+    const ViewSize vs = scaledView(target.width, target.height, maxViewPixels);
+    Target view = target;
+    if ((vs.width != target.width || vs.height != target.height) && ensureViewTarget(vs.width, vs.height))
+        view = {viewFbo_, vs.width, vs.height};
+    stats_.viewWidth = view.width;
+    stats_.viewHeight = view.height;
+
     Frame f;
-    f.target = target;
+    f.target = view;
     f.env = fx->settings() ? fx->settings() : &defaultSettings();
     f.view = cam->viewMatrix();
-    f.proj = cam->projectionMatrix(static_cast<float>(target.width) / static_cast<float>(std::max(target.height, 1)));
+    f.proj = cam->projectionMatrix(static_cast<float>(view.width) / static_cast<float>(std::max(view.height, 1)));
     f.viewProj = f.proj * f.view;
     const Transform& ct = cam->transform();
     f.camPos = ct.position();
@@ -190,14 +188,17 @@ void Renderer::render(World& world, const Target& target) {
     frustumPlanes(f.viewProj, f.planes);
 
     pickLights(*fx, f);
-    list_.build(fx->renderers(), DrawView::of(*cam, target.width, target.height));
+    DrawView dv = DrawView::of(*cam, view.width, view.height);
+    dv.pointLights = f.pointPos;
+    dv.pointLightCount = f.pointCount;
+    list_.build(fx->renderers(), dv);
     stats_.culled = list_.stats().culled;
     stats_.objects = list_.stats().instances;
     stats_.triangles = list_.stats().triangles;
     shadowPass(f);
 
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glViewport(0, 0, target.width, target.height);
+    glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
+    glViewport(0, 0, view.width, view.height);
     Color bg = f.sky ? f.env->horizonColor : cam->backgroundColor;
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -207,6 +208,8 @@ void Renderer::render(World& world, const Target& target) {
     transparentPass(f);
     billboardPass(*fx, f);
     if (showDebugLines) linePass(*fx, f);
+
+    if (view.framebuffer != target.framebuffer) presentView(target);
 
     glBindVertexArray(0);
     glUseProgram(0);
@@ -259,8 +262,9 @@ void Renderer::pickLights(FxScene& fx, Frame& f) {
     f.sunDir = math::normalized(sun->transform().forward());
     if (glm::length(f.sunDir) < 0.5f) f.sunDir = Vec3(0, -1, 0);
     f.sunColor = rgb(sun->color) * sun->intensity;
-    f.shadowOn = sun->castsShadows();
+    f.shadowOn = sun->castsShadows() && ensureShadowMap(shadowMapSizeFor(f.target.width, f.target.height));
     if (!f.shadowOn) return;
+    f.shadowSize = shadowSize_;
 
     // An orthographic box around the part of the view nearest the camera, moved in whole
     // texels so the shadow edges do not crawl as the camera moves.
@@ -269,7 +273,7 @@ void Renderer::pickLights(FxScene& fx, Frame& f) {
     Vec3 up = std::abs(f.sunDir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
     Mat4 rot = glm::lookAt(Vec3(0), f.sunDir, up);
     Vec3 c = Vec3(rot * Vec4(focus, 1));
-    float texel = 2 * r / static_cast<float>(kShadowMapSize);
+    float texel = 2 * r / static_cast<float>(f.shadowSize);
     c.x = std::floor(c.x / texel) * texel;
     c.y = std::floor(c.y / texel) * texel;
     const float depthRange = 400;
@@ -339,13 +343,14 @@ void Renderer::shadowPass(Frame& f) {
     // The map only changes when the light's box or a caster does: a still scene (a menu, a
     // paused level) draws it once and reuses it.
     const uint64_t key = shadowKey(f.lightViewProj, list_.shadow(), list_.shadowInstances());
+    stats_.shadowMapSize = f.shadowSize;
     stats_.shadowReused = shadowMapValid_ && key == shadowMapKey_;
     if (stats_.shadowReused) return;
     shadowMapKey_ = key;
     shadowMapValid_ = true;
     uploadInstances(shadowInstanceVbo_, shadowInstanceCapacity_, list_.shadowInstances());
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glViewport(0, 0, kShadowMapSize, kShadowMapSize);
+    glViewport(0, 0, f.shadowSize, f.shadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LESS);
@@ -363,35 +368,44 @@ void Renderer::shadowPass(Frame& f) {
 }
 
 void Renderer::setFrameUniforms(const Frame& f) {
-    const auto& L = litLoc_;
-    lit_.use();
-    glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
-    glUniformMatrix4fv(L.lightViewProj, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
-    glUniform3fv(L.sunDir, 1, glm::value_ptr(f.sunDir));
-    Vec3 sunColor = f.hasSun ? f.sunColor : Vec3(0);
-    glUniform3fv(L.sunColor, 1, glm::value_ptr(sunColor));
-    glUniform1i(L.shadowOn, f.shadowOn ? 1 : 0);
-    glUniform2f(L.shadowTexel, f.shadowWorldTexel, 1.0f / static_cast<float>(kShadowMapSize));
-    Vec3 ambSky = rgb(f.env->ambientSky), ambGround = rgb(f.env->ambientGround), fog = rgb(f.env->horizonColor);
-    glUniform3fv(L.ambSky, 1, glm::value_ptr(ambSky));
-    glUniform3fv(L.ambGround, 1, glm::value_ptr(ambGround));
-    glUniform3fv(L.camPos, 1, glm::value_ptr(f.camPos));
-    glUniform3fv(L.fogColor, 1, glm::value_ptr(fog));
-    glUniform3f(L.fog, f.env->fogStart, f.env->fogEnd, f.env->fog ? 1.0f : 0.0f);
-    glUniform1i(L.pointCount, f.pointCount);
-    if (f.pointCount > 0) {
-        glUniform4fv(L.pointPos, f.pointCount, glm::value_ptr(f.pointPos[0]));
-        glUniform3fv(L.pointColor, f.pointCount, glm::value_ptr(f.pointColor[0]));
+    const Vec3 sunColor = f.hasSun ? f.sunColor : Vec3(0);
+    const Vec3 ambSky = rgb(f.env->ambientSky), ambGround = rgb(f.env->ambientGround), fog = rgb(f.env->horizonColor);
+    for (int v = 0; v < kLitVariants; ++v) {
+        const LitLocs& L = litLoc_[v];
+        lit_[v].use();
+        glUniformMatrix4fv(L.viewProj, 1, GL_FALSE, glm::value_ptr(f.viewProj));
+        glUniformMatrix4fv(L.lightViewProj, 1, GL_FALSE, glm::value_ptr(f.lightViewProj));
+        glUniform3fv(L.sunDir, 1, glm::value_ptr(f.sunDir));
+        glUniform3fv(L.sunColor, 1, glm::value_ptr(sunColor));
+        glUniform2f(L.shadowTexel, f.shadowWorldTexel, 1.0f / static_cast<float>(std::max(f.shadowSize, 1)));
+        glUniform3fv(L.ambSky, 1, glm::value_ptr(ambSky));
+        glUniform3fv(L.ambGround, 1, glm::value_ptr(ambGround));
+        glUniform3fv(L.camPos, 1, glm::value_ptr(f.camPos));
+        glUniform3fv(L.fogColor, 1, glm::value_ptr(fog));
+        glUniform3f(L.fog, f.env->fogStart, f.env->fogEnd, f.env->fog ? 1.0f : 0.0f);
+        glUniform1f(L.exposure, std::max(f.env->exposure, 0.0f));
+        glUniform1i(L.pointCount, f.pointCount);
+        if (f.pointCount > 0) {
+            glUniform4fv(L.pointPos, f.pointCount, glm::value_ptr(f.pointPos[0]));
+            glUniform3fv(L.pointColor, f.pointCount, glm::value_ptr(f.pointColor[0]));
+        }
+        glUniform1i(L.tex, 0);
+        glUniform1i(L.shadowMap, 1);
     }
-    glUniform1i(L.tex, 0);
-    glUniform1i(L.shadowMap, 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glActiveTexture(GL_TEXTURE0);
 }
 
-void Renderer::drawBatches(const std::vector<DrawBatch>& batches) {
+int Renderer::litVariant(const DrawBatch& b, const Frame& f) const {
+    return (b.pointLit && f.pointCount > 0 ? 1 : 0) | (f.shadowOn ? 2 : 0);
+}
+
+void Renderer::drawBatches(const std::vector<DrawBatch>& batches, const Frame& f) {
+    int current = -1;
     for (const DrawBatch& b : batches) {
+        const int variant = litVariant(b, f);
+        if (variant != current) lit_[current = variant].use();
         glBindTexture(GL_TEXTURE_2D, b.texture ? cache_.texture(*b.texture) : cache_.white());
         // The view flips our left-handed axes into OpenGL's, so front faces wind clockwise on
         // screen; a mirrored object flips them back.
@@ -410,7 +424,7 @@ void Renderer::opaquePass(const Frame& f) {
     glDisable(GL_BLEND);
     setFrameUniforms(f);
     uploadInstances(instanceVbo_, instanceCapacity_, list_.instances());
-    drawBatches(list_.opaque());
+    drawBatches(list_.opaque(), f);
 }
 
 void Renderer::skyPass(const Frame& f) {
@@ -444,7 +458,7 @@ void Renderer::transparentPass(const Frame& f) {
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
     setFrameUniforms(f);
-    drawBatches(list_.transparent());
+    drawBatches(list_.transparent(), f);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }

@@ -7,6 +7,9 @@
 //
 // It reads only what FxScene lists (no scan of the world's objects) and reuses its buffers, so
 // after the first frames it does not allocate. Call from the thread that owns the GL context.
+//
+// Shadows follow the sun's own switch and the player's setting (Light::castsShadows): with
+// either off there is no shadow pass and no shadow lookup in the lit shader.
 
 #include <string>
 #include <vector>
@@ -35,7 +38,9 @@ struct FrameStats {
     int objects = 0;     ///< renderers drawn in the view
     long triangles = 0;  ///< triangles drawn in the view
     long shadowTriangles = 0;
-    bool shadowReused = false; ///< nothing casting moved: last frame's shadow map was kept
+    bool shadowReused = false;         ///< nothing casting moved: last frame's shadow map was kept
+    int shadowMapSize = 0;             ///< texels a side of the shadow map drawn from (0: no shadows)
+    int viewWidth = 0, viewHeight = 0; ///< pixels the 3D view was drawn at (then scaled to the target)
     int billboards = 0;
     int lines = 0;
 };
@@ -43,8 +48,15 @@ struct FrameStats {
 class Renderer {
 public:
     static constexpr int kMaxPointLights = 8;
-    static constexpr int kShadowMapSize = 2048;
     static constexpr float kShadowDistance = 70; ///< m around the view that gets shadows
+
+    /// The most pixels the 3D view is drawn at; a larger target gets the view drawn smaller and
+    /// scaled up to it (the UI, drawn after, stays sharp). init() sets it for the GL at hand.
+    long maxViewPixels = kGpuViewPixels;
+    static constexpr long kGpuViewPixels = 2560L * 1440;
+    /// On a CPU rasteriser, where every pixel's shading is paid on the CPU: as many as a
+    /// 1280 x 720 view (a wide phone's 2400 x 1080 is drawn at 1431 x 643).
+    static constexpr long kSoftwareViewPixels = 1280L * 720;
 
     Renderer() = default;
     ~Renderer();
@@ -76,19 +88,28 @@ private:
     /// One instanced draw of a batch whose instances are in `vbo`; `attributes` instance vec4s
     /// (4: the transform only, 8: everything the lit shader reads).
     void drawBatch(const DrawBatch& b, GLuint vbo, int attributes);
-    void drawBatches(const std::vector<DrawBatch>& batches); ///< lit, from the view's instances
+    void drawBatches(const std::vector<DrawBatch>& batches, const Frame& f); ///< lit, from the view's instances
     void setFrameUniforms(const Frame& f);
+    /// Makes the shadow map `size` texels a side (when it is not already).
+    bool ensureShadowMap(int size);
+    /// Makes the offscreen view target `width` x `height` (when it is not already).
+    bool ensureViewTarget(int width, int height);
+    /// Draws the offscreen view (viewColor_) scaled up over the whole of `target`.
+    void presentView(const Target& target);
+    /// The lit variant for a batch (point lights where they reach it, the sun's shadow if on).
+    int litVariant(const DrawBatch& b, const Frame& f) const;
     /// What the shadow map's content depends on: the light's box and every caster's mesh and
     /// transform.
     static uint64_t shadowKey(const Mat4& lightViewProj, const std::vector<DrawBatch>& batches,
                               const std::vector<DrawInstance>& instances);
 
     GpuCache cache_;
-    Program lit_, depth_, sky_, sprite_, line_;
+    static constexpr int kLitVariants = 4; // shaders::kLitVariantDefines
+    Program lit_[kLitVariants], depth_, sky_, sprite_, line_, present_;
     struct LitLocs {
-        GLint viewProj, lightViewProj, tex, sunDir, sunColor, shadowMap, shadowOn, shadowTexel, ambSky, ambGround,
-            camPos, fogColor, fog, pointCount, pointPos, pointColor;
-    } litLoc_{};
+        GLint viewProj, lightViewProj, tex, sunDir, sunColor, shadowMap, shadowTexel, ambSky, ambGround, camPos,
+            fogColor, fog, exposure, pointCount, pointPos, pointColor;
+    } litLoc_[kLitVariants]{};
     GLint depthViewProj_ = -1;
     struct SkyLocs {
         GLint invViewProj, camPos, sky, horizon, ground, sunDir, sunColor, sunDisk;
@@ -97,6 +118,10 @@ private:
     GLint lineViewProj_ = -1;
 
     GLuint shadowFbo_ = 0, shadowTex_ = 0;
+    int shadowSize_ = 0;                                 // texels a side of shadowTex_
+    GLuint viewFbo_ = 0, viewColor_ = 0, viewDepth_ = 0; // colour: a texture, depth: a renderbuffer
+    GLint presentView_ = -1;
+    int viewTargetWidth_ = 0, viewTargetHeight_ = 0;
     uint64_t shadowMapKey_ = 0;   // shadowKey of what the map holds
     bool shadowMapValid_ = false; // the map holds a drawn frame
     GLuint skyVao_ = 0;

@@ -1,6 +1,10 @@
 #pragma once
 // The renderer's shader sources (GLSL 3.30 core, kept within GLSL ES 3.00: no geometry
 // shaders, no GL 4 built-ins). The #version line is added by Program::build.
+//
+// The lit fragment shader is built in variants (kLitVariantDefines): a CPU rasteriser runs every
+// branch of a shader for every pixel whatever the condition, so the point-light loop and the
+// shadow lookup are compiled in only where a batch needs them.
 
 namespace engine::render::shaders {
 
@@ -47,6 +51,10 @@ void main() {
 }
 )";
 
+/// The #define lines of lit variant `i`: bit 0 point lights, bit 1 the sun's shadow.
+inline constexpr const char* kLitVariantDefines[4] = {"", "#define POINT_LIGHTS\n", "#define SUN_SHADOW\n",
+                                                      "#define POINT_LIGHTS\n#define SUN_SHADOW\n"};
+
 inline constexpr const char* kLitFragment = R"(
 in vec3 vWorldPos;
 in vec3 vNormal;
@@ -59,19 +67,20 @@ uniform sampler2D uTex;
 uniform vec3 uSunDir;   // the way the sunlight travels
 uniform vec3 uSunColor; // zero without a sun
 uniform sampler2DShadow uShadowMap;
-uniform int uShadowOn;
 uniform vec3 uAmbSky;
 uniform vec3 uAmbGround;
 uniform vec3 uCamPos;
 uniform vec3 uFogColor;
 uniform vec3 uFog; // start, end, on
+uniform float uExposure;
 uniform int uPointCount;
 uniform vec4 uPointPos[8];   // xyz, range
 uniform vec3 uPointColor[8];
 out vec4 fragColor;
 
 float sunShadow() {
-    if (uShadowOn == 0 || vFlags.y < 0.5) return 1.0;
+#ifdef SUN_SHADOW
+    if (vFlags.y < 0.5) return 1.0;
     vec3 p = vShadowPos.xyz / vShadowPos.w * 0.5 + 0.5;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
     // One hardware-filtered tap: linear filtering on a depth-compare sampler blends the four
@@ -81,13 +90,29 @@ float sunShadow() {
     vec2 e = min(p.xy, 1.0 - p.xy);
     float edge = clamp(min(e.x, e.y) * 12.0, 0.0, 1.0);
     return mix(1.0, s, edge);
+#else
+    return 1.0;
+#endif
+}
+
+// The tone curve: the light a surface sends (exposed) to the screen's 0..1. Up to the knee it
+// is the light itself, so colours and shadows read as authored; above it a shoulder bends
+// towards white without reaching it, so a white bus in full sun keeps its shading instead of
+// burning out to one flat white. Continuous in value and slope at the knee.
+vec3 toneMap(vec3 c) {
+    const float knee = 0.6;
+    vec3 over = max(c - knee, 0.0);
+    vec3 shoulder = knee + (1.0 - knee) * (1.0 - exp2(over * (-1.4427 / (1.0 - knee))));
+    return mix(c, shoulder, step(knee, c));
 }
 
 void main() {
     vec4 base = vColor * texture(uTex, vUv);
+    vec3 toCam = uCamPos - vWorldPos;
+    float camDist = length(toCam);
     float fog = 0.0;
     if (uFog.z > 0.5) {
-        fog = clamp((length(uCamPos - vWorldPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+        fog = clamp((camDist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
         // Past the fog's end nothing but the fog colour shows: skip the lighting.
         if (fog >= 1.0) {
             fragColor = vec4(uFogColor, base.a);
@@ -100,7 +125,7 @@ void main() {
         color = base.rgb + vEmission.rgb;
     } else {
         vec3 n = normalize(vNormal);
-        vec3 v = normalize(uCamPos - vWorldPos);
+        vec3 v = toCam / max(camDist, 1e-4);
         vec3 l = -uSunDir;
         float ndl = max(dot(n, l), 0.0);
         float sh = ndl > 0.0 ? sunShadow() : 1.0;
@@ -108,8 +133,8 @@ void main() {
         float power = mix(8.0, 96.0, smoothness);
         float specular = pow(max(dot(n, normalize(l + v)), 0.0), power) * smoothness * 0.6;
         color = base.rgb * (ambient + uSunColor * ndl * sh) + uSunColor * specular * ndl * sh;
-        for (int i = 0; i < 8; ++i) {
-            if (i >= uPointCount) break;
+#ifdef POINT_LIGHTS
+        for (int i = 0; i < uPointCount; ++i) {
             vec3 d = uPointPos[i].xyz - vWorldPos;
             float d2 = dot(d, d);
             if (d2 >= uPointPos[i].w * uPointPos[i].w) continue; // out of the light's range
@@ -121,8 +146,10 @@ void main() {
             float ps = pow(max(dot(n, normalize(pl + v)), 0.0), power) * smoothness * 0.6;
             color += uPointColor[i] * fall * (base.rgb * pd + ps * pd);
         }
-        color += vEmission.rgb;
+#endif
+        color = toneMap(color * uExposure + vEmission.rgb);
     }
+    // Fog is a colour of the screen (the sky's horizon), so it mixes in after the tone curve.
     fragColor = vec4(mix(color, uFogColor, fog), base.a);
 }
 )";
@@ -144,17 +171,17 @@ void main() { fragColor = vec4(1.0); }
 
 // A triangle that covers the screen, at the far plane; the colour comes from the view direction.
 inline constexpr const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInvViewProj;
+out vec4 vFar; // the far plane's point under the pixel, homogeneous (linear across the screen)
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vFar = uInvViewProj * vec4(p, 1.0, 1.0);
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 inline constexpr const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInvViewProj;
+in vec4 vFar;
 uniform vec3 uCamPos;
 uniform vec3 uSky;
 uniform vec3 uHorizon;
@@ -164,8 +191,7 @@ uniform vec3 uSunColor;
 uniform int uSunDisk;
 out vec4 fragColor;
 void main() {
-    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
-    vec3 dir = normalize(far.xyz / far.w - uCamPos);
+    vec3 dir = normalize(vFar.xyz / vFar.w - uCamPos);
     float up = dir.y;
     vec3 c = up >= 0.0 ? mix(uHorizon, uSky, pow(clamp(up / 0.55, 0.0, 1.0), 0.7))
                        : mix(uHorizon, uGround, clamp(-up / 0.08, 0.0, 1.0));
@@ -175,6 +201,23 @@ void main() {
     }
     fragColor = vec4(c, 1.0);
 }
+)";
+
+// The 3D view, drawn smaller than the target, scaled up to it: a triangle over the screen.
+inline constexpr const char* kPresentVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline constexpr const char* kPresentFragment = R"(
+in vec2 vUv;
+uniform sampler2D uView;
+out vec4 fragColor;
+void main() { fragColor = vec4(texture(uView, vUv).rgb, 1.0); }
 )";
 
 inline constexpr const char* kSpriteVertex = R"(

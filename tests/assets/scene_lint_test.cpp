@@ -1,8 +1,13 @@
-// Every shipped scene, prefab and build list loads cleanly through the real loader.
+// Every shipped scene, prefab and build list loads cleanly through the real loader; what rides on
+// a camera of the primary flow's scenes throws no shadow into the world.
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/build_list.h"
 #include "engine/core/scene_loader.h"
@@ -31,6 +36,24 @@ protected:
     }
 };
 
+bool hasComponent(const nlohmann::json& o, const std::string& type) {
+    for (const auto& c : o.value("components", nlohmann::json::array()))
+        if (c.value("type", "") == type) return true;
+    return false;
+}
+
+/// Paths of the shadow-casting renderers under `o` (inclusive), which is a camera or rides on one.
+void shadowCastersOnACamera(const nlohmann::json& o, const std::string& path, bool onCamera,
+                            std::vector<std::string>& out) {
+    const std::string here = path + "/" + o.value("name", "?");
+    onCamera = onCamera || hasComponent(o, "Camera");
+    if (onCamera)
+        for (const auto& c : o.value("components", nlohmann::json::array()))
+            if (c.value("type", "") == "MeshRenderer" && c.value("castShadows", true)) out.push_back(here);
+    for (const auto& child : o.value("children", nlohmann::json::array()))
+        shadowCastersOnACamera(child, here, onCamera, out);
+}
+
 } // namespace
 
 TEST_F(SceneLint, EveryScenePrefabAndBuildListLoads) {
@@ -55,5 +78,22 @@ TEST_F(SceneLint, EveryScenePrefabAndBuildListLoads) {
         ASSERT_FALSE(list.scenes.empty());
         EXPECT_EQ(list.scenes[0].name, "Loading");
         for (const auto& s : list.scenes) EXPECT_TRUE(fs::exists(fs::path(SKYBUS_ASSETS_DIR) / s.file)) << s.file;
+    }
+}
+
+// A shadow thrown by something that moves with the view (the guide arrow in front of the chase
+// camera) wanders over the road as a dark shape the player cannot place.
+TEST(SceneContent, NothingRidingOnACameraThrowsAShadow) {
+    const engine::BuildList list = engine::BuildList::load(SKYBUS_ASSETS_DIR, "primary");
+    for (const auto& scene : list.scenes) {
+        SCOPED_TRACE(scene.file);
+        std::ifstream in(fs::path(SKYBUS_ASSETS_DIR) / scene.file);
+        const nlohmann::json doc = nlohmann::json::parse(in);
+        std::vector<std::string> casters;
+        for (const auto& o : doc.value("objects", nlohmann::json::array()))
+            shadowCastersOnACamera(o, "", false, casters);
+        std::string named;
+        for (const std::string& c : casters) named += " " + c;
+        EXPECT_TRUE(casters.empty()) << "shadow casters on a camera:" << named;
     }
 }

@@ -73,6 +73,14 @@ const ExtraState kExtraStates[] = {
       {"Canvas/StartIns", false},
       {"Canvas/FlyIns", true}}},
     {"primary", "scene1", "landing hint", {{"Canvas/StartIns", false}, {"Canvas/BusIns", true}}},
+    // level 1 as the nurses board: the take-off and the landing hints come up together
+    {"primary",
+     "scene1",
+     "patient aboard",
+     {{"Canvas/StartIns", false},
+      {"Canvas/Controls/FlyButton", true},
+      {"Canvas/FlyIns", true},
+      {"Canvas/BusIns", true}}},
     {"primary", "scene1", "take-off button", {{"Canvas/Controls/FlyButton", true}}},
     {"primary",
      "scene1",
@@ -381,6 +389,44 @@ const SceneCase kScenes[] = {
     {"alternate", 1, "Mainmenu"},     {"alternate", 2, "Garage"}, {"alternate", 3, "LevelSelection"},
     {"alternate", 4, "scene1"},       {"alternate", 6, "Story"},  {"primary", 6, "Story"},
 };
+
+// The level's three panels keep one order, so a thumb that learnt one does not leave the level by
+// mistake on another: HOME on the left, the way on (resume, next, retry) on the right.
+TEST_F(ScreenLayout, LevelPanelsPutHomeLeftAndTheWayOnRight) {
+    struct PanelCase {
+        const char* panel;
+        const char* wayOn;
+    };
+    const PanelCase cases[] = {{"Canvas/PausePanel", "ResumeButton"},
+                               {"Canvas/CompletePanel", "NextButton"},
+                               {"Canvas/FailedPanel", "RestartButton"}};
+    for (const Shape& shape : kLandscape) {
+        for (const PanelCase& c : cases) {
+            SCOPED_TRACE(std::string(c.panel) + " at " + std::to_string(shape.w) + "x" + std::to_string(shape.h));
+            auto session = open("primary", 4);
+            engine::World& w = session->world();
+            resize(w, shape);
+            GameObject* panel = w.findPath(c.panel);
+            ASSERT_TRUE(panel);
+            panel->SetActive(true);
+            w.step(0.02f);
+            GameObject* card = w.findPath(std::string(c.panel) + "/Card");
+            ASSERT_TRUE(card);
+            std::string leftmost, rightmost;
+            float minX = 1e9f, maxX = -1e9f;
+            for (const engine::Transform* t : card->transform().children()) {
+                GameObject& b = t->gameObject();
+                const engine::UIRect* r = b.GetComponent<engine::UIRect>();
+                if (!b.GetComponent<engine::Button>() || !r || !b.activeInHierarchy()) continue;
+                const Rect box = r->screenRect();
+                if (box.min.x < minX) minX = box.min.x, leftmost = b.name();
+                if (box.max.x > maxX) maxX = box.max.x, rightmost = b.name();
+            }
+            EXPECT_EQ(leftmost, "HomeButton");
+            EXPECT_EQ(rightmost, c.wayOn);
+        }
+    }
+}
 
 class EveryScreen : public ScreenLayout, public ::testing::WithParamInterface<SceneCase> {};
 

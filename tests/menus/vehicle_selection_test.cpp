@@ -54,8 +54,8 @@ TEST_F(VehicleSelectionTest, ArrowsWrapAroundAndTheUnownedVehicleOffersTheBuyBut
     }
 }
 
-TEST_F(VehicleSelectionTest, BuyingNeedsTheWholePrice) {
-    // coins  bought
+TEST_F(VehicleSelectionTest, BuyingNeedsTheWholePriceAndAShortBalanceIsOfferedFreeCoins) {
+    // coins  bought (a refusal opens the free-coins offer)
     const std::pair<int, bool> cases[] = {{500, true}, {499, false}, {1200, true}};
     for (const auto& [coins, bought] : cases) {
         SCOPED_TRACE(coins);
@@ -69,6 +69,7 @@ TEST_F(VehicleSelectionTest, BuyingNeedsTheWholePrice) {
         EXPECT_EQ(text("Canvas/Coins"), std::to_string(bought ? coins - 500 : coins));
         EXPECT_EQ(active("Canvas/Select"), bought);
         EXPECT_EQ(active("Canvas/Buy"), !bought);
+        EXPECT_EQ(active("Canvas/VideoPanel"), !bought);
     }
 }
 

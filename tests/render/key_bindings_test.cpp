@@ -9,9 +9,14 @@
 
 #include <unistd.h>
 
+#include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/input/key_bindings.h"
+#include "engine/ui/button.h"
+#include "engine/ui/ui_system.h"
 #include "game/session.h"
+#include "menus/LevelSelection.h"
+#include "menus/LevelSelections.h"
 
 namespace {
 
@@ -88,6 +93,60 @@ TEST_F(Keys, ReleaseAllLetsGoOfEverything) {
     EXPECT_FALSE(Input::button("Gas"));
     EXPECT_FALSE(Input::button("Left"));
     EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), 0);
+}
+
+// On the shipped level of each flow the pause key works as a player expects of it: it pauses, it
+// resumes, and over the settings card opened from the pause panel it closes the card first.
+TEST(PauseKey, PausesResumesAndClosesTheSettingsFirstOnEveryShippedLevel) {
+    for (const char* flow : {"primary", "alternate"}) {
+        SCOPED_TRACE(flow);
+        game::SessionOptions o;
+        o.flow = flow;
+        o.memoryStore = true;
+        o.assets = SKYBUS_ASSETS_DIR;
+        game::Session session(o);
+        LevelSelection::Levels = 1;
+        LevelSelections::CheckLevelStatus = 1;
+        session.start("scene1");
+        engine::World& w = session.world();
+        KeyBindings keys = KeyBindings::defaults();
+        Input& in = *w.service<Input>();
+        auto frames = [&](int n) {
+            for (int k = 0; k < n; ++k) w.step(1.0f / 30);
+        };
+        auto shown = [&](const char* path) {
+            engine::GameObject* g = w.findPath(path);
+            return g && g->activeInHierarchy();
+        };
+        frames(30);
+        ASSERT_FALSE(shown("Canvas/PausePanel"));
+
+        struct Step {
+            const char* what; // a key, or a button tapped by path
+            bool paused;      // the pause panel is up and time stands still
+            bool settings;    // the settings card is up
+        };
+        const Step steps[] = {
+            {"P", true, false},      {"P", false, false},
+            {"Escape", true, false}, {"Canvas/PausePanel/Card/SettingsButton", true, true},
+            {"Escape", true, false}, {"P", false, false},
+        };
+        for (const Step& s : steps) {
+            SCOPED_TRACE(s.what);
+            if (engine::GameObject* b = w.findPath(s.what)) {
+                ASSERT_TRUE(b->GetComponent<engine::Button>());
+                ASSERT_TRUE(engine::UiSystem::click(*b->GetComponent<engine::Button>()));
+            } else {
+                keys.keyChanged(s.what, true, in, w);
+                frames(1);
+                keys.keyChanged(s.what, false, in, w);
+            }
+            frames(2);
+            EXPECT_EQ(shown("Canvas/PausePanel"), s.paused);
+            EXPECT_EQ(w.time().timeScale, s.paused ? 0.0f : 1.0f);
+            EXPECT_EQ(shown("Canvas/SettingsPanel"), s.settings);
+        }
+    }
 }
 
 class KeyFile : public Keys {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -57,6 +58,16 @@ struct Picture {
                 if (p[0] > 225 && p[1] > 225 && p[2] > 225) ++white;
             }
         return n ? static_cast<double>(white) / static_cast<double>(n) : 0;
+    }
+    /// Share of pixels burnt out to full white (every channel 250 or more) in the rectangle.
+    double burntShare(float x0, float y0, float x1, float y1) const {
+        size_t n = 0, burnt = 0;
+        for (int y = static_cast<int>(y0 * h); y < static_cast<int>(y1 * h); ++y)
+            for (int x = static_cast<int>(x0 * w); x < static_cast<int>(x1 * w); ++x, ++n) {
+                const unsigned char* p = &rgb[(static_cast<size_t>(y) * w + x) * 3];
+                if (std::min({p[0], p[1], p[2]}) >= 250) ++burnt;
+            }
+        return n ? static_cast<double>(burnt) / static_cast<double>(n) : 0;
     }
 };
 
@@ -137,9 +148,10 @@ bool hasGl() {
 
 const std::string kStreet = SKYBUS_TESTS_DIR "/render/scenes/street.json";
 
-TEST_F(Screenshot, StreetSceneShowsSkyGroundModelsAndHudAtTwoSizes) {
+TEST_F(Screenshot, StreetSceneShowsSkyGroundModelsAndHudAtThreeSizes) {
     REQUIRE_GL();
-    for (const char* size : {"1280x720", "800x600"}) {
+    // 2400 x 1080 (a wide phone) also covers a 3D view drawn smaller and scaled up to the window.
+    for (const char* size : {"1280x720", "800x600", "2400x1080"}) {
         SCOPED_TRACE(size);
         Picture p;
         ASSERT_TRUE(shoot(kStreet, size, p));
@@ -155,6 +167,33 @@ TEST_F(Screenshot, StreetSceneShowsSkyGroundModelsAndHudAtTwoSizes) {
         EXPECT_GT(p.whiteShare(0.0f, 0.0f, 0.5f, 0.09f), 0.03);
         // The "GAS" control at the bottom right: its green face and the label on it.
         EXPECT_GT(p.colours(0.8f, 0.7f, 1.0f, 1.0f), 8u);
+    }
+}
+
+TEST_F(Screenshot, WhiteSurfacesInFullSunKeepTheirShading) {
+    REQUIRE_GL();
+    // A white box on a white floor under the selection screens' sun: lit well past what the
+    // screen shows, each face still reads as its own shade, and nothing burns out to flat white.
+    Picture p;
+    ASSERT_TRUE(shoot(SKYBUS_TESTS_DIR "/render/scenes/white_in_sun.json", "1280x720", p));
+    auto grey = [&p](float x, float y) {
+        const unsigned char* px = &p.rgb[(static_cast<size_t>(y * p.h) * p.w + static_cast<size_t>(x * p.w)) * 3];
+        return (px[0] + px[1] + px[2]) / 3;
+    };
+    const int top = grey(0.5f, 0.37f), sunSide = grey(0.57f, 0.5f), shadeSide = grey(0.45f, 0.5f);
+    EXPECT_LT(top, 250);
+    EXPECT_GT(top, sunSide + 6) << "the top and the sunlit side read as one";
+    EXPECT_GT(sunSide, shadeSide + 20);
+    EXPECT_LT(p.burntShare(0, 0.45f, 1, 1), 0.01) << "the floor";
+    EXPECT_GT(grey(0.2f, 0.8f), 200) << "the floor is still white";
+    // The shipped selection screens: the vehicle on its turntable and the pale floor beside it
+    // (in the garage under its lamps too). Only headlamps, lights themselves, are full white.
+    for (const char* flow : {"primary", "alternate"}) {
+        SCOPED_TRACE(flow);
+        Picture shown;
+        ASSERT_TRUE(shoot(std::string(flow) == "primary" ? "VehicleSelection" : "Garage", "1280x720", shown, flow));
+        EXPECT_LT(shown.burntShare(0.3f, 0.3f, 0.75f, 0.7f), 0.02) << "the vehicle";
+        EXPECT_LT(shown.burntShare(0.0f, 0.5f, 0.18f, 0.8f), 0.01) << "the floor";
     }
 }
 

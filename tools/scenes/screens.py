@@ -89,6 +89,12 @@ def lost_cause(sub):
     return sub
 
 
+def won_reward(sub):
+    """The won panel's sentence, rewritten with the coins the win paid each time the panel shows."""
+    sub["components"].append({"type": "WonPanelReward"})
+    return sub
+
+
 def drive_and_fly_buttons():
     """The touch controls of both flows: the driving buttons, and the flying stick (hidden)."""
     car = obj("CarButtons", comps=[fill()], children=[
@@ -132,20 +138,22 @@ def hud():
                                                                "direction": "LeftToRight"}],
             children=[label("Label", at(0.5, 1, 0, 40, 300, 30), "THROTTLE", 22)]),
     ])
-    def ins(name, msg, active=False):
-        return obj(name, active=active, comps=[at(0.5, 1, 0, -130, 760, 80), image((0.05, 0.1, 0.2, 0.75), "rounded")],
+    def ins(name, msg, active=False, row=0, width=760):
+        return obj(name, active=active, comps=[at(0.5, 1, 0, -130 - 92 * row, width, 80), image((0.05, 0.1, 0.2, 0.75), "rounded")],
                    children=[label("Text", fill(), msg, 28, WHITE)])
+    # the landing hint comes up as the nurses board, with the take-off hint: it takes the row below,
+    # short enough to keep clear of the FLY / DRIVE button at 4:3
     instr = [ins("StartIns", "Follow the arrow: pick up the doctors at the blue stop"),
              ins("FlyIns", "Patient aboard! Tap FLY (F) and follow the arrow"),
-             ins("BusIns", "Tap DRIVE (C) to land and drive again")]
+             ins("BusIns", "Tap DRIVE (C) to land and drive again", row=1, width=620)]
     def pbtn(name, caption, arg, x, col):
         return button(name, at(0.5, 0, x, 50, 170, 70), caption, cc(arg), color=col)
     paused = panel("PausePanel", [label("Sub", at(0.5, 0.5, 0, 40, 500, 60), "Take a breath.", 30, (0.8, 0.9, 1, 1), bold=False),
-                                  pbtn("ResumeButton", "RESUME", "resume", -190, GREEN), pbtn("RestartButton", "RESTART", "restart", 0, BLUE),
-                                  pbtn("HomeButton", "HOME", "home", 190, GREY),
+                                  pbtn("ResumeButton", "RESUME", "resume", 190, GREEN), pbtn("RestartButton", "RESTART", "restart", 0, BLUE),
+                                  pbtn("HomeButton", "HOME", "home", -190, GREY),
                                   button("SettingsButton", at(0.5, 0.5, 0, -35, 240, 56), "SETTINGS", open_settings(), color=PURPLE, size=24)],
                    title="PAUSED")
-    done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "Patient delivered  +250 coins", 32, YELLOW),
+    done = panel("CompletePanel", [won_reward(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "Patient delivered  +250 coins", 32, YELLOW)),
                                    pbtn("NextButton", "NEXT", "next", 190, GREEN), pbtn("RestartButton", "REPLAY", "restart", 0, BLUE),
                                    pbtn("HomeButton", "HOME", "home", -190, GREY),
                                    button("ScoreButton", at(0.5, 0.5, 0, -35, 300, 56), "POST SCORE",

@@ -234,6 +234,51 @@ TEST_F(DrawListTest, ShadowCastersBatchByMeshAndLeaveOutWhatCastsNothing) {
     EXPECT_EQ(&engine::Mesh::shadowCaster(*engine::Mesh::find("Cube")), engine::Mesh::find("Cube").get());
 }
 
+TEST_F(DrawListTest, ObjectsAPointLightReachesBatchApartFromTheRest) {
+    // A light of 4 m reach at (0, 0, 20): the two cubes at its side are lit by it, the rest of
+    // the row is not; the sphere sits just inside its reach, the far cube just outside.
+    const float tagsNear[] = {0.1f, 0.2f};
+    add("Cube", {-1, 0, 20}, tagsNear[0]);
+    add("Cube", {1, 0, 20}, tagsNear[1]);
+    add("Cube", {0, 0, 40}, 0.3f);
+    add("Cube", {6, 0, 20}, 0.4f); // its box starts 5.5 m from the light
+    add("Sphere", {0, 4.2f, 20}, 0.5f);
+    const Vec4 lights[] = {{0, 0, 20, 4}};
+    DrawView v = view();
+    v.pointLights = lights;
+    v.pointLightCount = 1;
+    list.build(fx().renderers(), v);
+    std::map<std::pair<std::string, bool>, std::vector<float>> got;
+    for (const DrawBatch& b : list.opaque()) {
+        auto t = tags(b);
+        std::sort(t.begin(), t.end());
+        got[{b.mesh->name(), b.pointLit}] = t;
+    }
+    using Key = std::pair<std::string, bool>;
+    EXPECT_EQ(got, (std::map<Key, std::vector<float>>{{Key{"Cube", true}, {0.1f, 0.2f}},
+                                                      {Key{"Cube", false}, {0.3f, 0.4f}},
+                                                      {Key{"Sphere", true}, {0.5f}}}));
+    // Without a light nothing is split off.
+    list.build(fx().renderers(), view());
+    ASSERT_EQ(list.opaque().size(), 2u);
+    for (const DrawBatch& b : list.opaque()) EXPECT_FALSE(b.pointLit);
+}
+
+TEST_F(DrawListTest, CurvedPrimitivesSmallOnScreenDrawThroughTheirCoarseVersion) {
+    // At 1280 x 720 and 60 degrees a 0.5 m radius covers about 62 pixels at 5 m, 8 at 40 m.
+    add("Sphere", {0, 0, 5}, 0.1f);
+    add("Sphere", {1, 0, 40}, 0.2f);
+    add("Cube", {-1, 0, 40}, 0.3f); // has no coarser version
+    build();
+    const engine::Mesh& sphere = *engine::Mesh::find("Sphere");
+    const engine::Mesh& coarse = engine::Mesh::shadowCaster(sphere);
+    std::map<const engine::Mesh*, std::vector<float>> drawn;
+    for (const DrawBatch& b : list.opaque()) drawn[b.mesh] = tags(b);
+    EXPECT_EQ(drawn, (std::map<const engine::Mesh*, std::vector<float>>{
+                         {&sphere, {0.1f}}, {&coarse, {0.2f}}, {engine::Mesh::find("Cube").get(), {0.3f}}}));
+    EXPECT_EQ(list.stats().triangles, static_cast<long>((sphere.indices().size() + coarse.indices().size() + 36) / 3));
+}
+
 TEST_F(DrawListTest, LevelOneDrawsInAFewBatches) {
     // As if level 1's button had just been pressed.
     if (const engine::StaticInfo* s = engine::Registry::get().findStatic("LevelSelection.Levels"))

@@ -74,4 +74,60 @@ TEST_F(PhysicsTest, StopBarSwitchedManyTimesStopsBodiesAndWakesTriggersEachTime)
     (void)zone;
 }
 
+// Many colliders leaving and joining in any order, the way pieces of a level are cleared or
+// switched: every ray still finds exactly the colliders that are in the world, and moving ones
+// still follow their objects.
+TEST_F(PhysicsTest, CollidersLeaveAndJoinInAnyOrder) {
+    constexpr int kPosts = 60;
+    std::vector<GameObject*> posts;
+    for (int i = 0; i < kPosts; ++i)
+        posts.push_back(&box("Post" + std::to_string(i), Vec3(i * 3.0f, 1, 10), Vec3(1), 0));
+    w.step(0.02f);
+    const int before = physics().colliderCount();
+    auto hits = [&](int i) { return physics().Raycast(Vec3(i * 3.0f, 1, 0), Vec3(0, 0, 1), 20); };
+
+    // Switch off every third one from the front, then every other one from the back: holes all over.
+    std::vector<bool> on(kPosts, true);
+    for (int i = 0; i < kPosts; i += 3) on[static_cast<size_t>(i)] = false;
+    for (int i = kPosts - 1; i >= 0; i -= 2) on[static_cast<size_t>(i)] = false;
+    for (int i = 0; i < kPosts; ++i)
+        if (!on[static_cast<size_t>(i)]) posts[static_cast<size_t>(i)]->GetComponent<BoxCollider>()->setEnabled(false);
+    w.step(0.02f);
+    int live = 0;
+    for (int i = 0; i < kPosts; ++i) {
+        EXPECT_EQ(hits(i), on[static_cast<size_t>(i)]) << "post " << i;
+        live += on[static_cast<size_t>(i)];
+    }
+    EXPECT_EQ(physics().colliderCount(), before - (kPosts - live));
+
+    // Back on in a shuffled order, a few moved while off; then the first two thirds destroyed
+    // front first (the lists close up their holes on the way).
+    for (int k = 0; k < kPosts; ++k) {
+        const int i = (k * 37) % kPosts;
+        if (on[static_cast<size_t>(i)]) continue;
+        if (i % 4 == 0) posts[static_cast<size_t>(i)]->transform().setPosition(Vec3(i * 3.0f, 1, 15));
+        posts[static_cast<size_t>(i)]->GetComponent<BoxCollider>()->setEnabled(true);
+    }
+    w.step(0.02f);
+    constexpr int kGone = kPosts * 2 / 3;
+    for (int i = 0; i < kGone; ++i) w.destroyImmediate(*posts[static_cast<size_t>(i)]);
+    w.step(0.02f);
+    EXPECT_EQ(physics().colliderCount(), before - kGone);
+    for (int i = 0; i < kPosts; ++i) {
+        RaycastHit hit;
+        const bool got = physics().Raycast(Vec3(i * 3.0f, 1, 0), Vec3(0, 0, 1), hit, 20);
+        EXPECT_EQ(got, i >= kGone) << "post " << i;
+        const float want = (i % 4 == 0 && !on[static_cast<size_t>(i)]) ? 14.5f : 9.5f; // moved while off
+        if (got) {
+            EXPECT_NEAR(hit.distance, want, 1e-3f) << "post " << i;
+        }
+    }
+    // A survivor moved now is followed: the static lists still know it.
+    posts[kPosts - 1]->transform().setPosition(Vec3((kPosts - 1) * 3.0f, 1, 5));
+    w.step(0.02f);
+    RaycastHit hit;
+    ASSERT_TRUE(physics().Raycast(Vec3((kPosts - 1) * 3.0f, 1, 0), Vec3(0, 0, 1), hit, 20));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+}
+
 } // namespace physicstest
