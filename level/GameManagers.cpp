@@ -26,6 +26,11 @@ void setActive(const engine::Ref<engine::GameObject>& obj, bool on) {
     if (engine::GameObject* o = obj.get()) o->SetActive(on);
 }
 
+bool isShown(const engine::Ref<engine::GameObject>& obj) {
+    const engine::GameObject* o = obj.get();
+    return o && o->activeSelf();
+}
+
 /// Entry `index` of a scene list, or null (with one error line naming the list) when the scene
 /// left it out or its object is gone.
 engine::GameObject* entry(const std::vector<engine::Ref<engine::GameObject>>& list, int index, const char* field) {
@@ -99,6 +104,9 @@ void GameManagers::Fail() { setActive(FailPanel, true); }
 // --- buttons ------------------------------------------------------------------------------------------
 
 void GameManagers::Pause() {
+    // A won or lost panel is the level's end: a pause (the Esc key presses the pause button under
+    // it) would stack the pause panel on it and bring the silenced level's sound back on resume.
+    if (!ispause && (isShown(CompletePanel) || isShown(FailPanel))) return;
     ispause = !ispause;
     engine::Time::setTimeScale(ispause ? 0.0f : 1.0f);
     setActive(PausePanel, ispause);

@@ -31,9 +31,12 @@ void Garage::Start() {
         engine::Debug::LogError("Garage: needs 6 Cars and 5 Carbuy entries, has " + std::to_string(Cars.size()) +
                                 " and " + std::to_string(Carbuy.size()) + "; missing entries are skipped");
     engine::Time::setTimeScale(1);
-    showBalance(engine::Prefs::GetInt(keys::SCORE, 0));
+    // The counter shows what this visit can spend: the balance after its reset, not the remainder
+    // of the visit before (which read 0 on a fresh install while 10000 could be spent).
     engine::Prefs::SetInt(keys::SCORE, kVisitBalance);
+    showBalance(kVisitBalance);
     for (const auto& button : Carbuy) setActive(button.get(), false);
+    setActive(notEnough.get(), false);
     CarStatus = 0;
 }
 
@@ -48,6 +51,9 @@ void Garage::Update() {
     // once to its final state rather than hidden and shown again every frame.
     for (int b = 0; b < static_cast<int>(Carbuy.size()); ++b) setActive(entry(Carbuy, b), b == i - 1 && !owned);
     if (engine::Button* next = Next1.get()) next->interactable = owned;
+    if (refusedCar_ != car) refusedCar_ = 0; // browsing on clears the note
+    if (engine::GameObject* note = notEnough.get(); note && note->activeSelf() != (refusedCar_ != 0))
+        note->SetActive(refusedCar_ != 0);
     CarStatus = car;
 }
 
@@ -64,13 +70,17 @@ void Garage::onswitchCarbackfunction() {
 }
 
 void Garage::buy(int car) {
+    // A tap the balance cannot pay for says so (until another car is shown) rather than doing nothing.
+    refusedCar_ = car;
     progress::purchase(keys::SCORE, kPrice[static_cast<size_t>(car - 1)], [&](progress::Sale& sale) {
         showBalance(sale.chargeBalance());
         setActive(entry(Carbuy, car - 2), false);
         if (engine::Button* next = Next1.get()) next->interactable = true;
         engine::Prefs::SetInt(keys::Car, car);
         sale.markOwned(keys::carOwned(car));
+        refusedCar_ = 0;
     });
+    setActive(notEnough.get(), refusedCar_ != 0);
 }
 
 void Garage::showBalance(int balance) {
@@ -92,6 +102,7 @@ void Garage::reflect(engine::TypeBuilder<Garage>& t) {
     t.field("Carbuy", &Garage::Carbuy).required();
     t.field("Next1", &Garage::Next1).required();
     t.field("totalscore", &Garage::totalscore).required();
+    t.field("notEnough", &Garage::notEnough);
     t.field("otherGamesUrls", &Garage::otherGamesUrls);
     t.method("onswitchCarnextfunction", &Garage::onswitchCarnextfunction);
     t.method("onswitchCarbackfunction", &Garage::onswitchCarbackfunction);

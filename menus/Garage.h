@@ -3,8 +3,8 @@
 // the garage balance "SCORE", and goes on with the car shown. Car 1 is always owned. The car
 // shown reaches the alternate level manager through CarStatus.
 //
-// Every start resets the balance to 10000 after showing what was left, so each visit can spend
-// 10000 while the text shows the previous visit's remainder until the first purchase.
+// Every start resets the balance to 10000 and shows it, so each visit can spend 10000 and the
+// counter always reads what can be spent.
 
 #include <string>
 #include <vector>
@@ -29,7 +29,9 @@ public:
     std::vector<engine::Ref<engine::GameObject>> Carbuy; ///< buy buttons, cars 2 to 6 (five entries)
     engine::Ref<engine::Button> Next1;                   ///< leads on; pressable only for an owned car
     engine::Ref<engine::Text> totalscore;                ///< the balance
-    std::vector<std::string> otherGamesUrls;             ///< store pages of other games, by button index
+    /// Optional: says the balance is short, shown after a refused purchase while that car is shown.
+    engine::Ref<engine::GameObject> notEnough;
+    std::vector<std::string> otherGamesUrls; ///< store pages of other games, by button index
 
     void Start() override;
     /// Shows the car of Carcounter and updates the buy buttons and Next1.
@@ -52,4 +54,6 @@ public:
 private:
     void buy(int car);
     void showBalance(int balance);
+
+    int refusedCar_ = 0; ///< the car whose purchase the balance could not pay, 0 for none
 };

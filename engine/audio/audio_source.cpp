@@ -61,6 +61,7 @@ void AudioSource::reflect(TypeBuilder<AudioSource>& t) {
     t.field("minDistance", &AudioSource::minDistance);
     t.field("maxDistance", &AudioSource::maxDistance);
     t.field("mixGroup", &AudioSource::mixGroup);
+    t.field("ignoreListenerVolume", &AudioSource::ignoreListenerVolume);
     t.method("Play", &AudioSource::Play);
     t.method("Stop", &AudioSource::Stop);
 }

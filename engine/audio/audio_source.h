@@ -29,6 +29,9 @@ public:
     float maxDistance = 500; ///< metres: the fade stops here
     /// Which of the player's volume settings applies: "music", or anything else for effects.
     std::string mixGroup;
+    /// Heard whatever the master volume (AudioListener::volume) is, still on its group's volume:
+    /// for what must sound over a silenced scene, such as a panel's stinger or a button's click.
+    bool ignoreListenerVolume = false;
 
     /// Starts `clip` from the beginning (restarting it if it plays). Nothing without a clip, or
     /// when the source is disabled or its object inactive.

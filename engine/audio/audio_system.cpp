@@ -140,7 +140,8 @@ void AudioSystem::publish() {
         m.pitch = pitchOf(*src);
         m.loop = !v.oneShot && src->loop;
         const float group = unit(src->mixGroup == "music" ? AudioListener::musicVolume : AudioListener::effectsVolume);
-        float gain = src->mute ? 0.0f : unit(src->volume) * v.volumeScale * master * group;
+        const float over = src->ignoreListenerVolume ? 1.0f : master;
+        float gain = src->mute ? 0.0f : unit(src->volume) * v.volumeScale * over * group;
         float pan = 0;
         const float blend = unit(src->spatialBlend);
         if (blend > 0 && earsOn) {

@@ -1,6 +1,6 @@
 // Every shipped screen and panel of both flows, laid out at the screen shapes the game supports,
 // checked the way a player would look at it: no two texts or controls on top of each other, no
-// text spilling out of its rectangle or running onto a card or bar it is not on, nothing off the
+// text spilling out of its rectangle, off the card it is on or onto a card or bar it is not on, nothing off the
 // screen, no ad over a control or a text, texts big enough to read; and in an upright window only
 // the turn-device card.
 
@@ -13,6 +13,8 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
+#include "engine/fx/camera.h"
+#include "engine/fx/mesh_renderer.h"
 #include "engine/input/touch_control.h"
 #include "engine/platform/ad_network.h"
 #include "engine/platform/audience_network.h"
@@ -94,6 +96,11 @@ const ExtraState kExtraStates[] = {
       {"Controls/CarButton", true},
       {"Controls/FlyButton", false},
       {"Controls/Throttle", true}}},
+    {"alternate",
+     "scene1",
+     "settings over the pause panel",
+     {{"Canvas/PausePanel", true}, {"Canvas/SettingsPanel", true}}},
+    {"alternate", "Garage", "balance short", {{"Canvas/Buy2", true}, {"Canvas/NotEnough", true}}},
     {"primary",
      "VehicleSelection",
      "second bus for sale",
@@ -131,6 +138,10 @@ bool overlaps(const Rect& a, const Rect& b) {
     const float w = std::min(a.max.x, b.max.x) - std::max(a.min.x, b.min.x);
     const float h = std::min(a.max.y, b.max.y) - std::max(a.min.y, b.min.y);
     return w > 1 && h > 1;
+}
+bool inside(const Rect& a, const Rect& outer) {
+    return a.min.x >= outer.min.x - 1 && a.min.y >= outer.min.y - 1 && a.max.x <= outer.max.x + 1 &&
+           a.max.y <= outer.max.y + 1;
 }
 /// `a` is a button or touch control and `b` its caption (a slider's label must stay off its track).
 bool isCaptionOf(const GameObject& b, const GameObject& a) {
@@ -267,6 +278,12 @@ protected:
                     if (a.card && b.card) continue;
                     const Item& card = a.card ? a : b;
                     const Item& other = a.card ? b : a;
+                    // ... and a text it carries lies on it or clear of it (a caption beside it),
+                    // never across its edge.
+                    if (isAncestor(*card.object, *other.object) && !other.control && overlaps(other.box, card.box) &&
+                        !inside(other.box, card.box))
+                        problems.push_back("'" + other.path + "' " + str(other.box) +
+                                           " runs across the edge of its card '" + card.path + "' " + str(card.box));
                     if (isAncestor(*card.object, *other.object) || isAncestor(*other.object, *card.object)) continue;
                 }
                 if (overlaps(a.box, b.box))
@@ -420,6 +437,77 @@ TEST_P(EveryScreen, ReadsCleanlyAtEverySupportedShape) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryScreen, ::testing::ValuesIn(kScenes),
                          [](const ::testing::TestParamInfo<SceneCase>& i) {
+                             return std::string(i.param.flow) + "_" + i.param.name;
+                         });
+
+/// A showroom screen: the vehicles a player browses with `next`, on the turntable the camera
+/// circles.
+struct ShowroomCase {
+    const char* flow;
+    int index;
+    const char* name;
+    const char* next;
+    int vehicles;
+};
+// flow         build index  screen              browse button            vehicles
+const ShowroomCase kShowrooms[] = {
+    {"primary", 2, "VehicleSelection", "Canvas/NextButton", 2},
+    {"alternate", 2, "Garage", "Canvas/NextCarButton", 6},
+};
+
+/// The screen rectangle of the meshes of the vehicle shown under "Showroom", as the camera sees it.
+Rect shownVehicle(engine::World& w) {
+    Rect box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    const engine::Camera* cam = engine::Camera::main();
+    GameObject* room = w.findPath("Showroom");
+    if (!cam || !room) return box;
+    std::vector<engine::MeshRenderer*> meshes;
+    room->GetComponentsInChildren<engine::MeshRenderer>(meshes, false);
+    for (const engine::MeshRenderer* m : meshes)
+        for (int corner = 0; corner < 8; ++corner) {
+            const engine::Vec3 local((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                                     (corner & 4) ? 0.5f : -0.5f);
+            const engine::Vec3 p = cam->WorldToScreenPoint(m->gameObject().transform().TransformPoint(local));
+            box.min.x = std::min(box.min.x, p.x), box.min.y = std::min(box.min.y, p.y);
+            box.max.x = std::max(box.max.x, p.x), box.max.y = std::max(box.max.y, p.y);
+        }
+    return box;
+}
+
+class ShowroomView : public ScreenLayout, public ::testing::WithParamInterface<ShowroomCase> {};
+
+// The camera circles the turntable (slowly by itself, or as the player drags), so the vehicle is
+// looked at from every side: no control may lie over it from any side, at any screen shape.
+TEST_P(ShowroomView, NoControlLiesOverTheVehicleFromAnySide) {
+    const ShowroomCase& c = GetParam();
+    for (const Shape& shape : kLandscape) {
+        auto session = open(c.flow, c.index);
+        engine::World& w = session->world();
+        resize(w, shape);
+        GameObject* rig = w.findPath("Showcase");
+        GameObject* next = w.findPath(c.next);
+        ASSERT_TRUE(rig && next && next->GetComponent<engine::Button>()) << c.name;
+        for (int vehicle = 1; vehicle <= c.vehicles; ++vehicle) {
+            std::vector<std::string> ignored;
+            const std::vector<Item> items = visibleItems(w, ignored, false);
+            for (int yaw = 0; yaw < 360; yaw += 15) {
+                rig->transform().setLocalEulerAngles({0, static_cast<float>(yaw), 0});
+                const Rect car = shownVehicle(w);
+                ASSERT_LT(car.min.x, car.max.x) << c.name << ": no vehicle in view";
+                for (const Item& it : items)
+                    EXPECT_FALSE(it.control && overlaps(it.box, car))
+                        << c.name << " at " << shape.w << "x" << shape.h << ", vehicle " << vehicle << " seen from "
+                        << yaw << " degrees: '" << it.path << "' " << str(it.box) << " lies over the vehicle "
+                        << str(car);
+            }
+            engine::UiSystem::click(*next->GetComponent<engine::Button>());
+            w.step(0.02f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, ShowroomView, ::testing::ValuesIn(kShowrooms),
+                         [](const ::testing::TestParamInfo<ShowroomCase>& i) {
                              return std::string(i.param.flow) + "_" + i.param.name;
                          });
 

@@ -1,18 +1,24 @@
 // What the player hears of the shipped screens: a click on every button press, and the won and
 // lost panels' short phrases as they come up, on the effects volume, also while the game behind
-// them is paused.
+// them is paused or silenced.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/ui/button.h"
 #include "game/session.h"
+#include "level/GameManagers.h"
 
 namespace {
 
@@ -99,6 +105,46 @@ TEST(ScreenSounds, EachLevelPanelPlaysItsPhraseWhenItComesUp) {
         for (int i = 0; i < 6; ++i) world.step(1 / 30.f);
         EXPECT_TRUE(source->isPlaying());
         EXPECT_GT(source->time(), 0.1f) << "it sounds in real time, not game time";
+    }
+}
+
+/// The loudest sample the mixer makes of what plays now.
+float heardPeak(engine::World& world) {
+    std::vector<float> buf(2 * 800);
+    world.service<engine::AudioSystem>()->mix(buf.data(), 800, 2, 8000);
+    float peak = 0;
+    for (float v : buf) peak = std::max(peak, std::abs(v));
+    return peak;
+}
+
+// The alternate level manager silences the level (the master volume) when it shows the won
+// panel and while it is paused: the phrase and the panels' button clicks are still heard.
+TEST(ScreenSounds, TheAlternatePanelsAreHeardOverTheLevelTheySilence) {
+    struct Case {
+        const char* what;
+        void (GameManagers::*bringUp)();
+        const char* button; ///< pressed once the panel is up, or null
+    };
+    const Case cases[] = {
+        {"won panel", &GameManagers::Complete, nullptr},
+        {"pause panel, a click", &GameManagers::Pause, "Canvas/PausePanel/Card/SettingsButton"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<game::Session> holder;
+        engine::World& world = open(holder, "alternate", "scene1")->world();
+        for (int i = 0; i < 30; ++i) world.step(1 / 30.f);
+        auto* manager = world.findPath("LevelManager")->GetComponent<GameManagers>();
+        ASSERT_NE(manager, nullptr);
+        (manager->*c.bringUp)();
+        world.step(1 / 30.f);
+        ASSERT_EQ(engine::AudioListener::volume, 0) << "the level is silenced";
+        if (c.button) {
+            world.findPath(c.button)->GetComponent<engine::Button>()->click();
+            world.step(1 / 30.f);
+        }
+        EXPECT_GT(heardPeak(world), 0.01f);
+        engine::AudioListener::volume = 1;
     }
 }
 

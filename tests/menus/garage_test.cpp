@@ -1,4 +1,4 @@
-// The alternate flow's garage: the balance shown then reset at every visit, browsing at both ends,
+// The alternate flow's garage: the balance reset and shown at every visit, browsing at both ends,
 // the purchase chain against the visit's balance, and the lead-on button following ownership.
 
 #include <gtest/gtest.h>
@@ -42,9 +42,9 @@ protected:
     }
 };
 
-TEST_F(GarageTest, FirstVisitShowsTheOldBalanceThenResetsItAndShowsCarOne) {
+TEST_F(GarageTest, FirstVisitShowsTheBalanceItCanSpendAndCarOne) {
     open(kSecondScreen);
-    EXPECT_EQ(text("Canvas/Score"), "0");
+    EXPECT_EQ(text("Canvas/Score"), "10000");
     EXPECT_EQ(store.GetInt("SCORE"), 10000);
     EXPECT_EQ(carsShown(), only(6, 0));
     EXPECT_EQ(buysShown(), only(5, -1));
@@ -97,11 +97,11 @@ TEST_F(GarageTest, PurchasesInOneVisitSpendItsTenThousandAndARefusalChangesNothi
     EXPECT_EQ(store.GetInt("Car3"), 1);
     EXPECT_EQ(store.GetInt("Car6"), 1);
 
-    // Next visit in the same run: the remainder is shown, the balance is 10000 again, and the
-    // garage reopens on the car browsed last, owned now.
+    // Next visit in the same run: the balance is 10000 again and the counter says so (not the
+    // 2000 left from this visit), and the garage reopens on the car browsed last, owned now.
     open(kMainMenu);
     open(kSecondScreen);
-    EXPECT_EQ(text("Canvas/Score"), "2000");
+    EXPECT_EQ(text("Canvas/Score"), "10000");
     EXPECT_EQ(store.GetInt("SCORE"), 10000);
     EXPECT_EQ(carsShown(), only(6, 2));
     EXPECT_TRUE(interactable("Canvas/Next1"));

@@ -439,7 +439,7 @@ def hud_for_level(n, L, T):
         col = (0.2, 0.85, 0.35, 1) if k >= 4 else ((1, 0.75, 0.1, 1) if k >= 2 else (0.95, 0.25, 0.2, 1))
         segs.append(obj("Seg%d" % k, comps=[at(0, 0.5, 8 + k * 34, 0, 30, 22), image(col, "rounded")]))
     bar = obj("TimeBar", comps=[at(0.5, 1, 0, -118, 360, 36), image((0.05, 0.1, 0.2, 0.75), "rounded")], children=segs + [
-        obj("Cap", comps=[at(0.5, 0, 0, -14, 360, 24), text("TIME  %d:%02d" % (T // 60, T % 60), 18, (0.85, 0.92, 1, 1)),
+        obj("Cap", comps=[at(0.5, 0, 0, -30, 360, 24), text("TIME  %d:%02d" % (T // 60, T % 60), 18, (0.85, 0.92, 1, 1)),
                           {"type": "HudCountdown", "seconds": T, "prefix": "TIME  "}])])
     head = obj("Brief", comps=[at(0.5, 1, 0, -20, 820, 84), image((0.05, 0.1, 0.2, 0.7), "rounded")], children=[
         label("Title", at(0.5, 1, 0, -8, 800, 34), "LEVEL %d  -  %s" % (n, L["title"].upper()), 24, YELLOW),

@@ -213,6 +213,9 @@ def car_prefab(name, c):
          "WheelFLtrans": "WheelMeshes/FL", "WheelFRtrans": "WheelMeshes/FR",
          "WheelRLtrans": "WheelMeshes/RL", "WheelRRtrans": "WheelMeshes/RR", "centreofmass": "CentreOfMass"},
         {"type": "FlightController", "enabled": False, "RotationSpeed": 40, "RotationSpeed1": 55},
+        # the player hears their car: the engine with the speed (another voice in the air), a crash
+        {"type": "AudioSource", "clip": "engine_loop", "loop": True, "playOnAwake": True, "volume": 0.4},
+        {"type": "PlayerSounds", "engineSound": ".", "crashClip": "crate_hit"},
     ]
     children = [obj("Visual", children=car_model(c, with_wheels=False)), obj("CentreOfMass", [0, 0.3, 0.1]),
                 obj("Wheels", children=wheels), obj("WheelMeshes", children=meshes),

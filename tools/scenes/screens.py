@@ -169,9 +169,11 @@ def hud():
 
 
 def stingers(won, lost):
-    """The won and lost panels each play their short phrase when they come up (effects volume)."""
+    """The won and lost panels each play their short phrase when they come up (effects volume), heard
+    over a level that has gone silent with its end."""
     for panel_obj, clip in ((won, "win_sting"), (lost, "lose_sting")):
-        panel_obj["components"].append({"type": "AudioSource", "clip": clip, "playOnAwake": True, "volume": 0.8})
+        panel_obj["components"].append({"type": "AudioSource", "clip": clip, "playOnAwake": True, "volume": 0.8,
+                                        "ignoreListenerVolume": True})
 
 
 def backdrop(cam_pos, target, with_bus=True):
@@ -354,7 +356,10 @@ def level_hud():
                                  pbtn("RestartButton", "RETRY", "Restart", 110, BLUE), pbtn("HomeButton", "LEVELS", "Next", -110, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     stingers(done, failed)
-    return canvas([top, paused, done, failed] + settings("Controls"), order=3)
+    hud = canvas([top, paused, done, failed] + settings("Controls"), order=3)
+    # the pause and won panels silence the level: their buttons' clicks are still heard
+    hud["components"][1]["ignoreListenerVolume"] = True
+    return hud
 
 
 def menu_backdrop(cam_pos, target, car=0):
@@ -448,7 +453,7 @@ def garage(title="GARAGE"):
     def b(m, arg=None): return [bind(G, "Garage", m, arg)]
     objs.append(obj(G, comps=[{"type": "Garage", "Cars": ["Showroom/Car%d" % (k + 1) for k in range(6)],
                                "Carbuy": ["Canvas/Buy%d" % (k + 2) for k in range(5)], "Next1": "Canvas/NextButton",
-                               "totalscore": "Canvas/Balance/Value",
+                               "totalscore": "Canvas/Balance/Value", "notEnough": "Canvas/NotEnough",
                                "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]}]))
     buys = [button("Buy%d" % (k + 2), at(0.5, 0, 0, 50, 340, 90), "BUY  %d" % PRICES[k + 1], b("Carbuy%d" % (k + 2)),
                    color=ORANGE, size=36, active=False) for k in range(5)]
@@ -456,12 +461,16 @@ def garage(title="GARAGE"):
         label("Title", at(0.5, 1, 0, -55, 900, 80), title, 56, YELLOW),
         obj("Balance", comps=[at(1, 1, -30, -30, 260, 64), image((0.05, 0.1, 0.2, 0.8), "rounded")], children=[
             obj("Icon", comps=[at(0, 0.5, 36, 0, 40, 40), image(YELLOW, "circle")]),
-            label("Value", at(0, 0.5, 150, 0, 160, 60), "0", 34, WHITE, "MiddleLeft")]),
-        button("PrevButton", at(0.5, 0.5, -270, 0, 100, 100), "<", b("onswitchCarbackfunction"), color=BLUE, size=60),
-        button("NextCarButton", at(0.5, 0.5, 270, 0, 100, 100), ">", b("onswitchCarnextfunction"), color=BLUE, size=60),
+            label("Value", at(0, 0.5, 70, 0, 176, 60), "0", 34, WHITE)]),
+        # at the screen's edges: the car fills more of the width the narrower the screen
+        button("PrevButton", at(0, 0.5, 40, 0, 100, 100), "<", b("onswitchCarbackfunction"), color=BLUE, size=60),
+        button("NextCarButton", at(1, 0.5, -40, 0, 100, 100), ">", b("onswitchCarnextfunction"), color=BLUE, size=60),
         button("BackButton", at(0, 1, 30, -30, 150, 64), "BACK", b("GarageBackbtnFn"), color=GREY, size=26),
         button("NextButton", at(1, 0, -40, 50, 260, 90), "DRIVE  >", b("next"), color=GREEN, size=36),
         button("OtherGame", at(0, 0, 30, 40, 200, 56), "MORE GAMES", b("openOtherGame", 0), color=PURPLE, size=20),
+        # over the buy button after a tap the balance cannot pay for
+        obj("NotEnough", active=False, comps=[at(0.5, 0, 0, 160, 380, 50), image((0.45, 0.05, 0.05, 0.9), "rounded")],
+            children=[label("Text", fill(), "NOT ENOUGH COINS", 26, WHITE)]),
     ] + buys))
     return {"objects": objs}
 

@@ -143,24 +143,29 @@ TEST_F(Sources, MixIsHeardWhilePlayingAndSilentOtherwise) {
     struct Case {
         const char* name;
         float volume, master;
-        bool mute, paused;
+        bool mute, paused, overMaster;
         float expect; // peak relative to full
     };
     // clang-format off
     const Case cases[] = {
-        // name            volume master mute   paused  -> level
-        {"half volume",    0.5f,  1,     false, false,  0.5f},
-        {"master quarter", 1,     0.25f, false, false,  0.25f},
-        {"master zero",    1,     0,     false, false,  0},
-        {"muted",          1,     1,     true,  false,  0},
-        {"paused",         1,     1,     false, true,   0},
-        {"back to full",   1,     1,     false, false,  1},
+        // name                      volume master mute   paused overMaster -> level
+        {"half volume",              0.5f,  1,     false, false, false,     0.5f},
+        {"master quarter",           1,     0.25f, false, false, false,     0.25f},
+        {"master zero",              1,     0,     false, false, false,     0},
+        {"master zero, heard over",  1,     0,     false, false, true,      1},
+        {"master quarter, over",     0.5f,  0.25f, false, false, true,      0.5f},
+        {"muted, over",              1,     0,     true,  false, true,      0},
+        {"paused, over",             1,     0,     false, true,  true,      0},
+        {"muted",                    1,     1,     true,  false, false,     0},
+        {"paused",                   1,     1,     false, true,  false,     0},
+        {"back to full",             1,     1,     false, false, false,     1},
     };
     // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         s.volume = c.volume;
         s.mute = c.mute;
+        s.ignoreListenerVolume = c.overMaster;
         AudioListener::volume = c.master;
         AudioListener::pause = c.paused;
         frames(1);
