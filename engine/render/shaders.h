@@ -164,9 +164,10 @@ uniform mat4 uViewProj;
 void main() { gl_Position = uViewProj * (mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0)); }
 )";
 
+// The shadow map has no colour buffer: a fragment shader that writes nothing lets the depth
+// test alone do the work.
 inline constexpr const char* kDepthFragment = R"(
-out vec4 fragColor;
-void main() { fragColor = vec4(1.0); }
+void main() {}
 )";
 
 // A triangle that covers the screen, at the far plane; the colour comes from the view direction.
