@@ -2,6 +2,7 @@
 
 #include "engine/core/json_file.h"
 #include "engine/core/world.h"
+#include "engine/core/world_internal.h"
 
 namespace engine {
 
@@ -13,24 +14,13 @@ std::string childPath(const std::string& parent, const std::string& name) {
     return parent.empty() ? name : parent + "/" + name;
 }
 
-GameObject* findBelow(GameObject& at, std::string_view rest) {
-    if (rest.empty()) return &at;
-    size_t slash = rest.find('/');
-    std::string_view name = rest.substr(0, slash);
-    std::string_view tail = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
-    for (Transform* c : at.transform().children())
-        if (c->gameObject().name() == name)
-            if (GameObject* hit = findBelow(c->gameObject(), tail)) return hit;
-    return nullptr;
-}
-
 GameObject* findInRoots(const std::vector<GameObject*>& roots, std::string_view path) {
     size_t slash = path.find('/');
     std::string_view name = path.substr(0, slash);
     std::string_view tail = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (GameObject* r : roots)
         if (r->name() == name)
-            if (GameObject* hit = findBelow(*r, tail)) return hit;
+            if (GameObject* hit = detail::findBelow(*r, tail)) return hit;
     return nullptr;
 }
 
@@ -152,7 +142,7 @@ void SceneLoader::applyInstanceKeys(const Json& desc, GameObject& instance, cons
         const Json& ov = desc.at("overrides");
         if (!ov.is_object()) ctx.fail("\"overrides\" must map object paths to {\"Type\": {fields}}");
         for (auto& [path, comps] : ov.items()) {
-            GameObject* target = path == "." ? root : findBelow(*root, path);
+            GameObject* target = path == "." ? root : detail::findBelow(*root, path);
             if (!target) ctx.fail("override path '" + path + "' is not in prefab '" + name + "'");
             std::string saved = ctx.object;
             ctx.object = path == "." ? saved : childPath(saved, path);
@@ -278,7 +268,7 @@ void SceneLoader::resolve(const std::vector<GameObject*>& roots) {
         std::string path = p.value.get<std::string>();
         GameObject* target = nullptr;
         if (p.refBase) {
-            target = path == "." ? p.refBase : findBelow(*p.refBase, path);
+            target = path == "." ? p.refBase : detail::findBelow(*p.refBase, path);
         } else {
             target = findInRoots(roots, path);
             // Kept objects, or the live scene for a spawn. A scene file that replaces the current

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "engine/core/world.h"
+#include "engine/core/world_internal.h"
 
 namespace engine {
 
@@ -38,7 +39,7 @@ GameObject* World::find(std::string_view name) const {
     return best;
 }
 
-namespace {
+namespace detail {
 GameObject* findBelow(GameObject& at, std::string_view rest) {
     if (rest.empty()) return &at;
     size_t slash = rest.find('/');
@@ -49,7 +50,7 @@ GameObject* findBelow(GameObject& at, std::string_view rest) {
             if (GameObject* hit = findBelow(c->gameObject(), tail)) return hit;
     return nullptr;
 }
-} // namespace
+} // namespace detail
 
 GameObject* World::findPath(std::string_view path) const {
     size_t slash = path.find('/');
@@ -57,7 +58,7 @@ GameObject* World::findPath(std::string_view path) const {
     std::string_view tail = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (GameObject* r : roots())
         if (r->name_ == name && !r->destroyMarked_)
-            if (GameObject* hit = findBelow(*r, tail)) return hit;
+            if (GameObject* hit = detail::findBelow(*r, tail)) return hit;
     return nullptr;
 }
 

@@ -1,10 +1,19 @@
 #pragma once
-// What the world's source files share and nothing else includes.
+// What the world's and the scene loader's source files share and nothing else includes.
 
 #include <cstddef>
+#include <string_view>
 #include <vector>
 
+namespace engine {
+class GameObject;
+}
+
 namespace engine::detail {
+
+/// The object at `path` ("a/b/c", names of children in turn) below `at`; `at` itself for an
+/// empty path; the first match in child order at each step, searching on past a dead end.
+GameObject* findBelow(GameObject& at, std::string_view path);
 
 constexpr double kTimeEpsilon = 1e-5; // float frame times summed in double drift by ~1e-8 a frame
 
