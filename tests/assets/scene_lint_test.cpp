@@ -84,16 +84,16 @@ TEST_F(SceneLint, EveryScenePrefabAndBuildListLoads) {
 // A shadow thrown by something that moves with the view (the guide arrow in front of the chase
 // camera) wanders over the road as a dark shape the player cannot place.
 TEST(SceneContent, NothingRidingOnACameraThrowsAShadow) {
-    const engine::BuildList list = engine::BuildList::load(SKYBUS_ASSETS_DIR, "primary");
-    for (const auto& scene : list.scenes) {
-        SCOPED_TRACE(scene.file);
-        std::ifstream in(fs::path(SKYBUS_ASSETS_DIR) / scene.file);
-        const nlohmann::json doc = nlohmann::json::parse(in);
-        std::vector<std::string> casters;
-        for (const auto& o : doc.value("objects", nlohmann::json::array()))
-            shadowCastersOnACamera(o, "", false, casters);
-        std::string named;
-        for (const std::string& c : casters) named += " " + c;
-        EXPECT_TRUE(casters.empty()) << "shadow casters on a camera:" << named;
-    }
+    for (const char* flow : {"primary", "alternate"})
+        for (const auto& scene : engine::BuildList::load(SKYBUS_ASSETS_DIR, flow).scenes) {
+            SCOPED_TRACE(scene.file);
+            std::ifstream in(fs::path(SKYBUS_ASSETS_DIR) / scene.file);
+            const nlohmann::json doc = nlohmann::json::parse(in);
+            std::vector<std::string> casters;
+            for (const auto& o : doc.value("objects", nlohmann::json::array()))
+                shadowCastersOnACamera(o, "", false, casters);
+            std::string named;
+            for (const std::string& c : casters) named += " " + c;
+            EXPECT_TRUE(casters.empty()) << "shadow casters on a camera:" << named;
+        }
 }

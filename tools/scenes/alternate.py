@@ -1,6 +1,6 @@
 """The alternate flow: its car prefabs, its scenes and its build list.
 """
-from .builders import (camera, cube, dump, look, mat, obj, rng, trigger)
+from .builders import (camera, dump, guide_arrow, look, obj, rng, trigger)
 from .models import (CARS, car_prefab)
 from .city import (RIVER, city)
 from .traffic import (alt_traffic)
@@ -41,9 +41,7 @@ def gameplay():
                comps=[{"type": "RCCCarCamera1", "distance": 8, "height": 3.2, "heightOffset": 1.2},
                       {"type": "AudioListener"}])]))
     # the guide arrow rides in front of the chase camera and points at the active level's finish
-    objs[-1]["children"][0]["children"] = [obj("Arrow", [0, -1.3, 5], comps=[{"type": "ArrowDirection"}], children=[
-        cube("Shaft", [0, 0, -0.12], [0.14, 0.06, 0.7], mat((0.2, 1, 0.3, 1), emission=[0.1, 0.6, 0.15, 1])),
-        cube("Tip", [0, 0, 0.28], [0.4, 0.06, 0.24], mat((0.2, 1, 0.3, 1), emission=[0.1, 0.6, 0.15, 1]))])]
+    objs[-1]["children"][0]["children"] = [guide_arrow([0, -1.3, 5], scale=0.8)]
     objs.append(controls_canvas())
     objs.append(level_hud())
     return {"objects": objs}

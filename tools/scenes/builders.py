@@ -49,6 +49,21 @@ def cube(name, pos, size, material, collider=False, tag=None, euler=None, trigge
     return o
 
 
+
+def guide_arrow(pos, scale=1.0):
+    """The guide arrow that rides in front of a chase camera and points at the next goal: a shaft
+    with a chevron head, casting no shadow (one would wander over the road with the view)."""
+    green = mat((0.2, 1, 0.3, 1), emission=[0.1, 0.6, 0.15, 1])
+
+    def part(name, at, size, euler=None):
+        o = cube(name, [v * scale if v else 0 for v in at], [v * scale for v in size], green, euler=euler)
+        o["components"][0]["castShadows"] = False
+        return o
+    return obj("Arrow", pos, comps=[{"type": "ArrowDirection"}], children=[
+        part("Shaft", [0, 0, -0.1], [0.18, 0.08, 0.9]),
+        part("TipL", [-0.16, 0, 0.3], [0.14, 0.08, 0.5], euler=[0, 40, 0]),
+        part("TipR", [0.16, 0, 0.3], [0.14, 0.08, 0.5], euler=[0, -40, 0])])
+
 def trigger(name, pos, size, comps=None, tag=None, visible=None, active=None):
     """A trigger box; the collider carries the size so the transform stays unscaled."""
     c = [{"type": "BoxCollider", "isTrigger": True, "size": list(size)}] + (comps or [])

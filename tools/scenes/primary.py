@@ -1,6 +1,6 @@
 """The primary flow: its prefabs, its scenes and its build list.
 """
-from .builders import (camera, cube, dump, look, mat, obj, rng)
+from .builders import (camera, dump, guide_arrow, look, obj, rng)
 from .models import (bus_prefab)
 from .city import (city)
 from .traffic import (traffic)
@@ -43,15 +43,8 @@ def gameplay():
                comps=[{"type": "RCCCarCamera1", "distance": 16, "height": 8, "heightOffset": 1.0, "useSmoothRotation": False,
                        "rotationDamping": 0.5}]),
     ]))
-    # the guide arrow rides in front of the chase camera (after GameManager in start order): a
-    # shaft with a chevron head, casting no shadow (one would wander over the road with the view)
-    green = mat((0.2, 1, 0.3, 1), emission=[0.1, 0.6, 0.15, 1])
-    arrow = [cube("Shaft", [0, 0, -0.1], [0.18, 0.08, 0.9], green),
-             cube("TipL", [-0.16, 0, 0.3], [0.14, 0.08, 0.5], green, euler=[0, 40, 0]),
-             cube("TipR", [0.16, 0, 0.3], [0.14, 0.08, 0.5], green, euler=[0, -40, 0])]
-    for part in arrow:
-        part["components"][0]["castShadows"] = False
-    objs[-1]["children"][0]["children"] = [obj("Arrow", [0, -1.7, 6], comps=[{"type": "ArrowDirection"}], children=arrow)]
+    # the guide arrow rides in front of the chase camera (after GameManager in start order)
+    objs[-1]["children"][0]["children"] = [guide_arrow([0, -1.7, 6])]
     objs.append(obj("PlayerController", active=False, comps=[{"type": "PlayerControls", "flightThrottle": "Canvas/Flight/Throttle",
         "flyButton": "Canvas/Controls/FlyButton", "CarButton": "Canvas/Controls/CarButton",
         "CarPanelButtons": "Canvas/Controls/CarButtons", "JoyStick": "Canvas/Controls/JoyStick"}]))
