@@ -24,7 +24,6 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
-#include "engine/fx/draw_list.h"
 #include "engine/fx/fx_scene.h"
 #include "engine/input/input.h"
 #include "engine/render/gl_util.h"
@@ -128,9 +127,6 @@ public:
 
 private:
     void draw(engine::World& w);
-    /// Frame statistics: builds the view's draw list on its own, timed, as the renderer is about
-    /// to (the renderer's build is timed together with its GL work, which is not the game's).
-    void timeDrawList(engine::World& w);
     /// The page is hidden or the window lost focus: the level pauses through its own pause
     /// button, elsewhere the clock stops; the sound stops, progress is saved.
     void toBackground();
@@ -157,7 +153,6 @@ private:
     // The game's CPU work in a timed frame: the step without the drawing, plus the draw list
     // and the UI laid out (what the drawing spends in GL and the rasteriser is left out).
     std::vector<float> statCpu_;
-    engine::DrawList statList_;
     double drawSeconds_ = 0, drawCpuSeconds_ = 0;
     static constexpr long kStatsWarmup = 60; // frames run before the timed ones (first uploads, caches)
     Uint64 last_ = 0;
@@ -219,20 +214,12 @@ int WindowedGame::start() {
     return code_;
 }
 
-void WindowedGame::timeDrawList(engine::World& w) {
-    const Uint64 t0 = SDL_GetPerformanceCounter();
-    auto* fx = w.service<engine::FxScene>();
-    if (engine::Camera* cam = fx ? fx->activeCamera() : nullptr)
-        statList_.build(fx->renderers(), engine::DrawView::of(*cam, pw_, ph_));
-    drawCpuSeconds_ += static_cast<double>(SDL_GetPerformanceCounter() - t0) / freq_;
-}
-
 void WindowedGame::draw(engine::World& w) {
     if (!o_.screenshot.empty() && !wantShot_) return; // only the frame that is kept is drawn
     const Uint64 start = SDL_GetPerformanceCounter();
-    if (o_.frameStats) timeDrawList(w);
     engine::render::Target target{0, pw_, ph_};
     renderer_->render(w, target);
+    drawCpuSeconds_ += renderer_->stats().listSeconds;
     const Uint64 uiStart = SDL_GetPerformanceCounter();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();

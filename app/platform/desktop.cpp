@@ -2,6 +2,9 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "app/platform/platform.h"
 #include "engine/store/store.h"
@@ -14,6 +17,13 @@ void chooseVideoDriver(bool offscreen) {
 }
 
 bool openDisplay(const char* title, int width, int height, bool fullscreen, Display& out, std::string& error) {
+#if defined(__GLIBC__)
+    // A software GL (Mesa's llvmpipe) bins every frame's triangles in fresh heap blocks and frees
+    // them when the frame is drawn. glibc hands the freed top of the heap back to the kernel at
+    // once, so each frame grew it again and faulted every page in anew, about 4 ms of a 720p frame
+    // with the rasteriser's threads waiting. The game keeps what its heap has reached instead.
+    mallopt(M_TRIM_THRESHOLD, 128 << 20);
+#endif
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);

@@ -1,6 +1,7 @@
 #include "engine/render/renderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <glm/gtc/matrix_transform.hpp>
@@ -191,7 +192,9 @@ void Renderer::render(World& world, const Target& target) {
     DrawView dv = DrawView::of(*cam, view.width, view.height);
     dv.pointLights = f.pointPos;
     dv.pointLightCount = f.pointCount;
+    const auto listStart = std::chrono::steady_clock::now();
     list_.build(fx->renderers(), dv);
+    stats_.listSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - listStart).count();
     stats_.culled = list_.stats().culled;
     stats_.objects = list_.stats().instances;
     stats_.triangles = list_.stats().triangles;
@@ -338,7 +341,9 @@ void Renderer::shadowPass(Frame& f) {
     if (!f.shadowOn) return;
     // A caster narrower than a shadow texel leaves no mark a player could see.
     // The lit shader looks shadows up 1.5 texels off each surface (kLitVertex).
+    const auto listStart = std::chrono::steady_clock::now();
     list_.buildShadows(f.lightViewProj, f.shadowWorldTexel * 0.5f, f.shadowWorldTexel * 1.5f);
+    stats_.listSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - listStart).count();
     stats_.shadowTriangles = list_.stats().shadowTriangles;
     // The map only changes when the light's box or a caster does: a still scene (a menu, a
     // paused level) draws it once and reuses it.

@@ -43,6 +43,7 @@ struct FrameStats {
     int viewWidth = 0, viewHeight = 0; ///< pixels the 3D view was drawn at (then scaled to the target)
     int billboards = 0;
     int lines = 0;
+    double listSeconds = 0; ///< CPU time of building the frame's draw and shadow lists
 };
 
 class Renderer {

@@ -95,6 +95,19 @@ float sunShadow() {
 #endif
 }
 
+// e^-u for u >= 0, within 0.03 of it (1 / the first four terms of e^u): the highlights and the
+// tone curve's shoulder need no more, and a CPU rasteriser pays for an exp2 or a pow with a long
+// polynomial per pixel where this is three multiply-adds and a division.
+float expNeg(float u) { return 1.0 / (1.0 + u * (1.0 + u * (0.5 + u * (1.0 / 6.0)))); }
+vec3 expNeg(vec3 u) { return 1.0 / (1.0 + u * (1.0 + u * (0.5 + u * (1.0 / 6.0)))); }
+
+// A Blinn-Phong highlight, cos^power of the angle between the normal and the half vector: x^p is
+// e^(p ln x), and -ln x is (1 - x) + (1 - x)^2 / 2 near the highlight, where it counts.
+float highlight(float cosHalf, float power) {
+    float t = 1.0 - max(cosHalf, 0.0);
+    return expNeg(power * t * (1.0 + 0.5 * t));
+}
+
 // The tone curve: the light a surface sends (exposed) to the screen's 0..1. Up to the knee it
 // is the light itself, so colours and shadows read as authored; above it a shoulder bends
 // towards white without reaching it, so a white bus in full sun keeps its shading instead of
@@ -102,7 +115,7 @@ float sunShadow() {
 vec3 toneMap(vec3 c) {
     const float knee = 0.6;
     vec3 over = max(c - knee, 0.0);
-    vec3 shoulder = knee + (1.0 - knee) * (1.0 - exp2(over * (-1.4427 / (1.0 - knee))));
+    vec3 shoulder = knee + (1.0 - knee) * (1.0 - expNeg(over * (1.0 / (1.0 - knee))));
     return mix(c, shoulder, step(knee, c));
 }
 
@@ -131,7 +144,7 @@ void main() {
         float sh = ndl > 0.0 ? sunShadow() : 1.0;
         vec3 ambient = mix(uAmbGround, uAmbSky, n.y * 0.5 + 0.5);
         float power = mix(8.0, 96.0, smoothness);
-        float specular = pow(max(dot(n, normalize(l + v)), 0.0), power) * smoothness * 0.6;
+        float specular = highlight(dot(n, normalize(l + v)), power) * smoothness * 0.6;
         color = base.rgb * (ambient + uSunColor * ndl * sh) + uSunColor * specular * ndl * sh;
 #ifdef POINT_LIGHTS
         for (int i = 0; i < uPointCount; ++i) {
@@ -143,7 +156,7 @@ void main() {
             fall *= fall;
             vec3 pl = d / max(dist, 1e-4);
             float pd = max(dot(n, pl), 0.0);
-            float ps = pow(max(dot(n, normalize(pl + v)), 0.0), power) * smoothness * 0.6;
+            float ps = highlight(dot(n, normalize(pl + v)), power) * smoothness * 0.6;
             color += uPointColor[i] * fall * (base.rgb * pd + ps * pd);
         }
 #endif
