@@ -88,9 +88,9 @@ void GpuCache::release() {
         glDeleteBuffers(1, &m.ibo);
     }
     meshes_.clear();
-    for (auto* table : {&textures_, &clampedTextures_}) {
-        for (auto& [id, t] : *table) glDeleteTextures(1, &t);
-        table->clear();
+    for (auto& table : textures_) {
+        for (auto& [id, t] : table) glDeleteTextures(1, &t);
+        table.clear();
     }
     if (white_) glDeleteTextures(1, &white_);
     white_ = 0;
@@ -130,8 +130,8 @@ bool isSoftwareRasteriser(const char* name) {
     return false;
 }
 
-GLuint GpuCache::texture(const TextureImage& t, bool clamp) {
-    auto& table = clamp ? clampedTextures_ : textures_;
+GLuint GpuCache::texture(const TextureImage& t, Use use) {
+    auto& table = textures_[static_cast<int>(use)];
     auto it = table.find(t.id());
     if (it != table.end()) return it->second;
     if (anisotropy_ < 0) {
@@ -148,9 +148,11 @@ GLuint GpuCache::texture(const TextureImage& t, bool clamp) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t.width(), t.height(), 0, GL_RGBA, GL_UNSIGNED_BYTE, t.rgba().data());
     glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    const bool oneLevel = use == Use::Sprite && !blendSpriteMipLevels_;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    oneLevel ? GL_LINEAR_MIPMAP_NEAREST : GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    GLint wrap = clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT;
+    GLint wrap = use == Use::Surface ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     if (anisotropy_ > 1) glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy_);

@@ -52,21 +52,33 @@ public:
     GpuCache& operator=(const GpuCache&) = delete;
 
     const GpuMesh& mesh(const Mesh& m);
-    /// A texture object; `clamp` for sprites and UI images (no wrap-around at the edges).
-    GLuint texture(const TextureImage& t, bool clamp = false);
+    /// What a texture is drawn as, which decides its wrapping and filtering.
+    enum class Use {
+        Surface, ///< a mesh's material: repeats, mipmapped
+        Image,   ///< a UI image: clamped at its edges, mipmapped
+        Sprite,  ///< a billboard: clamped, mipmapped (see blendSpriteMipLevels)
+    };
+    /// A texture object for `use`; each use of an image is a texture object of its own.
+    GLuint texture(const TextureImage& t, Use use = Use::Surface);
     /// A 1 x 1 white texture, bound where a material has none.
     GLuint white();
     /// Caps the anisotropic filtering of textures uploaded from now on (1: none).
     void limitAnisotropy(float most) { anisotropyLimit_ = most; }
+    /// Off: sprites uploaded from now on are sampled from the one mip level nearest each pixel's
+    /// size (bilinear) instead of a blend of the two around it. For a CPU rasteriser: a fire is
+    /// hundreds of blended sprites, and the second level doubled what each of their pixels cost.
+    /// The sprites are soft spots, so the change of level shows nowhere (at most 11 of 255 on a
+    /// few pixels of a sprite one or two pixels wide).
+    void blendSpriteMipLevels(bool on) { blendSpriteMipLevels_ = on; }
     void release();
 
 private:
     std::unordered_map<uint64_t, GpuMesh> meshes_;
-    std::unordered_map<uint64_t, GLuint> textures_;
-    std::unordered_map<uint64_t, GLuint> clampedTextures_;
+    std::unordered_map<uint64_t, GLuint> textures_[3]; // by Use
     GLuint white_ = 0;
     float anisotropy_ = -1; // -1: not asked yet
     float anisotropyLimit_ = 8;
+    bool blendSpriteMipLevels_ = true;
 };
 
 /// Whether the GL renderer named `name` (GL_RENDERER) rasterises on the CPU.

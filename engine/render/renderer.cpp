@@ -99,9 +99,10 @@ bool Renderer::init(std::string& error) {
     // Anisotropic filtering is nearly free on a GPU and sharpens the roads at a glancing angle;
     // a CPU rasteriser pays several texture taps a pixel for it (40 % of a main-menu frame).
     // Likewise every pixel of a large view: on a CPU the 3D view is drawn at no more than
-    // kSoftwareViewPixels and scaled up.
+    // kSoftwareViewPixels and scaled up; and a sprite's pixel reads one mip level, not two.
     if (isSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
         cache_.limitAnisotropy(1);
+        cache_.blendSpriteMipLevels(false);
         maxViewPixels = kSoftwareViewPixels;
     }
 
@@ -519,7 +520,7 @@ void Renderer::billboardPass(FxScene& fx, const Frame& f) {
                         spriteVerts_.data());
         const std::string& texName = src->billboardTexture().empty() ? kDefaultSprite : src->billboardTexture();
         TexturePtr tex = TextureImage::find(texName);
-        glBindTexture(GL_TEXTURE_2D, tex ? cache_.texture(*tex, true) : cache_.white());
+        glBindTexture(GL_TEXTURE_2D, tex ? cache_.texture(*tex, GpuCache::Use::Sprite) : cache_.white());
         if (src->billboardAdditive()) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);

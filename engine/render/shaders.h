@@ -234,18 +234,22 @@ out vec4 fragColor;
 void main() { fragColor = vec4(texture(uView, vUv).rgb, 1.0); }
 )";
 
+// Sprites are small and come in heaps (a fire is hundreds of blended layers), so what can be is
+// worked out per corner: the fog across one sprite changes by less than a level of colour.
 inline constexpr const char* kSpriteVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
 uniform mat4 uViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uFog; // start, end, on
 out vec2 vUv;
 out vec4 vColor;
-out vec3 vWorldPos;
+out float vFog;
 void main() {
     vUv = aUv;
     vColor = aColor;
-    vWorldPos = aPos;
+    vFog = uFog.z > 0.5 ? clamp((length(uCamPos - aPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0) : 0.0;
     gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
@@ -253,20 +257,13 @@ void main() {
 inline constexpr const char* kSpriteFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
-in vec3 vWorldPos;
+in float vFog;
 uniform sampler2D uTex;
-uniform vec3 uCamPos;
 uniform vec3 uFogColor;
-uniform vec3 uFog;
 out vec4 fragColor;
 void main() {
     vec4 c = vColor * texture(uTex, vUv);
-    if (uFog.z > 0.5) {
-        float f = clamp((length(uCamPos - vWorldPos) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-        c.rgb = mix(c.rgb, uFogColor, f);
-        c.a *= 1.0 - f * 0.5;
-    }
-    fragColor = c;
+    fragColor = vec4(mix(c.rgb, uFogColor, vFog), c.a * (1.0 - vFog * 0.5));
 }
 )";
 

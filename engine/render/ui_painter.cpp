@@ -114,7 +114,8 @@ void UiPainter::paint(World& world, ImDrawList& dl, float screenHeight, GpuCache
                     dl.PathFillConvex(col);
                 }
             } else if (tex) {
-                auto id = reinterpret_cast<ImTextureID>(static_cast<intptr_t>(cache.texture(*tex, true)));
+                auto id =
+                    reinterpret_cast<ImTextureID>(static_cast<intptr_t>(cache.texture(*tex, GpuCache::Use::Image)));
                 dl.AddImage(id, pa, pb, uva, uvb, col);
             } else {
                 dl.AddRectFilled(pa, pb, col);
