@@ -485,9 +485,20 @@ void Renderer::billboardPass(FxScene& fx, const Frame& f) {
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(spriteVao_);
     static const std::string kDefaultSprite = "particle";
-    for (const BillboardSource* src : fx.billboardSources()) {
+    auto imageOf = [](const BillboardSource& s) -> const std::string& {
+        return s.billboardTexture().empty() ? kDefaultSprite : s.billboardTexture();
+    };
+    const std::vector<const BillboardSource*>& sources = fx.billboardSources();
+    for (size_t next = 0; next < sources.size();) {
+        // A run of sources with the same image and blending is one draw (a fire is a dozen
+        // copies of one system), drawn where the first of them comes, so the order stays.
+        const std::string& texName = imageOf(*sources[next]);
+        const bool additive = sources[next]->billboardAdditive();
         billboards_.clear();
-        src->collectBillboards(billboards_);
+        for (; next < sources.size() && sources[next]->billboardAdditive() == additive &&
+               imageOf(*sources[next]) == texName;
+             ++next)
+            sources[next]->collectBillboards(billboards_);
         if (billboards_.empty()) continue;
         spriteVerts_.clear();
         for (const Billboard& b : billboards_) {
@@ -518,10 +529,9 @@ void Renderer::billboardPass(FxScene& fx, const Frame& f) {
         }
         glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(spriteVerts_.size() * sizeof(SpriteVertex)),
                         spriteVerts_.data());
-        const std::string& texName = src->billboardTexture().empty() ? kDefaultSprite : src->billboardTexture();
         TexturePtr tex = TextureImage::find(texName);
         glBindTexture(GL_TEXTURE_2D, tex ? cache_.texture(*tex, GpuCache::Use::Sprite) : cache_.white());
-        if (src->billboardAdditive()) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
+        if (additive) glBlendFunc(GL_SRC_ALPHA, GL_ONE);
         else glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
         stats_.billboards += static_cast<int>(quads);
