@@ -132,6 +132,8 @@ private:
     void toBackground();
     void toForeground();
     void frameStatsDone();
+    /// Shows the frame drawn last, if it is not shown yet.
+    void presentPending();
 
     Options o_;
     const bool fixedSteps_; // fixed steps, no sound, no vsync: a screenshot, or frame statistics
@@ -149,6 +151,11 @@ private:
     const double shotSeconds_;
     long frame_ = 0;
     bool wantShot_ = false;
+    bool framePending_ = false; // a frame drawn and not yet shown
+    // On a CPU rasteriser the swap waits for the whole picture, so a frame is shown when the
+    // next one has stepped and laid out its UI, and the GL draws it meanwhile. A GPU's driver
+    // already draws while the game goes on; there the frame is shown as soon as it is drawn.
+    bool deferPresent_ = false;
     std::vector<float> statTimes_;
     // The game's CPU work in a timed frame: the step without the drawing, plus the draw list
     // and the UI laid out (what the drawing spends in GL and the rasteriser is left out).
@@ -183,6 +190,8 @@ int WindowedGame::start() {
         std::fprintf(stderr, "skybus: %s\n", error.c_str());
         code_ = 3;
     }
+    // A page's frame is shown when its callback returns, whatever the swap does.
+    deferPresent_ = renderer_->softwareRasteriser() && !platform::framesOutliveCaller();
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     imgui_ = true;
@@ -217,10 +226,6 @@ int WindowedGame::start() {
 void WindowedGame::draw(engine::World& w) {
     if (!o_.screenshot.empty() && !wantShot_) return; // only the frame that is kept is drawn
     const Uint64 start = SDL_GetPerformanceCounter();
-    engine::render::Target target{0, pw_, ph_};
-    renderer_->render(w, target);
-    drawCpuSeconds_ += renderer_->stats().listSeconds;
-    const Uint64 uiStart = SDL_GetPerformanceCounter();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     // The UI is laid out in drawable pixels: ImGui draws in them too, also where the window's
@@ -246,16 +251,30 @@ void WindowedGame::draw(engine::World& w) {
     }
     if (showInspector_) drawInspector(w);
     ImGui::Render();
-    const Uint64 uiEnd = SDL_GetPerformanceCounter();
+    drawCpuSeconds_ += static_cast<double>(SDL_GetPerformanceCounter() - start) / freq_;
+    if (deferPresent_) presentPending();
+    engine::render::Target target{0, pw_, ph_};
+    renderer_->render(w, target);
+    drawCpuSeconds_ += renderer_->stats().listSeconds;
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    drawCpuSeconds_ += static_cast<double>(uiEnd - uiStart) / freq_;
+    framePending_ = true;
+    if (deferPresent_) glFlush(); // the GL starts on this frame while the next one steps
     drawSeconds_ += static_cast<double>(SDL_GetPerformanceCounter() - start) / freq_;
+}
+
+void WindowedGame::presentPending() {
+    if (!framePending_) return;
+    framePending_ = false;
+    SDL_GL_SwapWindow(display_.window);
+    // Figures time every frame to its last pixel, as a swap that waits for the picture would.
+    if (o_.frameStats) glFinish();
 }
 
 void WindowedGame::toBackground() {
     if (!focused_) return; // already there (the page both loses focus and hides)
     engine::World& world = session_->world();
     focused_ = false;
+    presentPending(); // the last picture stays up while the game waits
     input_->releaseAll(world);
     if (engine::GameObject* p = world.find("PauseButton")) {
         if (auto* b = p->GetComponent<engine::Button>()) engine::UiSystem::click(*b);
@@ -322,14 +341,14 @@ bool WindowedGame::frame() {
     last_ = now;
     times_.add(dt);
     if (o_.frameStats) {
-        // One frame as the player gets it: the step, the drawing, and the GL work done; and of it
-        // the game's own CPU work, the same on every GL (the step, the draw list, the UI).
+        // One frame as the player gets it: the step, the drawing, and the GL work done (on a CPU
+        // rasteriser, the frame before's, which it did while this one stepped); and of it the
+        // game's own CPU work, the same on every GL (the step, the draw list, the UI).
         drawSeconds_ = drawCpuSeconds_ = 0;
         const Uint64 t0 = SDL_GetPerformanceCounter();
         world.step(o_.frameTime);
+        if (!deferPresent_) presentPending();
         const double step = static_cast<double>(SDL_GetPerformanceCounter() - t0) / freq_;
-        SDL_GL_SwapWindow(display_.window);
-        glFinish();
         if (++frame_ > kStatsWarmup) {
             statTimes_.push_back(static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - t0) / freq_));
             statCpu_.push_back(static_cast<float>(step - drawSeconds_ + drawCpuSeconds_));
@@ -367,7 +386,7 @@ bool WindowedGame::frame() {
         platform::publishStatus(pageStatus(world, {ww_, wh_, pw_, ph_}, frame_, false));
         statusDue_ = world.time().unscaledTime + kStatusEvery;
     }
-    SDL_GL_SwapWindow(display_.window);
+    if (!deferPresent_) presentPending();
     return true;
 }
 

@@ -56,7 +56,7 @@ public:
     enum class Use {
         Surface, ///< a mesh's material: repeats, mipmapped
         Image,   ///< a UI image: clamped at its edges, mipmapped
-        Sprite,  ///< a billboard: clamped, mipmapped (see blendSpriteMipLevels)
+        Sprite,  ///< a billboard: clamped, mipmapped (see filterSprites)
     };
     /// A texture object for `use`; each use of an image is a texture object of its own.
     GLuint texture(const TextureImage& t, Use use = Use::Surface);
@@ -64,12 +64,13 @@ public:
     GLuint white();
     /// Caps the anisotropic filtering of textures uploaded from now on (1: none).
     void limitAnisotropy(float most) { anisotropyLimit_ = most; }
-    /// Off: sprites uploaded from now on are sampled from the one mip level nearest each pixel's
-    /// size (bilinear) instead of a blend of the two around it. For a CPU rasteriser: a fire is
-    /// hundreds of blended sprites, and the second level doubled what each of their pixels cost.
-    /// The sprites are soft spots, so the change of level shows nowhere (at most 11 of 255 on a
-    /// few pixels of a sprite one or two pixels wide).
-    void blendSpriteMipLevels(bool on) { blendSpriteMipLevels_ = on; }
+    /// Off: sprites uploaded from now on read one texel of the mip level nearest each pixel's
+    /// size where they are drawn smaller than their image (still bilinear where larger), instead
+    /// of a bilinear blend of the two levels around it: one texture read a pixel instead of
+    /// eight. For a CPU rasteriser: a fire is hundreds of blended sprites, and their reads were
+    /// most of what its pixels cost. The sprites are soft spots, so it shows nowhere (at most
+    /// 48 of 255 on a few dozen pixels of specks one or two pixels wide).
+    void filterSprites(bool on) { filterSprites_ = on; }
     void release();
 
 private:
@@ -78,7 +79,7 @@ private:
     GLuint white_ = 0;
     float anisotropy_ = -1; // -1: not asked yet
     float anisotropyLimit_ = 8;
-    bool blendSpriteMipLevels_ = true;
+    bool filterSprites_ = true;
 };
 
 /// Whether the GL renderer named `name` (GL_RENDERER) rasterises on the CPU.

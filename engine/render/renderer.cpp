@@ -99,10 +99,11 @@ bool Renderer::init(std::string& error) {
     // Anisotropic filtering is nearly free on a GPU and sharpens the roads at a glancing angle;
     // a CPU rasteriser pays several texture taps a pixel for it (40 % of a main-menu frame).
     // Likewise every pixel of a large view: on a CPU the 3D view is drawn at no more than
-    // kSoftwareViewPixels and scaled up; and a sprite's pixel reads one mip level, not two.
-    if (isSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)))) {
+    // kSoftwareViewPixels and scaled up; and a sprite's pixel reads one texel, not eight.
+    software_ = isSoftwareRasteriser(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (software_) {
         cache_.limitAnisotropy(1);
-        cache_.blendSpriteMipLevels(false);
+        cache_.filterSprites(false);
         maxViewPixels = kSoftwareViewPixels;
     }
 

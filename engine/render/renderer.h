@@ -71,6 +71,9 @@ public:
     void render(World& world, const Target& target);
 
     bool showDebugLines = false; ///< draws FxScene's debug lines over the view
+    /// The GL rasterises on the CPU (known once init() has run): its swap waits for the whole
+    /// picture, where a GPU's driver queues the frame and returns.
+    bool softwareRasteriser() const { return software_; }
     const FrameStats& stats() const { return stats_; }
     GpuCache& cache() { return cache_; }
 
@@ -148,6 +151,7 @@ private:
     std::vector<LineVertex> lineVerts_;
     FrameStats stats_;
     bool ready_ = false;
+    bool software_ = false;
 };
 
 } // namespace engine::render
