@@ -42,7 +42,7 @@ std::string frameTimeBounds() { return number(kMinFrameTime) + " to " + number(k
 const char* usage() {
     return "usage: skybus [--flow primary|alternate] [--data-dir DIR] [--fullscreen] [--size WxH]\n"
            "              [--scene NAME|INDEX|FILE.json] [--screenshot FILE.png [--seconds S]]\n"
-           "              [--level N] [--frame-stats N]\n"
+           "              [--level N] [--frame-stats N [--screenshot FILE.png]]\n"
            "       skybus --headless [--flow F] [--data-dir D] [--frames N | --seconds S]\n"
            "              [--frame-time DT] [--scene NAME|INDEX]\n"
            "       skybus --headless --scenario FILE.json [--data-dir D]\n"

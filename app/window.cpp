@@ -132,6 +132,8 @@ private:
     void toBackground();
     void toForeground();
     void frameStatsDone();
+    /// Writes the frame just drawn to the --screenshot file and says so; a failure is exit code 1.
+    void shoot(engine::World& world);
     /// Shows the frame drawn last, if it is not shown yet.
     void presentPending();
 
@@ -224,7 +226,8 @@ int WindowedGame::start() {
 }
 
 void WindowedGame::draw(engine::World& w) {
-    if (!o_.screenshot.empty() && !wantShot_) return; // only the frame that is kept is drawn
+    // A screenshot alone draws only the frame it keeps; frame statistics draw every frame.
+    if (!o_.screenshot.empty() && !o_.frameStats && !wantShot_) return;
     const Uint64 start = SDL_GetPerformanceCounter();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
@@ -252,8 +255,12 @@ void WindowedGame::draw(engine::World& w) {
     if (showInspector_) drawInspector(w);
     ImGui::Render();
     drawCpuSeconds_ += static_cast<double>(SDL_GetPerformanceCounter() - start) / freq_;
-    if (deferPresent_) presentPending();
-    engine::render::Target target{0, pw_, ph_};
+    const engine::render::Target target{0, pw_, ph_};
+    if (deferPresent_) {
+        // The view culled and the shadow map under way before the frame before is shown.
+        renderer_->prepare(w, target);
+        presentPending();
+    }
     renderer_->render(w, target);
     drawCpuSeconds_ += renderer_->stats().listSeconds;
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -293,6 +300,14 @@ void WindowedGame::toForeground() {
     focused_ = true;
     audio_.setPaused(false);
     last_ = SDL_GetPerformanceCounter();
+}
+
+void WindowedGame::shoot(engine::World& world) {
+    const bool ok = writePng(o_.screenshot, pw_, ph_);
+    std::printf("screenshot: %s (%d x %d) after %ld frames, %.2f s, scene \"%s\"\n",
+                ok ? o_.screenshot.c_str() : "FAILED", pw_, ph_, frame_, world.time().time,
+                world.activeSceneName().c_str());
+    code_ = ok ? 0 : 1;
 }
 
 void WindowedGame::frameStatsDone() {
@@ -347,13 +362,18 @@ bool WindowedGame::frame() {
         drawSeconds_ = drawCpuSeconds_ = 0;
         const Uint64 t0 = SDL_GetPerformanceCounter();
         world.step(o_.frameTime);
+        const bool timed = ++frame_ > kStatsWarmup;
+        const bool last = timed && statTimes_.size() + 1 >= static_cast<size_t>(*o_.frameStats);
+        // The last frame's picture, as play drew it after all the others (before a swap leaves
+        // the back buffer undefined).
+        if (last && !o_.screenshot.empty()) shoot(world);
         if (!deferPresent_) presentPending();
         const double step = static_cast<double>(SDL_GetPerformanceCounter() - t0) / freq_;
-        if (++frame_ > kStatsWarmup) {
+        if (timed) {
             statTimes_.push_back(static_cast<float>(static_cast<double>(SDL_GetPerformanceCounter() - t0) / freq_));
             statCpu_.push_back(static_cast<float>(step - drawSeconds_ + drawCpuSeconds_));
         }
-        if (statTimes_.size() >= static_cast<size_t>(*o_.frameStats)) frameStatsDone();
+        if (last) frameStatsDone();
         return true;
     }
     if (!o_.screenshot.empty()) {
@@ -362,11 +382,7 @@ bool WindowedGame::frame() {
         world.step(o_.frameTime);
         ++frame_;
         if (wantShot_) {
-            bool ok = writePng(o_.screenshot, pw_, ph_);
-            std::printf("screenshot: %s (%d x %d) after %ld frames, %.2f s, scene \"%s\"\n",
-                        ok ? o_.screenshot.c_str() : "FAILED", pw_, ph_, frame_, world.time().time,
-                        world.activeSceneName().c_str());
-            code_ = ok ? 0 : 1;
+            shoot(world);
             running_ = false;
         }
     } else if (focused_) {

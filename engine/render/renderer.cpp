@@ -29,13 +29,16 @@ const RenderSettings& defaultSettings() {
 } // namespace
 
 struct Renderer::Frame {
-    Target target;
+    FxScene* fx = nullptr; // null: nothing to draw (no camera, or the GL lacks something)
+    Target outer;          // what the caller draws into
+    Target target;         // the 3D view: outer, or a smaller offscreen target scaled up to it
     Mat4 view{1}, proj{1}, viewProj{1};
     Vec3 camPos{0}, camRight{1, 0, 0}, camUp{0, 1, 0}, camForward{0, 0, 1};
     Vec4 planes[6];
     int cullingMask = -1;
     const RenderSettings* env = nullptr;
     bool sky = true;
+    Color background; // the camera's, where it shows no sky
     // the sun
     bool hasSun = false;
     Vec3 sunDir{0, -1, 0};
@@ -50,10 +53,14 @@ struct Renderer::Frame {
     Vec3 pointColor[kMaxPointLights];
 };
 
+Renderer::Renderer() : frame_(std::make_unique<Frame>()) {}
+
 Renderer::~Renderer() {
     if (!ready_) return;
-    glDeleteFramebuffers(1, &shadowFbo_);
-    glDeleteTextures(1, &shadowTex_);
+    for (ShadowMap& m : shadowMaps_) {
+        glDeleteFramebuffers(1, &m.fbo);
+        glDeleteTextures(1, &m.texture);
+    }
     glDeleteFramebuffers(1, &viewFbo_);
     glDeleteTextures(1, &viewColor_);
     glDeleteRenderbuffers(1, &viewDepth_);
@@ -107,8 +114,11 @@ bool Renderer::init(std::string& error) {
         maxViewPixels = kSoftwareViewPixels;
     }
 
-    glGenTextures(1, &shadowTex_);
-    glGenFramebuffers(1, &shadowFbo_);
+    shadowMapCount_ = software_ ? 2 : 1;
+    for (int i = 0; i < shadowMapCount_; ++i) {
+        glGenTextures(1, &shadowMaps_[i].texture);
+        glGenFramebuffers(1, &shadowMaps_[i].fbo);
+    }
     if (!ensureShadowMap(shadowMapSizeFor(1280, 720))) {
         error = "the shadow map framebuffer is incomplete";
         return false;
@@ -150,19 +160,14 @@ bool Renderer::init(std::string& error) {
     return true;
 }
 
-void Renderer::render(World& world, const Target& target) {
+void Renderer::prepare(World& world, const Target& target) {
     stats_ = {};
-    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
-    glViewport(0, 0, target.width, target.height);
-    glDisable(GL_SCISSOR_TEST);
-    glDepthMask(GL_TRUE);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-
+    prepared_ = true;
     FxScene* fx = world.service<FxScene>();
     Camera* cam = fx ? fx->activeCamera() : nullptr;
     if (!ready_ || !cam) {
-        glClearColor(0.05f, 0.06f, 0.08f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        *frame_ = {};
+        frame_->outer = target;
         return;
     }
     fx->setDebugLinesShown(showDebugLines);
@@ -175,7 +180,10 @@ void Renderer::render(World& world, const Target& target) {
     stats_.viewWidth = view.width;
     stats_.viewHeight = view.height;
 
-    Frame f;
+    Frame& f = *frame_;
+    f = {};
+    f.fx = fx;
+    f.outer = target;
     f.target = view;
     f.env = fx->settings() ? fx->settings() : &defaultSettings();
     f.view = cam->viewMatrix();
@@ -188,6 +196,7 @@ void Renderer::render(World& world, const Target& target) {
     f.camForward = ct.forward();
     f.cullingMask = cam->cullingMask;
     f.sky = cam->clearFlags == CameraClear::Skybox;
+    f.background = cam->backgroundColor;
     frustumPlanes(f.viewProj, f.planes);
 
     pickLights(*fx, f);
@@ -201,20 +210,42 @@ void Renderer::render(World& world, const Target& target) {
     stats_.objects = list_.stats().instances;
     stats_.triangles = list_.stats().triangles;
     shadowPass(f);
+    glBindFramebuffer(GL_FRAMEBUFFER, target.framebuffer);
+    if (software_) glFlush(); // the rasteriser's threads start on the shadow map now
+}
 
+void Renderer::render(World& world, const Target& target) {
+    if (!prepared_) prepare(world, target);
+    prepared_ = false;
+    drawPrepared();
+}
+
+void Renderer::drawPrepared() {
+    const Frame& f = *frame_;
+    glBindFramebuffer(GL_FRAMEBUFFER, f.outer.framebuffer);
+    glViewport(0, 0, f.outer.width, f.outer.height);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if (!f.fx) {
+        glClearColor(0.05f, 0.06f, 0.08f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    const Target& view = f.target;
     glBindFramebuffer(GL_FRAMEBUFFER, view.framebuffer);
     glViewport(0, 0, view.width, view.height);
-    Color bg = f.sky ? f.env->horizonColor : cam->backgroundColor;
+    Color bg = f.sky ? f.env->horizonColor : f.background;
     glClearColor(bg.r, bg.g, bg.b, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
     opaquePass(f);
     if (f.sky) skyPass(f);
     transparentPass(f);
-    billboardPass(*fx, f);
-    if (showDebugLines) linePass(*fx, f);
+    billboardPass(*f.fx, f);
+    if (showDebugLines) linePass(*f.fx, f);
 
-    if (view.framebuffer != target.framebuffer) presentView(target);
+    if (view.framebuffer != f.outer.framebuffer) presentView(f.outer);
 
     glBindVertexArray(0);
     glUseProgram(0);
@@ -351,12 +382,14 @@ void Renderer::shadowPass(Frame& f) {
     // paused level) draws it once and reuses it.
     const uint64_t key = shadowKey(f.lightViewProj, list_.shadow(), list_.shadowInstances());
     stats_.shadowMapSize = f.shadowSize;
-    stats_.shadowReused = shadowMapValid_ && key == shadowMapKey_;
+    stats_.shadowReused = shadowMaps_[shadowCurrent_].valid && key == shadowMaps_[shadowCurrent_].key;
     if (stats_.shadowReused) return;
-    shadowMapKey_ = key;
-    shadowMapValid_ = true;
+    shadowCurrent_ = (shadowCurrent_ + 1) % shadowMapCount_; // not the one the frame before reads
+    ShadowMap& map = shadowMaps_[shadowCurrent_];
+    map.key = key;
+    map.valid = true;
     uploadInstances(shadowInstanceVbo_, shadowInstanceCapacity_, list_.shadowInstances());
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
     glViewport(0, 0, f.shadowSize, f.shadowSize);
     glClear(GL_DEPTH_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -400,7 +433,7 @@ void Renderer::setFrameUniforms(const Frame& f) {
         glUniform1i(L.shadowMap, 1);
     }
     glActiveTexture(GL_TEXTURE1);
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowMaps_[shadowCurrent_].texture);
     glActiveTexture(GL_TEXTURE0);
 }
 

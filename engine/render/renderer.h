@@ -11,6 +11,7 @@
 // Shadows follow the sun's own switch and the player's setting (Light::castsShadows): with
 // either off there is no shadow pass and no shadow lookup in the lit shader.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,7 +60,7 @@ public:
     /// 1280 x 720 view (a wide phone's 2400 x 1080 is drawn at 1431 x 643).
     static constexpr long kSoftwareViewPixels = 1280L * 720;
 
-    Renderer() = default;
+    Renderer();
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
@@ -67,7 +68,13 @@ public:
     /// Compiles the shaders and makes the shadow map. False with a message when GL lacks
     /// something (the caller then runs without a picture).
     bool init(std::string& error);
-    /// Draws the world's active camera view into `target`; without a camera clears it dark.
+    /// The first half of a frame: the camera's view culled and batched and the sun's shadow map
+    /// drawn. Nothing reaches `target` yet, so a caller may show the frame before in between,
+    /// while the GL draws the map; on a CPU rasteriser the map is one the frame before does not
+    /// read, so the GL need not finish that frame first.
+    void prepare(World& world, const Target& target);
+    /// Draws the world's active camera view into `target` (prepared first unless prepare() was
+    /// called for this frame); without a camera clears it dark.
     void render(World& world, const Target& target);
 
     bool showDebugLines = false; ///< draws FxScene's debug lines over the view
@@ -79,6 +86,8 @@ public:
 
 private:
     struct Frame; // per-frame values shared by the passes
+    /// The second half of a frame: the view drawn from what prepare() left in frame_.
+    void drawPrepared();
 
     void pickLights(FxScene& fx, Frame& f);
     void shadowPass(Frame& f);
@@ -121,13 +130,20 @@ private:
     GLint spriteViewProj_ = -1, spriteTex_ = -1, spriteCamPos_ = -1, spriteFogColor_ = -1, spriteFog_ = -1;
     GLint lineViewProj_ = -1;
 
-    GLuint shadowFbo_ = 0, shadowTex_ = 0;
-    int shadowSize_ = 0;                                 // texels a side of shadowTex_
+    // The sun's shadow maps: one on a GPU; on a CPU rasteriser two in turn, so a frame's map is
+    // drawn while the GL still draws the frame before from the other.
+    static constexpr int kMaxShadowMaps = 2;
+    struct ShadowMap {
+        GLuint fbo = 0, texture = 0;
+        uint64_t key = 0;   // shadowKey of what the map holds
+        bool valid = false; // the map holds a drawn frame
+    } shadowMaps_[kMaxShadowMaps];
+    int shadowMapCount_ = 1;
+    int shadowCurrent_ = 0;                              // the map the view reads
+    int shadowSize_ = 0;                                 // texels a side of every map
     GLuint viewFbo_ = 0, viewColor_ = 0, viewDepth_ = 0; // colour: a texture, depth: a renderbuffer
     GLint presentView_ = -1;
     int viewTargetWidth_ = 0, viewTargetHeight_ = 0;
-    uint64_t shadowMapKey_ = 0;   // shadowKey of what the map holds
-    bool shadowMapValid_ = false; // the map holds a drawn frame
     GLuint skyVao_ = 0;
     GLuint spriteVao_ = 0, spriteVbo_ = 0, spriteIbo_ = 0;
     size_t spriteCapacity_ = 0; // quads the sprite buffers hold
@@ -150,6 +166,8 @@ private:
     };
     std::vector<LineVertex> lineVerts_;
     FrameStats stats_;
+    std::unique_ptr<Frame> frame_; // what prepare() left for drawPrepared()
+    bool prepared_ = false;        // frame_ holds a frame not drawn yet
     bool ready_ = false;
     bool software_ = false;
 };

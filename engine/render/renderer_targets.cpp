@@ -18,22 +18,28 @@ void linearClamped() {
 
 bool Renderer::ensureShadowMap(int size) {
     if (size == shadowSize_) return true;
-    glBindTexture(GL_TEXTURE_2D, shadowTex_);
-    // 16 bits a texel: over the light's 800 m deep box a step is 1.2 cm, far under the depth
-    // bias and the 1.5-texel normal offset, and a CPU rasteriser writes and reads half the bytes.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT, nullptr);
-    linearClamped();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    bool complete = true;
+    for (int i = 0; i < shadowMapCount_; ++i) {
+        ShadowMap& m = shadowMaps_[i];
+        glBindTexture(GL_TEXTURE_2D, m.texture);
+        // 16 bits a texel: over the light's 800 m deep box a step is 1.2 cm, far under the depth
+        // bias and the 1.5-texel normal offset, and a CPU rasteriser writes and reads half the
+        // bytes.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_SHORT,
+                     nullptr);
+        linearClamped();
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+        glBindFramebuffer(GL_FRAMEBUFFER, m.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.texture, 0);
+        GLenum none = GL_NONE;
+        glDrawBuffers(1, &none);
+        glReadBuffer(GL_NONE);
+        complete = complete && glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        m.valid = false; // a new map holds nothing yet
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     shadowSize_ = complete ? size : 0;
-    shadowMapValid_ = false; // a new map holds nothing yet
     return complete;
 }
 

@@ -82,17 +82,20 @@ protected:
         fs::remove_all(dir_, ec);
     }
 
-    /// Runs the game for a screenshot; returns false (and skips the test) without GL.
-    bool shoot(const std::string& scene, const std::string& size, Picture& out, const std::string& flow = "primary") {
+    /// Runs the game for a screenshot (after 1 s unless `when` says otherwise); returns false
+    /// (and skips the test) without GL. What the game printed is left in said_.
+    bool shoot(const std::string& scene, const std::string& size, Picture& out, const std::string& flow = "primary",
+               const std::string& when = "--seconds 1") {
         fs::path png = dir_ / ("shot-" + std::to_string(++n_) + ".png");
         std::string cmd = "SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '" + std::string(SKYBUS_BINARY) +
-                          "' --flow " + flow + " --scene '" + scene + "' --size " + size + " --seconds 1 --data-dir '" +
-                          (dir_ / "data").string() + "' --screenshot '" + png.string() + "' > '" +
+                          "' --flow " + flow + " --scene '" + scene + "' --size " + size + " " + when +
+                          " --data-dir '" + (dir_ / "data").string() + "' --screenshot '" + png.string() + "' > '" +
                           (dir_ / "log.txt").string() + "' 2>&1";
         int status = std::system(cmd.c_str());
         int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         std::ifstream log(dir_ / "log.txt");
-        std::string text((std::istreambuf_iterator<char>(log)), {});
+        said_.assign((std::istreambuf_iterator<char>(log)), {});
+        const std::string& text = said_;
         if (code == 3) {
             ADD_FAILURE() << "no GL context although the probe made one:\n" << text;
             return false;
@@ -121,6 +124,7 @@ protected:
 
     fs::path dir_;
     int n_ = 0;
+    std::string said_;
 };
 
 bool hasGl() {
@@ -258,6 +262,27 @@ TEST_F(Screenshot, FrameStatsTimeEveryDrawnFrameAndQuit) {
     EXPECT_LE(cpu50, cpu99) << text;
     EXPECT_LE(cpu50, p50) << text;
     EXPECT_LE(cpuMean, mean) << text;
+}
+
+TEST_F(Screenshot, AFrameDrawnAfterOthersIsTheFrameDrawnAlone) {
+    REQUIRE_GL();
+    // Level 1 in motion (its traffic, the marksman's fire) at 0.1 s steps, so that a shadow one
+    // frame behind would show. In play every frame is drawn, and the GL may still be drawing one
+    // while the next is prepared and its shadow map drawn; the 90th frame drawn so must be, pixel
+    // for pixel, the 90th frame drawn alone.
+    const std::string level = "--level 1 --frame-time 0.1 ";
+    Picture alone, played;
+    ASSERT_TRUE(shoot("scene1", "320x180", alone, "primary", level + "--seconds 9"));
+    const std::string aloneSaid = said_;
+    ASSERT_TRUE(shoot("scene1", "320x180", played, "primary", level + "--frame-stats 30"));
+    for (const std::string& said : {aloneSaid, said_})
+        ASSERT_NE(said.find("(320 x 180) after 90 frames, 9.00 s"), std::string::npos) << said;
+    ASSERT_EQ(alone.rgb.size(), played.rgb.size());
+    size_t differ = 0;
+    for (size_t i = 0; i < alone.rgb.size(); i += 3)
+        differ += !std::equal(&alone.rgb[i], &alone.rgb[i] + 3, &played.rgb[i]);
+    EXPECT_EQ(differ, 0u) << "pixels that differ";
+    EXPECT_GT(played.colours(), 400u) << "a lit, shadowed view";
 }
 
 TEST_F(Screenshot, StillMenuKeepsItsShadowMapInsteadOfRedrawingIt) {
