@@ -1,7 +1,7 @@
 // skybus_bench: runs every benchmark, prints a table, writes a JSON file of the figures.
 //   skybus_bench [--out FILE.json] [--frames N] [--cars 0,25,50,100,200] [--city-cars 27,100,200]
 //                [--level1-frames N] [--quick] [--no-windowed] [--windowed-scenes Mainmenu,...]
-//                [--ground-layer L]
+//                [--ground-layer L] [--city-rounds R]
 //   skybus_bench --peak-rss N     (child mode: AI traffic with N cars, prints its peak RSS)
 //   skybus_bench --measure bare|engine|game|level1|city|city-no-buildings|fair-bare|
 //                          fair-bare-no-buildings|load N [--frames F] [--warmup W] [--hz H]
@@ -11,6 +11,10 @@
 // Every frame-cost measurement runs in a child process of its own, so none pays for the heap
 // and caches the ones before it left behind (a 200-car run measured after the smaller ones in
 // one process came out 6 % slower than the same run in a fresh process).
+// The shipped-city rows, whose ratios are the headline, are measured in R interleaved rounds
+// (every kind and car count once a round, 3 rounds unless --city-rounds says otherwise) and
+// each keeps the run with its median p50: on a shared machine the load of the neighbours drifts
+// over tens of seconds, and one round measured while it was high skewed a ratio by 40 %.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -94,6 +98,7 @@ int benchMain(int argc, char** argv) {
     std::string outFile = "bench/results.json";
     std::vector<int> cars{0, 25, 50, 100, 200};
     std::vector<int> cityCars{27, 100, 200};
+    int cityRounds = 3;
     int level1Frames = 5 * 60 * 60; // five simulated minutes
     std::vector<std::string> windowedScenes{"Mainmenu", "scene1"};
     bench::FrameRun run;
@@ -114,10 +119,12 @@ int benchMain(int argc, char** argv) {
         else if (a == "--cars") cars = parseList(next());
         else if (a == "--city-cars") cityCars = parseList(next());
         else if (a == "--level1-frames") level1Frames = std::stoi(next());
+        else if (a == "--city-rounds") cityRounds = std::max(1, std::stoi(next()));
         else if (a == "--quick") {
             run.frames = 120;
             run.warmupFrames = 60;
             level1Frames = 600;
+            cityRounds = 1;
             windowed = false;
         } else if (a == "--no-windowed") windowed = false;
         else if (a == "--ground-layer") {
@@ -177,18 +184,44 @@ int benchMain(int argc, char** argv) {
     // The headline rows: the shipped city against its fair bare world, with and without the
     // buildings' colliders, each over at least two traffic-light cycles.
     {
-        std::printf(
-            "\nShipped city (scene1, countdown stopped, bus standing), at least two light cycles (microseconds)\n"
-            "%5s %6s | %8s %8s | %8s %8s | %6s | %8s %8s | %7s | %9s\n",
-            "cars", "frames", "game50", "game99", "fair50", "fair99", "g/fair", "nob50", "fairnob", "bld/nob",
-            "allocs");
+        std::printf("\nShipped city (scene1, countdown stopped, bus standing), at least two light cycles, median of %d "
+                    "interleaved rounds (microseconds)\n"
+                    "%5s %6s | %8s %8s | %8s %8s | %6s | %8s %8s | %7s | %9s\n",
+                    cityRounds, "cars", "frames", "game50", "game99", "fair50", "fair99", "g/fair", "nob50", "fairnob",
+                    "bld/nob", "allocs");
         nlohmann::json city = nlohmann::json::array();
         double city100 = 0;
-        for (int n : cityCars) {
-            auto game = inChild("city", n);
-            auto fair = inChild("fair-bare", n);
-            auto nob = inChild("city-no-buildings", n);
-            auto fairNob = inChild("fair-bare-no-buildings", n);
+        const std::vector<std::string> kinds{"city", "fair-bare", "city-no-buildings", "fair-bare-no-buildings"};
+        // runs[n][kind]: one measurement per round, rounds interleaved over every row
+        std::vector<std::vector<std::vector<nlohmann::json>>> runs(
+            cityCars.size(), std::vector<std::vector<nlohmann::json>>(kinds.size()));
+        for (int round = 0; round < cityRounds; ++round)
+            for (size_t i = 0; i < cityCars.size(); ++i)
+                for (size_t k = 0; k < kinds.size(); ++k) runs[i][k].push_back(inChild(kinds[k], cityCars[i]));
+        auto median = [](std::vector<nlohmann::json> v) {
+            std::sort(v.begin(), v.end(), [](const nlohmann::json& a, const nlohmann::json& b) {
+                return a["p50"].get<double>() < b["p50"].get<double>();
+            });
+            nlohmann::json m = v[v.size() / 2];
+            m["rounds"] = v.size();
+            nlohmann::json p50s = nlohmann::json::array();
+            for (const auto& r : v) p50s.push_back(r["p50"]);
+            m["roundP50s"] = p50s;
+            // an allocation in any round counts, not only in the one whose timing is kept
+            for (const char* key : {"allocations", "allocationsSecondHalf"})
+                if (m.contains(key)) {
+                    uint64_t all = 0;
+                    for (const auto& r : v) all += r[key].get<uint64_t>();
+                    m[key] = all;
+                }
+            return m;
+        };
+        for (size_t i = 0; i < cityCars.size(); ++i) {
+            const int n = cityCars[i];
+            auto game = median(runs[i][0]);
+            auto fair = median(runs[i][1]);
+            auto nob = median(runs[i][2]);
+            auto fairNob = median(runs[i][3]);
             const double g = game["p50"].get<double>();
             nlohmann::json row = {{"cars", n},
                                   {"game", game},
@@ -210,6 +243,7 @@ int benchMain(int argc, char** argv) {
         for (auto& r : city)
             if (city100 > 0) r["gameOver100Cars"] = r["game"]["p50"].get<double>() / city100;
         results["city"] = city;
+        results["cityRounds"] = cityRounds;
     }
 
     // Level 1 over five simulated minutes at 60 and at 30 frames a second (a phone that cannot
