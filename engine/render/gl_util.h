@@ -56,7 +56,7 @@ public:
     enum class Use {
         Surface, ///< a mesh's material: repeats, mipmapped
         Image,   ///< a UI image: clamped at its edges, mipmapped
-        Sprite,  ///< a billboard: clamped, mipmapped (see filterSprites)
+        Sprite,  ///< a billboard: clamped, mipmapped (see filterSprites); the last, see textures_
     };
     /// A texture object for `use`; each use of an image is a texture object of its own.
     GLuint texture(const TextureImage& t, Use use = Use::Surface);
@@ -75,7 +75,7 @@ public:
 
 private:
     std::unordered_map<uint64_t, GpuMesh> meshes_;
-    std::unordered_map<uint64_t, GLuint> textures_[3]; // by Use
+    std::unordered_map<uint64_t, GLuint> textures_[static_cast<int>(Use::Sprite) + 1]; // by Use
     GLuint white_ = 0;
     float anisotropy_ = -1; // -1: not asked yet
     float anisotropyLimit_ = 8;
