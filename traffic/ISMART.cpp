@@ -343,6 +343,11 @@ void ISMART::castRays() {
     const engine::Vec3 high = low + up * upperRayRise_;
     const bool twoRows = upperRayRise_ > 0;
     const auto mask = static_cast<uint32_t>(HitLayer);
+    // Every ray starts at one of the two rows' origins and reaches no further than the longest
+    // one: the broadphase is asked once for the whole fan.
+    const float reach = RaySize * std::max(1.0f, rayK_);
+    const engine::Vec3 extent(reach + std::abs(upperRayRise_));
+    const engine::RaycastRegion region(low - extent, low + extent);
     // A direction is blocked when either row sees something; the upper row is cast only when
     // the lower one saw nothing.
     auto blocked = [&](const engine::Vec3& dir, float length, const engine::Color& color) {

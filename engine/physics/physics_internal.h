@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include <BulletCollision/BroadphaseCollision/btDbvtBroadphase.h>
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/core/math.h"
@@ -127,10 +128,49 @@ inline const Proxy* proxyOf(const btCollisionObject* o) {
 /// `childIndex` of a body (the only child when the index is unknown).
 Collider* colliderOf(const btCollisionObject* object, int childIndex);
 
+/// Bullet's tree broadphase, counting its changes: every proxy made, dropped or moved and every
+/// pair update (which also re-files proxies between its two trees) moves `version` on, so what was
+/// read from the trees is known to be current while it has not moved.
+class Broadphase : public btDbvtBroadphase {
+public:
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType, void* userPtr,
+                                   int collisionFilterGroup, int collisionFilterMask,
+                                   btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    void calculateOverlappingPairs(btDispatcher* dispatcher) override;
+    void resetPool(btDispatcher* dispatcher) override;
+    uint64_t version = 0;
+};
+
+/// The broadphase leaves whose bounds overlapped a box when it was read, in the order Bullet's
+/// ray walk of the two trees meets them (the moving tree, then the fixed one; in each, depth
+/// first, second child first). A ray inside the box meets only leaves among these, so testing
+/// each against the ray in this order visits exactly what the walk would, in the same order.
+class RayRegion {
+public:
+    RayRegion();
+    /// Reads the leaves of `broadphase` overlapping the box [lo, hi].
+    void gather(const Broadphase& broadphase, const btVector3& lo, const btVector3& hi);
+    void close() { open_ = false; }
+    /// Whether the segment lies in the box and the trees are as they were read.
+    bool covers(const btVector3& from, const btVector3& to, const Broadphase& broadphase) const;
+    const std::vector<const btDbvtNode*>& leaves() const { return leaves_; }
+
+private:
+    static constexpr btScalar kMargin = 0.05f; // m
+    btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};
+    uint64_t version_ = 0;
+    bool open_ = false;
+    std::vector<const btDbvtNode*> leaves_, stack_;
+};
+
 /// `world.rayTest` with exact and cheaper answers for boxes and spheres (ray_cast.cpp). Hits on a
-/// compound's child carry the child's index as the local shape info's triangle index.
+/// compound's child carry the child's index as the local shape info's triangle index. With a
+/// region that covers the ray, only the region's leaves are tested (same hits, one walk saved).
 void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
-             btCollisionWorld::RayResultCallback& result);
+             btCollisionWorld::RayResultCallback& result, const RayRegion* region = nullptr);
 
 } // namespace engine::detail
 
@@ -167,7 +207,7 @@ struct PhysicsWorld::Impl {
     std::unique_ptr<PairFilter> filter;
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
-    std::unique_ptr<btDbvtBroadphase> broadphase;
+    std::unique_ptr<detail::Broadphase> broadphase;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver;
     std::unique_ptr<btDiscreteDynamicsWorld> world;
 
@@ -178,8 +218,11 @@ struct PhysicsWorld::Impl {
         &detail::ColliderState::inStandalone}; // static and trigger colliders without a body
     std::vector<WheelCollider*> wheels;        // every registered wheel
     std::vector<WheelCollider*> pendingWheels;
-    bool dirty = false;          // flush has work
-    int staticTreeRebuildIn = 0; // steps until the fixed tree is rebuilt (0: not due)
+    bool dirty = false;            // flush has work
+    int staticTreeRebuildIn = 0;   // steps until the fixed tree is rebuilt (0: not due)
+    detail::RayRegion rayRegion;   // the open raycast region (RaycastRegion)
+    detail::RayRegion wheelRegion; // around the wheels of the vehicle stepping
+    uint64_t rayRegionTicket = 0;  // the last region opened
 
     std::vector<Pair> triggerPairs, triggerScratch;
     std::vector<Pair> contactPairs, contactScratch;

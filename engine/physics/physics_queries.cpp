@@ -83,7 +83,8 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     const btVector3 from = detail::bt(origin);
     const btVector3 to = detail::bt(origin + direction / len * distance);
     QueryRay ray(from, layerMask);
-    detail::castRay(*impl_->world, from, to, ray);
+    const Impl& m = *impl_;
+    detail::castRay(*m.world, from, to, ray, m.rayRegion.covers(from, to, *m.broadphase) ? &m.rayRegion : nullptr);
     if (!ray.collider) return false;
     hit.point = detail::vec(from.lerp(to, ray.m_closestHitFraction));
     hit.normal = ray.normal.fuzzyZero() ? -direction / len : detail::vec(ray.normal.normalized());
@@ -96,6 +97,18 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask) {
     RaycastHit hit;
     return Raycast(origin, direction, hit, maxDistance, layerMask);
+}
+
+uint64_t PhysicsWorld::openRaycastRegion(const Vec3& lo, const Vec3& hi) {
+    flush(); // what is pending joins first, so the leaves read are those the rays would meet
+    Impl& m = *impl_;
+    m.rayRegion.gather(*m.broadphase, detail::bt(glm::min(lo, hi)), detail::bt(glm::max(lo, hi)));
+    return ++m.rayRegionTicket;
+}
+
+void PhysicsWorld::closeRaycastRegion(uint64_t ticket) {
+    Impl& m = *impl_;
+    if (ticket == m.rayRegionTicket) m.rayRegion.close();
 }
 
 int PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
@@ -113,6 +126,14 @@ int PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<Co
 }
 
 // --- facade ----------------------------------------------------------------------------------------
+
+RaycastRegion::RaycastRegion(const Vec3& lo, const Vec3& hi) : physics_(PhysicsWorld::get()) {
+    if (physics_) ticket_ = physics_->openRaycastRegion(lo, hi);
+}
+
+RaycastRegion::~RaycastRegion() {
+    if (physics_) physics_->closeRaycastRegion(ticket_);
+}
 
 bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask) {
     PhysicsWorld* p = PhysicsWorld::get();

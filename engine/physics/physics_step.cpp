@@ -39,7 +39,10 @@ void PhysicsWorld::keepStaticTreeShallow() {
     // rays cost twice as much. So the fixed tree is built top down, by bounds, once the new
     // static colliders are in it, and never re-filed by centres.
     Impl& m = *impl_;
-    if (m.staticTreeRebuildIn > 0 && --m.staticTreeRebuildIn == 0) m.broadphase->m_sets[1].optimizeTopDown();
+    if (m.staticTreeRebuildIn > 0 && --m.staticTreeRebuildIn == 0) {
+        m.broadphase->m_sets[1].optimizeTopDown();
+        ++m.broadphase->version; // the tree is rebuilt behind the broadphase's back
+    }
     m.broadphase->m_fixedleft = 0;
 }
 

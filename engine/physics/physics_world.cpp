@@ -87,7 +87,7 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique
     m.filter = std::make_unique<Impl::PairFilter>(*this);
     m.config = std::make_unique<btDefaultCollisionConfiguration>();
     m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
-    m.broadphase = std::make_unique<btDbvtBroadphase>();
+    m.broadphase = std::make_unique<detail::Broadphase>();
     m.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
     m.world = std::make_unique<btDiscreteDynamicsWorld>(m.dispatcher.get(), m.broadphase.get(), m.solver.get(),
                                                         m.config.get());
@@ -396,7 +396,8 @@ void PhysicsWorld::rebuildVehicle(Rigidbody& rb) {
         }
         return;
     }
-    auto raycaster = std::make_unique<detail::WheelRaycaster>(*m.world, *b.body, layerCollisionMask(b.proxy.layer));
+    auto raycaster = std::make_unique<detail::WheelRaycaster>(*m.world, *b.body, layerCollisionMask(b.proxy.layer),
+                                                              m.broadphase.get(), &m.wheelRegion);
     b.vehicle = std::make_unique<detail::Vehicle>(*b.body, std::move(raycaster));
     const btTransform toChassis =
         btTransform(btQuaternion::getIdentity(), -bt(rb.centerOfMass_)) * objectPose(rb.transform()).inverse();

@@ -53,6 +53,15 @@ public:
                  uint32_t layerMask = kAllLayers);
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                  uint32_t layerMask = kAllLayers);
+    /// Opens a raycast region: until it is closed, a ray that stays inside the box [lo, hi] tests
+    /// only the colliders whose bounds overlapped the box now, instead of walking the whole
+    /// broadphase again, with the same answer. For a fan of rays cast from one place. A ray
+    /// leaving the box, or anything joining, leaving or moving in the physics world since, takes
+    /// the full walk. One region at a time: opening one closes the one before. Returns the
+    /// ticket that closes it.
+    uint64_t openRaycastRegion(const Vec3& lo, const Vec3& hi);
+    /// Closes the region of `ticket`, if it is still the open one.
+    void closeRaycastRegion(uint64_t ticket);
     /// Colliders overlapping the sphere, each once, in no set order; returns how many were added.
     /// `out` is cleared first. Triggers only with `includeTriggers`.
     int overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask = kAllLayers,
@@ -114,6 +123,21 @@ private:
     Vec3 gravity_{0, -9.81f, 0};
     uint32_t layerMatrix_[32];
     uint32_t lastId_ = 0;
+};
+
+/// A raycast region of the current world's physics for as long as it lives
+/// (PhysicsWorld::openRaycastRegion): a component casting several rays from one place in one
+/// update makes one around their reach first.
+class RaycastRegion {
+public:
+    RaycastRegion(const Vec3& lo, const Vec3& hi);
+    ~RaycastRegion();
+    RaycastRegion(const RaycastRegion&) = delete;
+    RaycastRegion& operator=(const RaycastRegion&) = delete;
+
+private:
+    PhysicsWorld* physics_;
+    uint64_t ticket_ = 0;
 };
 
 /// The physics calls of game code, answered by the current world's physics (a world without

@@ -185,11 +185,98 @@ private:
 
 } // namespace
 
+// --- broadphase and regions ---------------------------------------------------------------------
+
+btBroadphaseProxy* Broadphase::createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                           void* userPtr, int collisionFilterGroup, int collisionFilterMask,
+                                           btDispatcher* dispatcher) {
+    ++version;
+    return btDbvtBroadphase::createProxy(aabbMin, aabbMax, shapeType, userPtr, collisionFilterGroup,
+                                         collisionFilterMask, dispatcher);
+}
+
+void Broadphase::destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) {
+    ++version;
+    btDbvtBroadphase::destroyProxy(proxy, dispatcher);
+}
+
+void Broadphase::setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                         btDispatcher* dispatcher) {
+    ++version;
+    btDbvtBroadphase::setAabb(proxy, aabbMin, aabbMax, dispatcher);
+}
+
+void Broadphase::calculateOverlappingPairs(btDispatcher* dispatcher) {
+    ++version;
+    btDbvtBroadphase::calculateOverlappingPairs(dispatcher);
+}
+
+void Broadphase::resetPool(btDispatcher* dispatcher) {
+    ++version;
+    btDbvtBroadphase::resetPool(dispatcher);
+}
+
+RayRegion::RayRegion() {
+    // A car's fan of rays in a busy street meets a few dozen leaves; room for many more up front,
+    // so gathering never allocates in play.
+    leaves_.reserve(512);
+    stack_.reserve(128);
+}
+
+void RayRegion::gather(const Broadphase& broadphase, const btVector3& lo, const btVector3& hi) {
+    lo_ = lo;
+    hi_ = hi;
+    version_ = broadphase.version;
+    open_ = true;
+    leaves_.clear();
+    // The walk's test is rounded: a ray near the box's side may be taken to cross a leaf that
+    // lies just outside it, so leaves are read from a slightly larger box.
+    const btVector3 margin(kMargin, kMargin, kMargin);
+    const btDbvtVolume box = btDbvtVolume::FromMM(lo - margin, hi + margin);
+    // The same walk as Bullet's ray test (btDbvt::rayTestInternal): the moving tree, then the
+    // fixed one, each depth first with the second child taken first.
+    for (const btDbvt* tree : {&broadphase.m_sets[0], &broadphase.m_sets[1]}) {
+        if (!tree->m_root) continue;
+        stack_.clear();
+        stack_.push_back(tree->m_root);
+        while (!stack_.empty()) {
+            const btDbvtNode* node = stack_.back();
+            stack_.pop_back();
+            if (!Intersect(node->volume, box)) continue;
+            if (node->isinternal()) {
+                stack_.push_back(node->childs[0]);
+                stack_.push_back(node->childs[1]);
+            } else {
+                leaves_.push_back(node);
+            }
+        }
+    }
+}
+
+bool RayRegion::covers(const btVector3& from, const btVector3& to, const Broadphase& broadphase) const {
+    if (!open_ || version_ != broadphase.version) return false;
+    for (int i = 0; i < 3; ++i)
+        if (std::min(from[i], to[i]) < lo_[i] || std::max(from[i], to[i]) > hi_[i]) return false;
+    return true;
+}
+
 void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
-             btCollisionWorld::RayResultCallback& result) {
+             btCollisionWorld::RayResultCallback& result, const RayRegion* region) {
     if ((to - from).fuzzyZero()) return; // no direction: nothing to meet
     Caster caster(from, to, result);
-    world.getBroadphase()->rayTest(from, to, caster);
+    if (!region) {
+        world.getBroadphase()->rayTest(from, to, caster);
+        return;
+    }
+    // Every leaf the walk would reach is among the region's, and a leaf's bounds lie inside its
+    // parents', so the walk reaches exactly the leaves whose own bounds the ray crosses: the same
+    // test as the walk's, leaf by leaf, in the walk's order.
+    for (const btDbvtNode* leaf : region->leaves()) {
+        btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
+        btScalar tmin = 1;
+        if (btRayAabb2(from, caster.m_rayDirectionInverse, caster.m_signs, bounds, tmin, 0, caster.m_lambda_max))
+            caster.process(static_cast<const btBroadphaseProxy*>(leaf->data));
+    }
 }
 
 } // namespace engine::detail

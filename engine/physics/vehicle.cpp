@@ -52,12 +52,20 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
     // Boxes and spheres are solved exactly; on other shapes Bullet's default convex test would
     // drift by tenths of a metre (a parked bus would bounce), GJK does not.
     ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    detail::castRay(world_, from, to, ray);
+    detail::castRay(world_, from, to, ray, region_ && region_->covers(from, to, *broadphase_) ? region_ : nullptr);
     if (!ray.hasHit()) return nullptr;
     result.m_hitPointInWorld = from.lerp(to, ray.m_closestHitFraction);
     result.m_hitNormalInWorld = ray.normal.fuzzyZero() ? btVector3(0, 1, 0) : ray.normal.normalized();
     result.m_distFraction = ray.m_closestHitFraction;
     return const_cast<btCollisionObject*>(ray.m_collisionObject);
+}
+
+void WheelRaycaster::openRegion(const btVector3& lo, const btVector3& hi) {
+    if (region_) region_->gather(*broadphase_, lo, hi);
+}
+
+void WheelRaycaster::closeRegion() {
+    if (region_) region_->close();
 }
 
 Vehicle::Vehicle(btRigidBody& chassis, std::unique_ptr<WheelRaycaster> raycaster)
@@ -88,6 +96,10 @@ btVector3 Vehicle::tyreForward(int wheel) const {
 void Vehicle::updateVehicle(btScalar step) {
     btRigidBody& chassis = *getRigidBody();
     const int n = getNumWheels();
+    // Each wheel's ray runs from its mount the travel and the radius down: all of them lie in a
+    // box around the mounts that far out, and the broadphase is asked once for the box.
+    const btTransform& pose = getChassisWorldTransform();
+    btVector3 lo(BT_LARGE_FLOAT, BT_LARGE_FLOAT, BT_LARGE_FLOAT), hi = -lo;
     for (int i = 0; i < n; ++i) {
         btWheelInfo& w = m_wheelInfo[i];
         const WheelInput& in = inputs[static_cast<size_t>(i)];
@@ -95,11 +107,20 @@ void Vehicle::updateVehicle(btScalar step) {
         w.m_wheelsRadius = in.radius;
         w.m_suspensionRestLength1 = in.travel;
         w.m_maxSuspensionTravelCm = in.travel * 100;
+        const btVector3 mount = pose(w.m_chassisConnectionPointCS);
+        const btScalar reach = in.travel + in.radius;
+        lo.setMin(mount - btVector3(reach, reach, reach));
+        hi.setMax(mount + btVector3(reach, reach, reach));
+    }
+    if (n > 1) raycaster_->openRegion(lo, hi);
+    for (int i = 0; i < n; ++i) {
+        btWheelInfo& w = m_wheelInfo[i];
         rayCast(w);
         // The ray allows the wheel up to the travel below its centre, never above it.
         w.m_raycastInfo.m_suspensionLength =
-            btClamped(w.m_raycastInfo.m_suspensionLength, btScalar(0), btScalar(in.travel));
+            btClamped(w.m_raycastInfo.m_suspensionLength, btScalar(0), btScalar(inputs[static_cast<size_t>(i)].travel));
     }
+    raycaster_->closeRegion();
     // A kinematic chassis holds its wheels still.
     if (chassis.isStaticOrKinematicObject() || chassis.getInvMass() <= 0) {
         for (auto& o : outputs) {

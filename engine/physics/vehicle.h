@@ -12,18 +12,28 @@
 
 namespace engine::detail {
 
+class Broadphase;
+class RayRegion;
+
 /// Wheel rays: the nearest non-trigger collider on a layer the chassis collides with, never the
 /// vehicle's own body. (Bullet's default raycaster hits triggers and would hide the ground.)
 class WheelRaycaster : public btVehicleRaycaster {
 public:
-    WheelRaycaster(btCollisionWorld& world, const btCollisionObject& self, uint32_t layers)
-        : layers(layers), world_(world), self_(self) {}
+    /// With a region, the vehicle's wheel rays of one step ask the broadphase once (RayRegion).
+    WheelRaycaster(btCollisionWorld& world, const btCollisionObject& self, uint32_t layers,
+                   const Broadphase* broadphase = nullptr, RayRegion* region = nullptr)
+        : layers(layers), world_(world), self_(self), broadphase_(broadphase), region_(region) {}
     void* castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) override;
+    /// The region around every wheel's ray [lo, hi] opens before the rays and closes after.
+    void openRegion(const btVector3& lo, const btVector3& hi);
+    void closeRegion();
     uint32_t layers;
 
 private:
     btCollisionWorld& world_;
     const btCollisionObject& self_;
+    const Broadphase* broadphase_;
+    RayRegion* region_;
 };
 
 /// What the wheel collider asks of its wheel this step (copied before the step).

@@ -201,4 +201,142 @@ TEST_F(PhysicsTest, RaysFindEveryStaticColliderAsTheyJoinAndLeaveAroundABigFloor
     }
 }
 
+namespace {
+
+/// A ray's answer, compared exactly: the same leaves in the same order give the same bits.
+struct Answer {
+    bool got = false;
+    const Collider* collider = nullptr;
+    Vec3 point{0}, normal{0};
+    float distance = 0;
+    bool operator==(const Answer&) const = default;
+};
+
+Answer ask(PhysicsWorld& physics, const Vec3& from, const Vec3& dir, float length, uint32_t mask) {
+    RaycastHit hit;
+    Answer a;
+    a.got = physics.Raycast(from, dir, hit, length, mask);
+    if (a.got) a = {true, hit.collider, hit.point, hit.normal, hit.distance};
+    return a;
+}
+
+} // namespace
+
+TEST_F(PhysicsTest, RaysInARegionGetTheAnswersOfTheWholeWalk) {
+    // A crowded block: static boxes of many sizes (some turned), cars on the move, spheres, a
+    // truck of several colliders, triggers, and colliders on two layers. Fans of rays from
+    // points among them, as the traffic casts them (two rows, several lengths, some reaching out
+    // of the region), answer to the bit what they answer with no region open.
+    uint32_t seed = 12345;
+    auto rnd = [&](float lo, float hi) {
+        seed = seed * 1664525u + 1013904223u;
+        return lo + (hi - lo) * static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+    };
+    for (int i = 0; i < 60; ++i) {
+        GameObject& b = box("Block" + std::to_string(i), Vec3(rnd(-60, 60), rnd(0, 6), rnd(-60, 60)),
+                            Vec3(rnd(0.5f, 12), rnd(0.5f, 12), rnd(0.5f, 12)), 0);
+        b.transform().setRotation(glm::angleAxis(glm::radians(rnd(0, 90)), Vec3(0, 1, 0)));
+        if (i % 5 == 0) b.setLayer(3);
+    }
+    for (int i = 0; i < 25; ++i) {
+        GameObject& car = box("Car" + std::to_string(i), Vec3(rnd(-50, 50), 1, rnd(-50, 50)), Vec3(2, 1.5f, 4), 900);
+        body(car).setVelocity(Vec3(rnd(-8, 8), 0, rnd(-8, 8)));
+    }
+    for (int i = 0; i < 10; ++i) {
+        GameObject& ball = w.createObject("Ball" + std::to_string(i));
+        ball.transform().setPosition(Vec3(rnd(-50, 50), rnd(1, 4), rnd(-50, 50)));
+        ball.AddComponent<SphereCollider>()->setRadius(rnd(0.3f, 2));
+    }
+    GameObject& truck = box("Truck", Vec3(5, 2, 5), Vec3(2, 1, 4), -1);
+    for (int i = 0; i < 12; ++i) {
+        GameObject& part = w.createObject("Part" + std::to_string(i));
+        part.transform().SetParent(&truck.transform(), false);
+        part.transform().setLocalPosition(Vec3(0, 1, -3 + static_cast<float>(i) * 0.5f));
+        part.AddComponent<BoxCollider>()->setSize(Vec3(1.8f, 0.4f, 0.4f));
+    }
+    for (int i = 0; i < 8; ++i) trigger("Zone" + std::to_string(i), Vec3(rnd(-50, 50), 1, rnd(-50, 50)), Vec3(6));
+    simulate(0.5f);
+
+    int hits = 0, rays = 0;
+    for (int fan = 0; fan < 200; ++fan) {
+        const Vec3 low(rnd(-55, 55), rnd(0.3f, 2), rnd(-55, 55));
+        const Vec3 high = low + Vec3(0, 1.2f, 0);
+        const float reach = rnd(2, 15);
+        const uint32_t mask = fan % 3 == 0 ? ~(1u << 3) : kAllLayers;
+        struct Ray {
+            Vec3 from, dir;
+            float length;
+        };
+        std::vector<Ray> fanRays;
+        for (int r = 0; r < 10; ++r) {
+            const float yaw = rnd(0, 6.2832f), pitch = rnd(-0.3f, 0.3f);
+            // The last ray reaches twice as far as the region: it takes the whole walk.
+            fanRays.push_back({r % 2 ? high : low, Vec3(std::sin(yaw), pitch, std::cos(yaw)),
+                               r == 9 ? 2 * reach : reach * rnd(0.3f, 1)});
+        }
+        std::vector<Answer> walked;
+        for (const Ray& r : fanRays) walked.push_back(ask(physics(), r.from, r.dir, r.length, mask));
+        const Vec3 extent(reach + 1.2f);
+        const RaycastRegion region(low - extent, low + extent);
+        for (size_t r = 0; r < fanRays.size(); ++r) {
+            SCOPED_TRACE(testing::Message() << "fan " << fan << " ray " << r);
+            const Answer a = ask(physics(), fanRays[r].from, fanRays[r].dir, fanRays[r].length, mask);
+            EXPECT_TRUE(a == walked[r]) << (a.collider ? a.collider->gameObject().name() : "nothing") << " instead of "
+                                        << (walked[r].collider ? walked[r].collider->gameObject().name() : "nothing");
+            hits += a.got;
+            ++rays;
+        }
+        if (fan % 20 == 0) w.step(0.02f); // the cars move on between some fans
+    }
+    // The fans met things and missed things.
+    EXPECT_GT(hits, rays / 5);
+    EXPECT_LT(hits, rays * 4 / 5);
+
+    // Twins: two boxes in one place. A ray meets both at the same distance and the first one
+    // met is the answer, so the region must meet them in the walk's order.
+    for (int i = 0; i < 6; ++i) {
+        const Vec3 at(-40 + 16.0f * static_cast<float>(i), 1, 70);
+        for (const char* twin : {"A", "B"}) box("Twin" + std::string(twin) + std::to_string(i), at, Vec3(2), 0);
+    }
+    w.step(0.02f);
+    for (int i = 0; i < 6; ++i) {
+        const Vec3 at(-40 + 16.0f * static_cast<float>(i), 1, 70);
+        for (int r = 0; r < 8; ++r) {
+            const float yaw = static_cast<float>(r) * 0.785f;
+            const Vec3 from = at + 5.0f * Vec3(std::sin(yaw), 0, std::cos(yaw));
+            const Answer walkedAnswer = ask(physics(), from, at - from, 10, kAllLayers);
+            const RaycastRegion region(from - Vec3(11), from + Vec3(11));
+            const Answer a = ask(physics(), from, at - from, 10, kAllLayers);
+            ASSERT_TRUE(walkedAnswer.got);
+            EXPECT_TRUE(a == walkedAnswer)
+                << a.collider->gameObject().name() << " instead of " << walkedAnswer.collider->gameObject().name();
+        }
+    }
+}
+
+TEST_F(PhysicsTest, ARegionOpenedBeforeTheWorldChangedAnswersForTheWorldAsItIs) {
+    // Every ray from the origin along +Z inside the region; between the rays colliders join,
+    // leave and the world steps, and each ray sees the world of its own moment.
+    box("Far", Vec3(0, 1, 30), Vec3(4), 0);
+    simulate(0.1f);
+    auto nearest = [&] {
+        RaycastHit hit;
+        return physics().Raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), hit, 40) ? hit.collider->gameObject().name()
+                                                                        : std::string("nothing");
+    };
+    const RaycastRegion region(Vec3(-5, -5, -5), Vec3(5, 5, 45));
+    EXPECT_EQ(nearest(), "Far");
+    GameObject& wall = box("Wall", Vec3(0, 1, 10), Vec3(4), 0); // joins at the next query
+    EXPECT_EQ(nearest(), "Wall");
+    GameObject& car = box("Car", Vec3(0, 1, 5), Vec3(2), 900);
+    EXPECT_EQ(nearest(), "Car");
+    // A body destroyed at once leaves Bullet at once: the region must not hand out what it read.
+    w.destroyImmediate(car);
+    EXPECT_EQ(nearest(), "Wall");
+    wall.GetComponent<BoxCollider>()->setEnabled(false);
+    EXPECT_EQ(nearest(), "Far");
+    w.step(0.02f);
+    EXPECT_EQ(nearest(), "Far");
+}
+
 } // namespace physicstest
