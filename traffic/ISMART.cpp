@@ -18,6 +18,7 @@ namespace {
 constexpr engine::Color kCentreRay{1, 0.92f, 0.016f, 1}; // yellow
 constexpr engine::Color kSideRay{1, 1, 1, 1};
 constexpr engine::Color kRayHit{1, 0, 0, 1};
+constexpr float kRegionPad = 0.1f; // m around the fan's rays, more than their rounding
 
 float squaredDistance(const engine::Vec3& a, const engine::Vec3& b) {
     const engine::Vec3 d = a - b;
@@ -343,23 +344,40 @@ void ISMART::castRays() {
     const engine::Vec3 high = low + up * upperRayRise_;
     const bool twoRows = upperRayRise_ > 0;
     const auto mask = static_cast<uint32_t>(HitLayer);
-    // Every ray starts at one of the two rows' origins and reaches no further than the longest
-    // one: the broadphase is asked once for the whole fan.
-    const float reach = RaySize * std::max(1.0f, rayK_);
-    const engine::Vec3 extent(reach + std::abs(upperRayRise_));
-    const engine::RaycastRegion region(low - extent, low + extent);
+    // The fan: the centre ray, then with side rays on, right near, right far, left near, left far.
+    struct Ray {
+        engine::Vec3 dir;
+        float length;
+        const engine::Color& color;
+    };
+    const bool sides = rayMod == Rays::Yes;
+    auto side = [&](float deg) { return Ray{engine::math::angleAxis(deg, up) * rayD_, RaySize, kSideRay}; };
+    const Ray centre{rayD_ * rayK_, rayK_ * RaySize, kCentreRay};
+    const Ray fan[] = {centre, sides ? side(RayAngle / 2) : centre, sides ? side(RayAngle) : centre,
+                       sides ? side(-RayAngle / 2) : centre, sides ? side(-RayAngle) : centre};
+    const size_t count = sides ? 5 : 1;
+    // The broadphase is asked once for the box around every ray of the fan (both rows).
+    engine::Vec3 lo = glm::min(low, high), hi = glm::max(low, high);
+    for (size_t i = 0; i < count; ++i) {
+        const float n = engine::math::length(fan[i].dir);
+        if (!(n > 0) || !(fan[i].length > 0)) continue;
+        const engine::Vec3 reach = fan[i].dir / n * fan[i].length;
+        lo = glm::min(lo, glm::min(low + reach, high + reach));
+        hi = glm::max(hi, glm::max(low + reach, high + reach));
+    }
+    const engine::Vec3 pad(kRegionPad);
+    const engine::RaycastRegion region(lo - pad, hi + pad);
     // A direction is blocked when either row sees something; the upper row is cast only when
     // the lower one saw nothing.
-    auto blocked = [&](const engine::Vec3& dir, float length, const engine::Color& color) {
-        return cast(low, dir, length, mask, color) || (twoRows && cast(high, dir, length, mask, color));
+    auto blocked = [&](const Ray& r) {
+        return cast(low, r.dir, r.length, mask, r.color) || (twoRows && cast(high, r.dir, r.length, mask, r.color));
     };
-    hitC_ = blocked(rayD_ * rayK_, rayK_ * RaySize, kCentreRay);
-    if (rayMod != Rays::Yes) return;
-    auto side = [&](float deg) { return blocked(engine::math::angleAxis(deg, up) * rayD_, RaySize, kSideRay); };
-    hitRN_ = side(RayAngle / 2);
-    hitRF_ = side(RayAngle);
-    hitLN_ = side(-RayAngle / 2);
-    hitLF_ = side(-RayAngle);
+    hitC_ = blocked(fan[0]);
+    if (!sides) return;
+    hitRN_ = blocked(fan[1]);
+    hitRF_ = blocked(fan[2]);
+    hitLN_ = blocked(fan[3]);
+    hitLF_ = blocked(fan[4]);
 }
 
 float ISMART::upperRayRiseFor(const engine::GameObject& car) {
