@@ -155,11 +155,12 @@ public:
     void gather(const Broadphase& broadphase, const btVector3& lo, const btVector3& hi);
     void close() { open_ = false; }
     /// Whether the segment lies in the box and the trees are as they were read.
-    bool covers(const btVector3& from, const btVector3& to, const Broadphase& broadphase) const;
+    bool covers(const btVector3& from, const btVector3& to) const;
     const std::vector<const btDbvtNode*>& leaves() const { return leaves_; }
 
 private:
     static constexpr btScalar kMargin = 0.05f; // m
+    const Broadphase* broadphase_ = nullptr;   // the one read
     btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};
     uint64_t version_ = 0;
     bool open_ = false;
@@ -168,7 +169,8 @@ private:
 
 /// `world.rayTest` with exact and cheaper answers for boxes and spheres (ray_cast.cpp). Hits on a
 /// compound's child carry the child's index as the local shape info's triangle index. With a
-/// region that covers the ray, only the region's leaves are tested (same hits, one walk saved).
+/// region that covers the ray, only the region's leaves are tested (same hits, one walk saved);
+/// otherwise the ray walks the broadphase.
 void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
              btCollisionWorld::RayResultCallback& result, const RayRegion* region = nullptr);
 

@@ -83,8 +83,7 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     const btVector3 from = detail::bt(origin);
     const btVector3 to = detail::bt(origin + direction / len * distance);
     QueryRay ray(from, layerMask);
-    const Impl& m = *impl_;
-    detail::castRay(*m.world, from, to, ray, m.rayRegion.covers(from, to, *m.broadphase) ? &m.rayRegion : nullptr);
+    detail::castRay(*impl_->world, from, to, ray, &impl_->rayRegion);
     if (!ray.collider) return false;
     hit.point = detail::vec(from.lerp(to, ray.m_closestHitFraction));
     hit.normal = ray.normal.fuzzyZero() ? -direction / len : detail::vec(ray.normal.normalized());

@@ -224,6 +224,7 @@ RayRegion::RayRegion() {
 }
 
 void RayRegion::gather(const Broadphase& broadphase, const btVector3& lo, const btVector3& hi) {
+    broadphase_ = &broadphase;
     lo_ = lo;
     hi_ = hi;
     version_ = broadphase.version;
@@ -253,8 +254,8 @@ void RayRegion::gather(const Broadphase& broadphase, const btVector3& lo, const 
     }
 }
 
-bool RayRegion::covers(const btVector3& from, const btVector3& to, const Broadphase& broadphase) const {
-    if (!open_ || version_ != broadphase.version) return false;
+bool RayRegion::covers(const btVector3& from, const btVector3& to) const {
+    if (!open_ || version_ != broadphase_->version) return false;
     for (int i = 0; i < 3; ++i)
         if (std::min(from[i], to[i]) < lo_[i] || std::max(from[i], to[i]) > hi_[i]) return false;
     return true;
@@ -264,7 +265,7 @@ void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to
              btCollisionWorld::RayResultCallback& result, const RayRegion* region) {
     if ((to - from).fuzzyZero()) return; // no direction: nothing to meet
     Caster caster(from, to, result);
-    if (!region) {
+    if (!region || !region->covers(from, to)) {
         world.getBroadphase()->rayTest(from, to, caster);
         return;
     }

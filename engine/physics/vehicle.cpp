@@ -52,7 +52,7 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
     // Boxes and spheres are solved exactly; on other shapes Bullet's default convex test would
     // drift by tenths of a metre (a parked bus would bounce), GJK does not.
     ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    detail::castRay(world_, from, to, ray, region_ && region_->covers(from, to, *broadphase_) ? region_ : nullptr);
+    detail::castRay(world_, from, to, ray, region_);
     if (!ray.hasHit()) return nullptr;
     result.m_hitPointInWorld = from.lerp(to, ray.m_closestHitFraction);
     result.m_hitNormalInWorld = ray.normal.fuzzyZero() ? btVector3(0, 1, 0) : ray.normal.normalized();
@@ -112,7 +112,7 @@ void Vehicle::updateVehicle(btScalar step) {
         lo.setMin(mount - btVector3(reach, reach, reach));
         hi.setMax(mount + btVector3(reach, reach, reach));
     }
-    if (n > 1) raycaster_->openRegion(lo, hi);
+    raycaster_->openRegion(lo, hi);
     for (int i = 0; i < n; ++i) {
         btWheelInfo& w = m_wheelInfo[i];
         rayCast(w);
