@@ -78,6 +78,11 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
             }
         } else if (a == "--data-dir") {
             if (!value(o.dataDir)) return std::nullopt;
+            // Empty would mean "no folder given", and the player's own saves would be used.
+            if (o.dataDir.empty()) {
+                error = "--data-dir needs a folder, got ''";
+                return std::nullopt;
+            }
         } else if (a == "--scene") {
             if (!value(o.scene)) return std::nullopt;
         } else if (a == "--scenario") {

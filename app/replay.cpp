@@ -111,6 +111,8 @@ std::optional<Recording> readRecording(const std::string& file, std::string& err
     };
     while (std::getline(in, text)) {
         ++lineNo;
+        // A recording that went through a Windows editor or mail ends its lines in CRLF.
+        if (!text.empty() && text.back() == '\r') text.pop_back();
         if (text.empty() || text[0] == '#') continue;
         if (ended) return bad("nothing may follow the \"end\" line");
         std::istringstream ls(text);

@@ -206,7 +206,12 @@ int WindowedGame::start() {
 
     engine::KeyBindings keys = engine::KeyBindings::defaults();
     std::filesystem::path folder = so.dataDir;
-    if (!keys.loadFile(folder / "input_bindings.json", error)) engine::Debug::LogError(error);
+    if (!keys.loadFile(folder / "input_bindings.json", error))
+        for (size_t from = 0; from <= error.size();) { // one line per problem
+            size_t end = std::min(error.find('\n', from), error.size());
+            engine::Debug::LogError(error.substr(from, end - from));
+            from = end + 1;
+        }
     input_ = std::make_unique<SdlInput>(std::move(keys));
     input_->openControllers();
     if (!fixedSteps_)

@@ -25,6 +25,8 @@ Session::Session(const SessionOptions& options) : options_(options) {
     store_ = options_.memoryStore ? engine::Store::inMemory()
                                   : engine::Store::openFolder(options_.dataDir.empty() ? engine::Store::defaultFolder()
                                                                                        : options_.dataDir);
+    // A newer game's save is left as it is: playing on would hide its progress or write over it.
+    if (!store_->newerVersion().empty()) throw engine::LoadError(store_->newerVersion());
     world_ = std::make_unique<engine::World>();
     world_->setStore(store_.get());
     // The player's volumes and graphics hold from the first frame on (the new world is current).

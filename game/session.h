@@ -22,7 +22,8 @@ struct SessionOptions {
 
 class Session {
 public:
-    /// Throws engine::LoadError when the build list cannot be read.
+    /// Throws engine::LoadError when the build list cannot be read, or when the save folder holds a
+    /// save of a newer version of the game (left untouched).
     explicit Session(const SessionOptions& options);
     ~Session();
 

@@ -1,6 +1,9 @@
 #include "engine/input/key_bindings.h"
 
+#include <SDL_keyboard.h>
+
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
 
@@ -19,6 +22,20 @@ bool sameKey(std::string_view a, std::string_view b) {
                return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
            });
 }
+
+/// The touch buttons and named axes a key can drive: what the driving and flight controls read.
+constexpr std::array<std::string_view, 5> kButtons{"Gas", "Reverse", "Left", "Right", "Brake"};
+constexpr std::array<std::string_view, 5> kAxes{"Horizontal", "Vertical", "Mouse X", "Mouse Y", "Mouse ScrollWheel"};
+
+template <size_t N>
+std::string listed(const std::array<std::string_view, N>& names) {
+    std::string text;
+    for (std::string_view n : names) text += (text.empty() ? "\"" : ", \"") + std::string(n) + "\"";
+    return text;
+}
+
+/// A key name SDL reports for some key (compared without regard to case, as SDL does).
+bool isKeyName(const std::string& name) { return SDL_GetKeyFromName(name.c_str()) != SDLK_UNKNOWN; }
 
 KeyBindings::Binding button(std::string key, std::string control) {
     return {std::move(key), KeyBindings::Kind::Button, std::move(control), 0, {}};
@@ -87,44 +104,82 @@ bool KeyBindings::loadFile(const std::filesystem::path& file, std::string& error
     if (doc.is_discarded()) return fail("not valid JSON");
     if (!doc.is_object() || !doc.contains("keys") || !doc.at("keys").is_object())
         return fail("expected an object with a \"keys\" object");
+
+    // A mistyped entry is skipped with its own line; the others still apply.
+    std::vector<std::string> problems;
     std::vector<std::pair<std::string, std::optional<Binding>>> changes;
     for (const auto& [key, v] : doc.at("keys").items()) {
-        if (key.empty()) return fail("an empty key name");
+        auto skip = [&](const std::string& why) {
+            problems.push_back(file.string() + ": key \"" + key + "\": " + why + "; this entry is left out");
+        };
+        if (key.empty()) {
+            skip("an empty key name");
+            continue;
+        }
+        if (!isKeyName(key)) {
+            skip("not a key name (SDL's key names, such as \"W\", \"Up\", \"Space\", \"Left Shift\", \"Keypad 8\")");
+            continue;
+        }
         if (v.is_null()) {
             changes.emplace_back(key, std::nullopt);
             continue;
         }
+        auto buttonNamed = [&](const std::string& control) {
+            if (std::find(kButtons.begin(), kButtons.end(), control) == kButtons.end()) {
+                skip("no control named \"" + control + "\" (controls: " + listed(kButtons) + ")");
+                return;
+            }
+            changes.emplace_back(key, button(key, control));
+        };
         if (v.is_string()) {
-            changes.emplace_back(key, button(key, v.get<std::string>()));
+            buttonNamed(v.get<std::string>());
             continue;
         }
-        if (!v.is_object()) return fail("key \"" + key + "\": expected a control name, an object or null");
+        if (!v.is_object()) {
+            skip("expected a control name, an object or null");
+            continue;
+        }
         if (v.contains("button") && v.at("button").is_string()) {
-            changes.emplace_back(key, button(key, v.at("button").get<std::string>()));
+            buttonNamed(v.at("button").get<std::string>());
         } else if (v.contains("axis") && v.at("axis").is_string()) {
+            const std::string name = v.at("axis").get<std::string>();
+            if (std::find(kAxes.begin(), kAxes.end(), name) == kAxes.end()) {
+                skip("no axis named \"" + name + "\" (axes: " + listed(kAxes) + ")");
+                continue;
+            }
             float value = 1;
             if (v.contains("value")) {
-                if (!v.at("value").is_number()) return fail("key \"" + key + "\": \"value\" must be a number");
+                if (!v.at("value").is_number()) {
+                    skip("\"value\" must be a number");
+                    continue;
+                }
                 value =
                     static_cast<float>(std::clamp(v.at("value").get<double>(), -1.0, 1.0)); // clamped before narrowing
             }
-            changes.emplace_back(key, axis(key, v.at("axis").get<std::string>(), value));
+            changes.emplace_back(key, axis(key, name, value));
         } else if (v.contains("click") && v.at("click").is_array()) {
             std::vector<std::string> targets;
+            bool named = true;
             for (const auto& t : v.at("click")) {
-                if (!t.is_string()) return fail("key \"" + key + "\": \"click\" must list object names");
-                targets.push_back(t.get<std::string>());
+                named = named && t.is_string();
+                if (named) targets.push_back(t.get<std::string>());
+            }
+            if (!named) {
+                skip("\"click\" must list object names");
+                continue;
             }
             changes.emplace_back(key, click(key, std::move(targets)));
         } else {
-            return fail("key \"" + key + "\": expected \"button\", \"axis\" or \"click\"");
+            skip("expected \"button\", \"axis\" or \"click\"");
         }
     }
     for (auto& [key, b] : changes) {
         unbind(key);
         if (b) bindings_.push_back(std::move(*b));
     }
-    return true;
+    error.clear();
+    for (const std::string& line : problems) error += (error.empty() ? "" : "\n") + line;
+    return problems.empty();
 }
 
 void KeyBindings::applyAxis(Input& input, const std::string& name) {

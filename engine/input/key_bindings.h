@@ -49,8 +49,10 @@ public:
     /// resumes too), then the pause button.
     static const std::vector<std::string>& pauseKeyTargets();
 
-    /// Reads overrides from a settings file (see above). A missing file is not an error. On bad
-    /// data returns false with one message in `error` and keeps the bindings as they were.
+    /// Reads overrides from a settings file (see above). A missing file is not an error. A file
+    /// that is not such an object changes nothing; an entry naming no key, control or axis we
+    /// know is left out and the rest apply. Returns false when anything was wrong, with one line
+    /// per problem in `error` (naming the file, the entry and what is allowed).
     bool loadFile(const std::filesystem::path& file, std::string& error);
 
     /// A key went down or up. Returns true when a binding used it.

@@ -46,7 +46,12 @@ void Rigidbody::setMass(float kg) {
                         " kg is more than the simulation keeps stable; using " + logNumber(kMaxMass) + " kg");
         kg = kMaxMass;
     }
-    kg = std::isfinite(kg) ? std::max(kg, 1e-4f) : 1.0f;
+    if (!std::isfinite(kg) || kg < kMinMass) {
+        const float used = std::isfinite(kg) ? kMinMass : 1.0f;
+        Debug::LogError("Rigidbody on '" + gameObject().path() + "': mass " + logNumber(kg) +
+                        " kg is not a mass the simulation can take; using " + logNumber(used) + " kg");
+        kg = used;
+    }
     if (kg == mass_) return;
     mass_ = kg;
     applySettings();

@@ -33,8 +33,11 @@ public:
     float mass() const { return mass_; }
     /// Heavier than any vehicle by far; beyond it Bullet's solver sinks bodies into the ground
     /// and drives lighter bodies they touch to NaN.
-    static constexpr float kMaxMass = 1e5f; ///< kg
-    void setMass(float kg);                 ///< clamped to 1e-4 .. kMaxMass kg; one error line when beyond the top
+    static constexpr float kMaxMass = 1e5f;  ///< kg
+    static constexpr float kMinMass = 1e-4f; ///< kg
+    /// Clamped to kMinMass .. kMaxMass kg (a mass that is not a number becomes 1 kg), with one error
+    /// line whenever the value given is not kept.
+    void setMass(float kg);
     /// Linear drag: each step the velocity loses drag x step of itself (1/s).
     float drag() const { return drag_; }
     void setDrag(float perSecond);

@@ -2,18 +2,16 @@
 
 #include <sqlite3.h>
 
-#include <ctime>
 #include <filesystem>
 #include <system_error>
 
 #include "engine/core/log.h"
+#include "engine/store/sqlite_file.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kBusyTimeoutMs = 500;
 
 // Every statement is fixed text; ids, names and scores are always bound as parameters.
 constexpr const char* kCreateAccount =
@@ -39,61 +37,11 @@ constexpr const char* kTop =
     "SELECT name, score FROM scores WHERE leaderboard = ?1 ORDER BY score DESC, submitted ASC LIMIT ?2";
 constexpr const char* kBest = "SELECT score FROM scores WHERE leaderboard = ?1 AND player = ?2";
 
-bool isUnreadable(int rc) {
-    int primary = rc & 0xff;
-    return primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT || primary == SQLITE_FORMAT;
-}
-
-std::string describe(sqlite3* db, int rc) {
-    return std::string(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc)) + " [" + std::to_string(rc) + "]";
-}
-
-/// Runs fixed SQL; the first column of the first row goes to `first` when given.
-int exec(sqlite3* db, const char* sql, std::string* first = nullptr) {
-    sqlite3_stmt* raw = nullptr;
-    int rc = sqlite3_prepare_v2(db, sql, -1, &raw, nullptr);
-    if (rc != SQLITE_OK) return rc;
-    while ((rc = sqlite3_step(raw)) == SQLITE_ROW)
-        if (first && first->empty()) {
-            const unsigned char* text = sqlite3_column_text(raw, 0);
-            *first = text ? reinterpret_cast<const char*>(text) : "";
-        }
-    sqlite3_finalize(raw);
-    return rc == SQLITE_DONE ? SQLITE_OK : rc;
-}
-
 void bindText(sqlite3_stmt* stmt, int index, std::string_view text) {
     sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
-/// Steps to the end, then resets the statement for its next use.
-int finish(sqlite3_stmt* stmt) {
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-    }
-    sqlite3_reset(stmt);
-    sqlite3_clear_bindings(stmt);
-    return rc;
-}
-
-/// Moves the file and its -wal/-shm companions aside under one time-stamped name.
-std::string moveAside(const std::string& path) {
-    char stamp[32];
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
-    std::string aside = path + ".unreadable-" + stamp;
-    std::error_code ec;
-    for (const char* suffix : {"", "-wal", "-shm"})
-        if (fs::exists(path + suffix, ec)) fs::rename(path + suffix, aside + suffix, ec);
-    return aside;
-}
-
 } // namespace
-
-void GameService::DbCloser::operator()(sqlite3* db) const { sqlite3_close_v2(db); }
-void GameService::StmtFinalizer::operator()(sqlite3_stmt* stmt) const { sqlite3_finalize(stmt); }
 
 // --- opening ------------------------------------------------------------------------------------
 
@@ -144,39 +92,30 @@ void GameService::openMemory() {
 bool GameService::openFile(const std::string& path, std::string& reason) {
     std::error_code ec;
     fs::create_directories(fs::path(path).parent_path(), ec);
-    // SQLite would wait for ever on a FIFO put where the file belongs.
-    if (const fs::file_status kind = fs::status(path, ec); fs::exists(kind) && !fs::is_regular_file(kind)) {
-        reason = path + " is not a regular file";
+    if (std::string kind = sqlite::unusableKind(path); !kind.empty()) {
+        reason = path + " is " + kind;
         return false;
     }
     for (int attempt = 0; attempt < 2; ++attempt) {
-        sqlite3* raw = nullptr;
-        int rc = sqlite3_open_v2(path.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        db_.reset(raw);
-        if (rc != SQLITE_OK) {
-            reason = describe(raw, rc);
+        const sqlite::OpenStatus opened = sqlite::openChecked(path, {}, db_);
+        if (opened.result == sqlite::Opened::Unreadable && attempt == 0) {
+            // Moved while our connection still holds it, so its side files go with it unchanged.
+            std::string aside, why;
+            const bool moved = sqlite::moveAside(path, "unreadable", aside, why);
             db_.reset();
-            return false;
-        }
-        sqlite3_busy_timeout(raw, kBusyTimeoutMs);
-        // A garbage file opens fine; the first statement says it is not a database.
-        std::string check;
-        rc = exec(raw, "PRAGMA quick_check", &check);
-        bool unreadable = isUnreadable(rc) || (rc == SQLITE_OK && check != "ok");
-        if (unreadable && attempt == 0) {
-            db_.reset();
-            std::string aside = moveAside(path);
-            Debug::LogError("GameService: " + path + " was unreadable; kept as " + aside + ", starting afresh");
+            if (!moved) {
+                reason = opened.reason + "; it cannot be moved aside (" + why + ")";
+                return false;
+            }
+            Debug::LogError("GameService: " + path + " was unreadable (" + opened.reason + "); kept as " + aside +
+                            ", starting afresh");
             continue;
         }
-        if (rc != SQLITE_OK || unreadable) {
-            reason = rc != SQLITE_OK ? describe(raw, rc) : "quick_check: " + check;
+        if (opened.result != sqlite::Opened::Ok) {
+            reason = opened.reason;
             db_.reset();
             return false;
         }
-        std::string mode;
-        exec(raw, "PRAGMA journal_mode=WAL", &mode);
-        exec(raw, "PRAGMA synchronous=FULL");
         if (!prepare(reason)) {
             closeDb();
             return false;
@@ -189,10 +128,10 @@ bool GameService::openFile(const std::string& path, std::string& reason) {
 
 bool GameService::prepare(std::string& reason) {
     sqlite3* db = db_.get();
-    int rc = exec(db, kCreateAccount);
-    if (rc == SQLITE_OK) rc = exec(db, kCreateScores);
+    int rc = sqlite::query(db, kCreateAccount);
+    if (rc == SQLITE_OK) rc = sqlite::query(db, kCreateScores);
     if (rc != SQLITE_OK) {
-        reason = describe(db, rc);
+        reason = sqlite::describe(db, rc);
         return false;
     }
     struct {
@@ -208,7 +147,7 @@ bool GameService::prepare(std::string& reason) {
         rc = sqlite3_prepare_v2(db, s.sql, -1, &raw, nullptr);
         s.stmt->reset(raw);
         if (rc != SQLITE_OK) {
-            reason = describe(db, rc);
+            reason = sqlite::describe(db, rc);
             return false;
         }
     }
@@ -232,8 +171,9 @@ void GameService::saveAccount() {
     bindText(s, 1, kPlayerId);
     bindText(s, 2, playerName_);
     sqlite3_bind_int(s, 3, remembered_ ? 1 : 0);
-    int rc = finish(s);
-    if (rc != SQLITE_DONE) Debug::LogError("GameService: could not save the sign-in: " + describe(db_.get(), rc));
+    int rc = sqlite::run(s);
+    if (rc != SQLITE_DONE)
+        Debug::LogError("GameService: could not save the sign-in: " + sqlite::describe(db_.get(), rc));
 }
 
 GameService* GameService::get() {
@@ -345,8 +285,8 @@ void GameService::submit(std::string_view leaderboardId, int64_t score) {
     bindText(s, 2, kPlayerId);
     bindText(s, 3, playerName_);
     sqlite3_bind_int64(s, 4, score);
-    int rc = finish(s);
-    if (rc != SQLITE_DONE) Debug::LogError("GameService: could not keep the score: " + describe(db_.get(), rc));
+    int rc = sqlite::run(s);
+    if (rc != SQLITE_DONE) Debug::LogError("GameService: could not keep the score: " + sqlite::describe(db_.get(), rc));
 }
 
 std::vector<LeaderboardRow> GameService::scores(std::string_view leaderboardId, int limit) const {

@@ -24,9 +24,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/callback.h"
 #include "engine/platform/overlays.h"
-
-struct sqlite3;
-struct sqlite3_stmt;
+#include "engine/store/sqlite_file.h"
 
 namespace engine {
 
@@ -110,14 +108,8 @@ public:
 private:
     friend class GameSignIn;
     friend class GamesClient;
-    struct DbCloser {
-        void operator()(sqlite3* db) const;
-    };
-    struct StmtFinalizer {
-        void operator()(sqlite3_stmt* stmt) const;
-    };
-    using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
-    using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+    using DbPtr = sqlite::DbPtr;
+    using StmtPtr = sqlite::StmtPtr;
 
     bool openFile(const std::string& path, std::string& reason);
     bool prepare(std::string& reason);

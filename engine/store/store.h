@@ -7,7 +7,12 @@
 //
 // The store never throws and never stops the game: when the file cannot be used (another copy of
 // the game holds it, the folder is read-only or full) it logs one line saying why progress will not
-// be saved and keeps working in memory. An unreadable file is moved aside and a fresh one started.
+// be saved and keeps working in memory. An unreadable file is moved aside and a fresh one started;
+// a file of another layout is replaced by a fresh one holding its values, built beside it and
+// swapped in only once durable. A save written by a newer version of the game is left untouched
+// and reported through newerVersion(), for the game to stop with that line.
+
+#include "engine/store/sqlite_file.h"
 
 #include <cstddef>
 #include <functional>
@@ -17,21 +22,12 @@
 #include <unordered_map>
 #include <vector>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 namespace engine {
 
 class Store {
     struct Private {}; // keeps construction inside the factories
-    struct DbCloser {
-        void operator()(sqlite3* db) const;
-    };
-    struct StmtFinalizer {
-        void operator()(sqlite3_stmt* stmt) const;
-    };
-    using DbPtr = std::unique_ptr<sqlite3, DbCloser>;
-    using StmtPtr = std::unique_ptr<sqlite3_stmt, StmtFinalizer>;
+    using DbPtr = sqlite::DbPtr;
+    using StmtPtr = sqlite::StmtPtr;
 
 public:
     /// Opens (creating folder and file) <folder>/progress.db. Never throws; on any failure the
@@ -63,6 +59,15 @@ public:
     size_t writeCount() const { return writes_; }
     /// The file this store saves to (empty for inMemory()).
     const std::string& path() const { return path_; }
+    /// Set when the save file was written by a newer version of the game: the line to stop with,
+    /// naming both versions. The file is left as it was and nothing is saved.
+    const std::string& newerVersion() const { return newerVersion_; }
+
+    /// Moments of replacing a save of another layout, in order: "built" (the new file is complete
+    /// beside the old), "ready" (renamed to its ready name), "moved" (the old file is aside),
+    /// "swapped" (the new file is the save). The crash tests stop the process at each.
+    using ReplaceProbe = void (*)(const char* moment);
+    static inline ReplaceProbe replaceProbe = nullptr;
 
     /// SKYBUS_DATA_DIR when set, else the platform's per-user data folder for the game, else "./save".
     static std::string defaultFolder();
@@ -81,18 +86,23 @@ private:
     };
     using Map = std::unordered_map<std::string, Slot, KeyHash, std::equal_to<>>;
 
-    enum class OpenResult { Ok, Busy, Unreadable, Unavailable };
+    enum class OpenResult { Ok, Busy, Unreadable, Unavailable, OtherLayout, Newer };
     struct OpenStatus {
         OpenResult result = OpenResult::Ok;
         std::string reason;
     };
+    using Rows = std::vector<std::pair<std::string, int>>;
 
     void open(const std::string& folder);
+    OpenStatus newerAtFirstSight();
     OpenStatus openFile(DbPtr& db);
+    OpenStatus inspect(sqlite3* db);
     OpenStatus prepareStatements(sqlite3* db);
     int loadRows(sqlite3* db); // SQLITE_DONE when every row was read
     void loadReadOnly();
-    bool moveAside(std::string& aside, std::string& reason) const;
+    bool replaceWithFresh(const Rows& rows, std::string& aside, std::string& reason);
+    void finishInterruptedReplace();
+    void carryRowsLeftAside();
     void closeFile();
     bool hasRealChanges() const;
     bool writePending();
@@ -107,8 +117,10 @@ private:
     bool writeFailing_ = false; // the last commit failed and was reported
     size_t writes_ = 0;
     std::string path_;
+    std::string newerVersion_;
+    int fileVersion_ = 0; // the open file's user_version
     /// Values read from a save whose table has another layout, for the fresh file that replaces it.
-    std::vector<std::pair<std::string, int>> salvaged_;
+    Rows salvaged_;
 
     // The statements are declared after the connection so they are finalized before it closes.
     DbPtr db_;

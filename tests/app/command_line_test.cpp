@@ -2,6 +2,7 @@
 // clear message and a non-zero exit, never a crash; good runs exit 0.
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,7 +11,9 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "engine/store/store.h"
 
@@ -73,6 +76,7 @@ TEST_F(CommandLine, BadOptionsAreOneMessageAndExitTwo) {
         {"--headless --autoplay --mode race", "--mode"},
         {"--headless --autoplay --flow alternate --mode check", "--mode"}, // the alternate flow has no modes
         {"--bogus", "--bogus"},
+        {"--headless --frames 1 --data-dir ''", "--data-dir needs a folder"}, // was the player's own saves
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
@@ -80,6 +84,38 @@ TEST_F(CommandLine, BadOptionsAreOneMessageAndExitTwo) {
         EXPECT_EQ(o.status, 2) << o.output;
         EXPECT_NE(o.output.find(c.mentions), std::string::npos) << o.output;
     }
+}
+
+TEST_F(CommandLine, ASaveFromANewerVersionStopsEveryFrontEndAndIsLeftUntouched) {
+    const fs::path folder = dir_ / "data";
+    fs::create_directories(folder);
+    const std::string db = (folder / "progress.db").string();
+    {
+        auto store = engine::Store::openFolder(folder.string());
+        store->SetInt("coin", 4200);
+        ASSERT_TRUE(store->commit());
+    }
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(raw, "PRAGMA user_version = 7", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(raw);
+    auto bytes = [&] {
+        std::ifstream in(db, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string before = bytes();
+    for (const char* args : {"--headless --frames 3", "--headless --autoplay --level 1"}) {
+        SCOPED_TRACE(args);
+        Outcome o = runSkybus(std::string(args) + " " + data());
+        EXPECT_EQ(o.status, 2) << o.output;
+        EXPECT_NE(o.output.find("newer version of the game (save version 7; this version reads up to 1)"),
+                  std::string::npos)
+            << o.output;
+        EXPECT_EQ(bytes(), before) << "the newer save is left as it was";
+    }
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"progress.db"}) << "nothing moved aside, nothing created";
 }
 
 TEST_F(CommandLine, BadBuildListsNameTheFileAndThePlace) {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -93,6 +94,17 @@ TEST_F(WholeGame, RecordedRunReplaysToTheSameHashTwice) {
     EXPECT_EQ(hashOf(a.out), h0) << a.out;
     EXPECT_EQ(hashOf(b.out), h0) << b.out;
     EXPECT_NE(a.out.find("won level 1 in"), std::string::npos) << a.out;
+
+    // The same recording after a trip through an editor that writes CRLF line ends.
+    const fs::path crlf = dir_ / "level1-crlf.rec";
+    {
+        std::ifstream in(file);
+        std::ofstream out(crlf, std::ios::binary);
+        for (std::string line; std::getline(in, line);) out << line << "\r\n";
+    }
+    const RunResult c = skybus("--replay '" + crlf.string() + "'");
+    EXPECT_EQ(c.exitCode, 0) << c.out;
+    EXPECT_EQ(hashOf(c.out), h0) << c.out;
 }
 
 TEST_F(WholeGame, ReplayOfABadRecordingSaysWhereAndFails) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -163,7 +164,7 @@ protected:
 };
 
 TEST_F(KeyFile, RemappedKeysReplaceOnlyTheKeysNamed) {
-    write(R"({"keys": {"I": "Gas", "W": null, "Q": {"axis": "Roll", "value": -0.5}, "B": {"button": "Brake"}}})");
+    write(R"({"keys": {"I": "Gas", "W": null, "Q": {"axis": "Horizontal", "value": -0.5}, "B": {"button": "Brake"}}})");
     std::string error;
     ASSERT_TRUE(keys.loadFile(file_, error)) << error;
     key("W", true);
@@ -175,20 +176,14 @@ TEST_F(KeyFile, RemappedKeysReplaceOnlyTheKeysNamed) {
     EXPECT_TRUE(Input::button("Gas"));
     EXPECT_TRUE(Input::button("Brake"));
     EXPECT_TRUE(Input::button("Reverse"));
-    EXPECT_FLOAT_EQ(Input::GetAxis("Roll"), -0.5f);
+    EXPECT_FLOAT_EQ(Input::GetAxis("Horizontal"), -0.5f);
     key("I", false);
     frame();
     EXPECT_FALSE(Input::button("Gas")) << "W no longer drives Gas";
 }
 
-TEST_F(KeyFile, BadFilesKeepTheBindingsAndSayWhy) {
-    const char* bad[] = {"not json",
-                         R"({"keys": 3})",
-                         R"({"keys": {"W": 5}})",
-                         R"({"keys": {"W": {"axis": "X", "value": "big"}}})",
-                         R"({"keys": {"W": {"click": [1]}}})",
-                         R"({"keys": {"W": {"nothing": 1}}})"};
-    for (const char* text : bad) {
+TEST_F(KeyFile, AFileThatIsNoBindingsObjectKeepsTheBindingsAndSaysWhy) {
+    for (const char* text : {"not json", R"({"keys": 3})", R"([1, 2])"}) {
         SCOPED_TRACE(text);
         write(text);
         std::string error;
@@ -201,6 +196,41 @@ TEST_F(KeyFile, BadFilesKeepTheBindingsAndSayWhy) {
     }
     std::string error;
     EXPECT_TRUE(keys.loadFile(file_.string() + ".missing", error)) << "a missing file is no error";
+}
+
+TEST_F(KeyFile, AMistypedEntryIsLeftOutWithOneLineAndTheRestApply) {
+    // Each file also moves Gas to I; the bad entry must not stop that, nor bind anything itself.
+    // | the bad entry                              | its line names                     |
+    const std::pair<const char*, const char*> cases[] = {
+        {R"("W": "NoSuchControl")", "no control named \"NoSuchControl\" (controls: \"Gas\""},
+        {R"("W": {"button": "gas"})", "no control named \"gas\""},
+        {R"("NoSuchKey": "Brake")", "key \"NoSuchKey\": not a key name"},
+        {R"("W": {"axis": "Roll", "value": 1})", "no axis named \"Roll\" (axes: \"Horizontal\""},
+        {R"("W": 5)", "expected a control name, an object or null"},
+        {R"("W": {"axis": "Horizontal", "value": "big"})", "\"value\" must be a number"},
+        {R"("W": {"click": [1]})", "\"click\" must list object names"},
+        {R"("W": {"nothing": 1})", "expected \"button\", \"axis\" or \"click\""},
+    };
+    for (const auto& [entry, says] : cases) {
+        SCOPED_TRACE(entry);
+        keys = KeyBindings::defaults();
+        write(std::string(R"({"keys": {"I": "Gas", )") + entry + "}}");
+        std::string error;
+        EXPECT_FALSE(keys.loadFile(file_, error));
+        EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 0) << "one line: " << error;
+        EXPECT_NE(error.find(file_.string()), std::string::npos) << error;
+        EXPECT_NE(error.find(says), std::string::npos) << error;
+        key("I", true);
+        frame();
+        EXPECT_TRUE(Input::button("Gas")) << "the good entry applies";
+        key("I", false);
+        key("W", true);
+        frame();
+        EXPECT_TRUE(Input::button("Gas")) << "W keeps its default";
+        EXPECT_FALSE(Input::button("Brake"));
+        key("W", false);
+        frame();
+    }
 }
 
 TEST_F(KeyFile, ADirectoryOrFifoInItsPlaceKeepsTheBindingsWithOneMessage) {

@@ -1,6 +1,8 @@
 // Physically absurd settings and bodies gone non-finite: clamped or taken out of the simulation
 // with one line, and never a NaN spread to other bodies.
 
+#include <tuple>
+
 #include "engine/core/log.h"
 #include "physics_fixture.h"
 
@@ -44,6 +46,29 @@ TEST_F(PhysicsTest, AbsurdMassesAreClampedAndNothingGoesNaN) {
         EXPECT_EQ(log.errorCount(), c.errors) << "no line from the run itself";
         heavy.SetActive(false);
         light.SetActive(false);
+    }
+}
+
+TEST_F(PhysicsTest, MassesThatAreNoMassAreReplacedWithOneLine) {
+    // | mass set        | mass kept            | lines |
+    const std::tuple<float, float, int> cases[] = {
+        {-1, Rigidbody::kMinMass, 1}, // was: 0.0001 kg without a word
+        {0, Rigidbody::kMinMass, 1},
+        {-INFINITY, 1, 1},
+        {NAN, 1, 1},
+        {Rigidbody::kMinMass, Rigidbody::kMinMass, 0},
+        {25, 25, 0},
+    };
+    for (const auto& [set, kept, lines] : cases) {
+        SCOPED_TRACE(set);
+        GameObject& o = w.createObject("Crate");
+        auto* rb = o.AddComponent<Rigidbody>();
+        LogCapture log;
+        rb->setMass(set);
+        EXPECT_EQ(rb->mass(), kept);
+        EXPECT_EQ(log.errorCount(), lines);
+        EXPECT_EQ(linesNaming(log, "Crate"), lines) << "the line names the object";
+        o.SetActive(false);
     }
 }
 

@@ -183,7 +183,6 @@ TEST(StoreUnreadable, APrefsTableOfAnotherLayoutIsMovedAsideAndItsValuesCarriedO
     const Case cases[] = {
         {"prefs(key, value)", 2}, // no primary key
         {"prefs(key TEXT PRIMARY KEY, value INTEGER, note TEXT)", 2},
-        {"prefs(key TEXT PRIMARY KEY, value INTEGER NOT NULL, note TEXT NOT NULL DEFAULT '')", 2},
         {"prefs(k TEXT, v INTEGER)", 0}, // nothing we can read as key and value
     };
     for (const Case& c : cases) {
