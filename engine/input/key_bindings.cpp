@@ -108,7 +108,10 @@ bool KeyBindings::loadFile(const std::filesystem::path& file, std::string& error
     // A mistyped entry is skipped with its own line; the others still apply.
     std::vector<std::string> problems;
     std::vector<std::pair<std::string, std::optional<Binding>>> changes;
-    for (const auto& [key, v] : doc.at("keys").items()) {
+    for (const auto& item : doc.at("keys").items()) {
+        // Named copies: lambdas below capture them (structured bindings they may not, in clang 13).
+        const std::string key = item.key();
+        const Json& v = item.value();
         auto skip = [&](const std::string& why) {
             problems.push_back(file.string() + ": key \"" + key + "\": " + why + "; this entry is left out");
         };

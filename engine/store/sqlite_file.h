@@ -57,8 +57,8 @@ struct OpenSettings {
 /// Opens `path` read-write (creating it) in WAL mode with synchronous=FULL, checks it and lets
 /// `inspect` look: a read-only file, one that is not a database or fails quick_check, and one that
 /// refuses WAL are refused with the reason. (Our files are always in WAL mode, so the switch
-/// writes nothing to a file of ours, whichever version wrote it.) The connection is left in `db` whatever the outcome (a refused
-/// file is still held, so its side files stay as they are until the caller moves them).
+/// writes nothing to a file of ours, whichever version wrote it.) The connection is left in `db` whatever the outcome
+/// (a refused file is still held, so its side files stay as they are until the caller moves them).
 OpenStatus openChecked(const std::string& path, const OpenSettings& settings, DbPtr& db);
 
 /// Renames `path` and its -wal/-shm/-journal files, together and untouched, to

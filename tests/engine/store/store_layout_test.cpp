@@ -159,7 +159,8 @@ constexpr int kRows = 300;
 /// The kind of save earlier versions replaced too: a prefs table without its primary key.
 void writeOldLayout(const TempDir& dir) {
     std::string sql = "CREATE TABLE prefs(key, value); BEGIN;";
-    for (int i = 0; i < kRows; ++i) sql += "INSERT INTO prefs VALUES('k" + std::to_string(i) + "', " + std::to_string(i) + ");";
+    for (int i = 0; i < kRows; ++i)
+        sql += "INSERT INTO prefs VALUES('k" + std::to_string(i) + "', " + std::to_string(i) + ");";
     exec(dir.db(), sql + "COMMIT;");
 }
 
