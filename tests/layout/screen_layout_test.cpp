@@ -529,3 +529,71 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShowroomView, ::testing::ValuesIn(kShowrooms),
                          });
 
 } // namespace
+
+namespace {
+
+/// The screen rectangle of the player's vehicle (its meshes' boxes) as the main camera sees it.
+Rect shownPlayer(engine::World& w) {
+    Rect box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    const engine::Camera* cam = engine::Camera::main();
+    GameObject* bus = w.findWithTag("Player");
+    if (!cam || !bus) return box;
+    std::vector<engine::MeshRenderer*> meshes;
+    bus->GetComponentsInChildren<engine::MeshRenderer>(meshes, false);
+    for (const engine::MeshRenderer* m : meshes)
+        for (int corner = 0; corner < 8; ++corner) {
+            const engine::Vec3 local((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                                     (corner & 4) ? 0.5f : -0.5f);
+            const engine::Vec3 p = cam->WorldToScreenPoint(m->gameObject().transform().TransformPoint(local));
+            if (p.z <= 0) continue;
+            box.min.x = std::min(box.min.x, p.x), box.min.y = std::min(box.min.y, p.y);
+            box.max.x = std::max(box.max.x, p.x), box.max.y = std::max(box.max.y, p.y);
+        }
+    return box;
+}
+
+struct FlightCase {
+    const char* flow;
+    const char* flyButton;
+};
+
+// In the air the player looks at the bus and the sky ahead: no flight control lies over the bus
+// at 4:3, 16:9, 19.5:9 or 20:9, through the first seconds of the take-off, in either flow.
+TEST_F(ScreenLayout, FlightControlsKeepClearOfTheBusAtEveryShape) {
+    const FlightCase flows[] = {{"primary", "Canvas/Controls/FlyButton"}, {"alternate", "Controls/FlyButton"}};
+    const Shape shapes[] = {{1024, 768},
+                            {1280, 720},
+                            {2532, 1170, &layout_test::kPhoneViewports[1]},
+                            {2402, 1082, &layout_test::kPhoneViewports[2]}};
+    for (const FlightCase& f : flows) {
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::string(f.flow) + " at " + nameOf(shape));
+            auto session = open(f.flow, 4);
+            engine::World& w = session->world();
+            resize(w, shape);
+            for (int i = 0; i < 30; ++i) w.step(1.0f / 60); // the HUD's controls show 0.1 s in
+            GameObject* fly = w.findPath(f.flyButton);
+            ASSERT_TRUE(fly && fly->GetComponent<engine::Button>());
+            fly->SetActive(true);
+            ASSERT_TRUE(engine::UiSystem::click(*fly->GetComponent<engine::Button>()));
+            for (int frame = 0; frame < 180; ++frame) {
+                w.step(1.0f / 60);
+                if (frame % 30 != 29) continue;
+                const Rect bus = shownPlayer(w);
+                ASSERT_LT(bus.min.x, bus.max.x) << "no bus in view";
+                int controls = 0;
+                for (const layout_test::Tappable& c : layout_test::tappableControls(w)) {
+                    // back from CSS px (top-left) to screen pixels (bottom-left)
+                    const float r = engine::pixelRatioOf(w), h = engine::screenSizeOf(w).y;
+                    const Rect px{{c.css.min.x * r, h - c.css.max.y * r}, {c.css.max.x * r, h - c.css.min.y * r}};
+                    ++controls;
+                    EXPECT_FALSE(overlaps(px, bus)) << "'" << c.path << "' " << str(px) << " lies over the bus "
+                                                    << str(bus) << " " << (frame + 1) / 60.0f << " s into the flight";
+                }
+                EXPECT_GT(controls, 0);
+            }
+        }
+    }
+}
+
+} // namespace

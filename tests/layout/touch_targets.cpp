@@ -113,8 +113,8 @@ std::vector<std::string> touchProblems(engine::World& w) {
             const Tappable& b = controls[j];
             const float gap = gapBetween(a.css, b.css);
             if (gap < kMinGapCss - 0.5f)
-                problems.push_back("'" + a.path + "' " + str(a.css) + " and '" + b.path + "' " + str(b.css) +
-                                   " are " + std::to_string(static_cast<int>(gap)) + " CSS px apart");
+                problems.push_back("'" + a.path + "' " + str(a.css) + " and '" + b.path + "' " + str(b.css) + " are " +
+                                   std::to_string(static_cast<int>(gap)) + " CSS px apart");
         }
     }
     if (const auto* overlays = w.service<engine::PlatformOverlays>()) {
@@ -122,7 +122,8 @@ std::vector<std::string> touchProblems(engine::World& w) {
             if (o.fullScreen() || o.held) continue;
             const Rect ad = toCss({{o.rect.x, o.rect.y}, {o.rect.x + o.rect.w, o.rect.y + o.rect.h}}, screenH, ratio);
             for (const Tappable& c : controls)
-                if (gapBetween(ad, c.css) <= 0 && std::min(ad.max.x, c.css.max.x) - std::max(ad.min.x, c.css.min.x) > 0.5f &&
+                if (gapBetween(ad, c.css) <= 0 &&
+                    std::min(ad.max.x, c.css.max.x) - std::max(ad.min.x, c.css.min.x) > 0.5f &&
                     std::min(ad.max.y, c.css.max.y) - std::max(ad.min.y, c.css.min.y) > 0.5f)
                     problems.push_back("the ad '" + o.title + "' " + str(ad) + " covers '" + c.path + "'");
         }

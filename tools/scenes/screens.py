@@ -119,11 +119,12 @@ def drive_and_fly_buttons():
         touch("Reverse", at(1, 0, -360, 40, 110, 110), "Reverse", "R", (0.5, 0.5, 0.6, 0.6)),
     ])
     stick = obj("JoyStick", active=False, comps=[fill()], children=[
-        touch("Stick", at(0, 0, 50, 40, 240, 240), "Roll", "", (1, 1, 1, 0.3), kind="Axis"),
-        touch("Climb", at(1, 0, -40, 200, 130, 130), "Gas", "UP", (0.2, 0.8, 0.3, 0.6)),
+        # all along the bottom edge, under the bus the camera follows
+        touch("Stick", at(0, 0, 50, 40, 200, 200), "Roll", "", (1, 1, 1, 0.3), kind="Axis"),
+        touch("Climb", at(1, 0, -190, 40, 130, 130), "Gas", "UP", (0.2, 0.8, 0.3, 0.6)),
         touch("Dive", at(1, 0, -40, 40, 130, 130), "Brake", "DOWN", (0.9, 0.25, 0.2, 0.6), size=24),
-        touch("YawLeft", at(1, 0, -330, 40, 120, 120), "Left", "<", size=50),
-        touch("YawRight", at(1, 0, -190, 40, 120, 120), "Right", ">", size=50),
+        touch("YawLeft", at(1, 0, -480, 40, 120, 120), "Left", "<", size=50),
+        touch("YawRight", at(1, 0, -340, 40, 120, 120), "Right", ">", size=50),
     ])
     return car, stick
 
@@ -131,7 +132,7 @@ def drive_and_fly_buttons():
 def throttle(active=True):
     """The flight throttle: upright along the left edge above the stick, clear of the bus and of
     the view ahead; its caption beside it."""
-    o = obj("Throttle", active=active, comps=[at(0, 0, 50, 300, TAP, 200), {"type": "Slider", "minValue": 500, "maxValue": 1500,
+    o = obj("Throttle", active=active, comps=[at(0, 0, 50, 270, TAP, 200), {"type": "Slider", "minValue": 500, "maxValue": 1500,
                                                                            "value": 500, "direction": "BottomToTop"}],
             children=[label("Label", rect((1, 1), (1, 1), (0, 1), (10, 0), (170, 30)), "THROTTLE", 22, WHITE, "MiddleLeft")])
     return o
@@ -150,9 +151,9 @@ def hud():
     car, stick = drive_and_fly_buttons()
     controls = obj("Controls", comps=[fill()], children=[
         car, stick,
-        button("FlyButton", at(1, 0.5, -40, 110, 150, 96), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],
+        button("FlyButton", at(1, 1, -40, -230, 150, 96), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],
                color=(0.15, 0.55, 0.95, 1), active=False),
-        button("CarButton", at(1, 0.5, -40, 110, 150, 96), "DRIVE", [bind("PlayerController", "PlayerControls", "CarCuttonFn")],
+        button("CarButton", at(1, 1, -40, -230, 150, 96), "DRIVE", [bind("PlayerController", "PlayerControls", "CarCuttonFn")],
                color=(0.95, 0.6, 0.1, 1), active=False),
     ])
     flight = obj("Flight", comps=[fill()], children=[throttle()])
@@ -352,8 +353,8 @@ def controls_canvas():
     PlayerControls that switches driving and flying."""
     car, stick = drive_and_fly_buttons()
     pc = "Controls"
-    fly = button("FlyButton", at(1, 0.5, -40, 110, 150, 96), "FLY", [bind(pc, "PlayerControls", "FlyButton")], color=BLUE)
-    drive = button("CarButton", at(1, 0.5, -40, 110, 150, 96), "DRIVE", [bind(pc, "PlayerControls", "CarCuttonFn")], color=ORANGE, active=False)
+    fly = button("FlyButton", at(1, 1, -40, -230, 150, 96), "FLY", [bind(pc, "PlayerControls", "FlyButton")], color=BLUE)
+    drive = button("CarButton", at(1, 1, -40, -230, 150, 96), "DRIVE", [bind(pc, "PlayerControls", "CarCuttonFn")], color=ORANGE, active=False)
     o = canvas([car, stick, fly, drive, throttle(active=False)], name=pc, order=2)
     o["active"] = False
     o["components"].append({"type": "PlayerControls", "flightThrottle": pc + "/Throttle", "flyButton": pc + "/FlyButton",
