@@ -40,7 +40,7 @@ def settings_rows(card, rows, host="Canvas/Settings"):
     Returns the row objects and the SettingsPanel's references."""
     def b(m): return [bind(host, "SettingsPanel", m)]
     def slider(name, x, y):
-        return obj(name, comps=[at(0.5, 0.5, x + 330, y, 300, TAP), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
+        return obj(name, comps=[at(0.5, 0.5, x + 305, y, 250, TAP), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
                                                                      "wholeNumbers": True, "direction": "LeftToRight"}])
     def cap(name, x, y, caption): return label(name, at(0.5, 0.5, x + 80, y, 160, 40), caption, 26, WHITE, "MiddleLeft")
     def mark(): return obj("Mark", comps=[at(0.5, 0, 0, -12, 130, 8), image(YELLOW, "rounded")])
@@ -134,7 +134,7 @@ def throttle(active=True):
     the view ahead; its caption beside it."""
     o = obj("Throttle", active=active, comps=[at(0, 0, 50, 270, TAP, 200), {"type": "Slider", "minValue": 500, "maxValue": 1500,
                                                                            "value": 500, "direction": "BottomToTop"}],
-            children=[label("Label", rect((1, 1), (1, 1), (0, 1), (10, 0), (170, 30)), "THROTTLE", 22, WHITE, "MiddleLeft")])
+            children=[label("Label", rect((1, 0.5), (1, 0.5), (0, 0.5), (10, 0), (170, 30)), "THROTTLE", 22, WHITE, "MiddleLeft")])
     return o
 
 
