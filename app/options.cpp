@@ -40,7 +40,7 @@ std::string number(double d) {
 std::string frameTimeBounds() { return number(kMinFrameTime) + " to " + number(kMaxFrameTime); }
 
 const char* usage() {
-    return "usage: skybus [--flow primary|alternate] [--data-dir DIR] [--fullscreen] [--size WxH]\n"
+    return "usage: skybus [--flow primary|alternate] [--data-dir DIR] [--fullscreen] [--size WxH] [--pixel-ratio R]\n"
            "              [--scene NAME|INDEX|FILE.json] [--screenshot FILE.png [--seconds S]]\n"
            "              [--level N] [--frame-stats N [--screenshot FILE.png]]\n"
            "       skybus --headless [--flow F] [--data-dir D] [--frames N | --seconds S]\n"
@@ -158,6 +158,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.frameTime = static_cast<float>(d);
+        } else if (a == "--pixel-ratio") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            const double r = std::strtod(v.c_str(), &end);
+            if (end == v.c_str() || *end != '\0' || !(r >= 1 && r <= 4)) {
+                error = "--pixel-ratio needs a number from 1 to 4, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.pixelRatio = static_cast<float>(r);
         } else if (a == "--size") {
             if (!value(v)) return std::nullopt;
             auto x = v.find('x');

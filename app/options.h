@@ -36,6 +36,9 @@ struct Options {
     std::optional<long> frameJitter;
     bool fullscreen = false;
     int width = 1280, height = 720;
+    /// Pixels per CSS pixel the UI sizes its controls for (a phone's device pixel ratio); unset:
+    /// the window's own (the page's ratio in a browser, the display's DPI / 96 on a desktop).
+    std::optional<float> pixelRatio;
     std::string screenshot;         ///< windowed: write a PNG of a frame and quit
     std::optional<long> frameStats; ///< windowed: draw this many fixed-step frames, print their times, quit
     bool help = false;

@@ -3,6 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/input/touch_control.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/platform/overlays.h"
@@ -36,6 +37,16 @@ std::string pageStatus(engine::World& world, const PageView& view, long frame, b
     s["timeScale"] = engine::Time::timeScale();
     s["background"] = background;
     s["pixelRatio"] = view.cssWidth > 0 ? static_cast<double>(view.pixelWidth) / view.cssWidth : 1.0;
+    // The safe part of the screen, CSS pixels from the top-left (what a control must stay inside).
+    if (const auto* in = world.service<engine::Input>(); in && view.pixelWidth > 0 && view.pixelHeight > 0) {
+        const double kx = static_cast<double>(view.cssWidth) / view.pixelWidth;
+        const double ky = static_cast<double>(view.cssHeight) / view.pixelHeight;
+        const engine::ScreenInsets& i = in->safeInsets();
+        s["safe"] = {{"x", i.left * kx},
+                     {"y", i.top * ky},
+                     {"w", (view.pixelWidth - i.left - i.right) * kx},
+                     {"h", (view.pixelHeight - i.top - i.bottom) * ky}};
+    }
     if (engine::GameObject* bus = world.findWithTag("Player")) {
         const engine::Vec3 p = bus->transform().position();
         s["player"] = {p.x, p.y, p.z};
@@ -87,6 +98,11 @@ std::string pageStatus(engine::World& world, const PageView& view, long frame, b
             engine::Json j;
             j["title"] = item.title;
             j["fullScreen"] = item.fullScreen();
+            j["held"] = item.held; // held back: not on screen now
+            j["rect"] = {{"x", item.rect.x * sx},
+                         {"y", (static_cast<float>(view.pixelHeight) - item.rect.y - item.rect.h) * sy},
+                         {"w", item.rect.w * sx},
+                         {"h", item.rect.h * sy}};
             if (item.closable) {
                 const engine::OverlayRect c = engine::PlatformOverlays::closeBox(item);
                 j["close"] = {{"x", c.x * sx},

@@ -26,6 +26,8 @@
 #include "engine/core/registry.h"
 #include "engine/fx/fx_scene.h"
 #include "engine/input/input.h"
+#include "engine/platform/overlays.h"
+#include "engine/platform/platform.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
@@ -127,6 +129,9 @@ public:
 
 private:
     void draw(engine::World& w);
+    /// Tells the world the window's size, pixel ratio and safe area (a phone's notch, corners and
+    /// home bar; desktop windows of a tall phone's shape keep the same margins).
+    void applyScreen(engine::World& w);
     /// The page is hidden or the window lost focus: the level pauses through its own pause
     /// button, elsewhere the clock stops; the sound stops, progress is saved.
     void toBackground();
@@ -177,6 +182,10 @@ int WindowedGame::start() {
     so.dataDir = platform::saveFolder(o_.dataDir);
     try {
         session_ = std::make_unique<game::Session>(so);
+        if (auto* p = session_->world().service<engine::Platform>()) p->setCanQuit(platform::canQuit());
+        SDL_GetWindowSize(display_.window, &ww_, &wh_);
+        SDL_GL_GetDrawableSize(display_.window, &pw_, &ph_);
+        applyScreen(session_->world());
         if (o_.level) preselectLevel(o_.flow, *o_.level);
         if (endsWith(o_.scene, ".json")) session_->world().loadSceneFileNow(o_.scene);
         else session_->start(o_.scene.empty() ? std::string("0") : o_.scene);
@@ -228,6 +237,18 @@ int WindowedGame::start() {
     last_ = SDL_GetPerformanceCounter();
     running_ = code_ == 0;
     return code_;
+}
+
+void WindowedGame::applyScreen(engine::World& w) {
+    auto* p = w.service<engine::Platform>();
+    if (!p) return;
+    p->setScreenSize(pw_, ph_);
+    const float ratio = o_.pixelRatio ? *o_.pixelRatio : platform::pixelRatio(display_.window);
+    p->setPixelRatio(ratio);
+    const platform::CssInsets css = platform::safeInsets();
+    const engine::ScreenInsets phone = engine::phoneSafeInsets(pw_, ph_, ratio);
+    p->setSafeInsets({std::max(css.left * ratio, phone.left), std::max(css.right * ratio, phone.right),
+                      std::max(css.top * ratio, phone.top), std::max(css.bottom * ratio, phone.bottom)});
 }
 
 void WindowedGame::draw(engine::World& w) {
@@ -288,6 +309,9 @@ void WindowedGame::toBackground() {
     focused_ = false;
     presentPending(); // the last picture stays up while the game waits
     input_->releaseAll(world);
+    // The level pauses behind the player's back: no full-screen ad waits for them on their return.
+    auto* overlays = world.service<engine::PlatformOverlays>();
+    if (overlays) overlays->holdFullScreenAds(true);
     if (engine::GameObject* p = world.find("PauseButton")) {
         if (auto* b = p->GetComponent<engine::Button>()) engine::UiSystem::click(*b);
     }
@@ -303,6 +327,7 @@ void WindowedGame::toBackground() {
 void WindowedGame::toForeground() {
     if (focused_) return;
     focused_ = true;
+    if (auto* overlays = session_->world().service<engine::PlatformOverlays>()) overlays->holdFullScreenAds(false);
     audio_.setPaused(false);
     last_ = SDL_GetPerformanceCounter();
 }
@@ -333,7 +358,7 @@ bool WindowedGame::frame() {
     SDL_GetWindowSize(display_.window, &ww_, &wh_);
     SDL_GL_GetDrawableSize(display_.window, &pw_, &ph_);
     ImGui::GetIO().FontGlobalScale = 1;
-    if (auto* in = world.service<engine::Input>()) in->setScreenSize(pw_, ph_);
+    applyScreen(world);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);

@@ -23,7 +23,9 @@ void drawOverlays(engine::World& world, ImDrawList& dl, float screenH) {
     auto* overlays = world.service<engine::PlatformOverlays>();
     if (!overlays) return;
     const double now = overlays->now();
+    const float css = overlays->pixelRatio(); // pixels per CSS pixel: texts and bars keep their size for the eye
     for (const engine::PlatformOverlay& o : overlays->items()) {
+        if (o.held) continue;
         ImVec2 a(o.rect.x, screenH - o.rect.y - o.rect.h), b(o.rect.x + o.rect.w, screenH - o.rect.y);
         using K = engine::OverlayKind;
         bool full = o.fullScreen();
@@ -32,17 +34,18 @@ void drawOverlays(engine::World& world, ImDrawList& dl, float screenH) {
                                             : rgba(250, 250, 245, 235);
         ImU32 fg = full ? rgba(240, 240, 240) : rgba(30, 30, 30);
         dl.AddRectFilled(a, b, bg, full ? 0 : 4);
-        if (!full) dl.AddRect(a, b, rgba(60, 120, 200), 4, 0, 2);
-        float titlePx = full ? 40 : std::clamp(o.rect.h * 0.35f, 10.0f, 24.0f);
-        float y = full ? a.y + (b.y - a.y) * 0.3f : a.y + 4;
+        if (!full) dl.AddRect(a, b, rgba(60, 120, 200), 4 * css, 0, 2 * css);
+        float titlePx = full ? 32 * css : std::clamp(o.rect.h * 0.35f, 10.0f * css, 20.0f * css);
+        float y = full ? a.y + (b.y - a.y) * 0.3f : a.y + (o.rect.h > 80 * css ? 20 : 4) * css;
         auto centred = [&](const std::string& s, float px, float yy, ImU32 col) {
             ImFont* f = ImGui::GetFont();
             ImVec2 sz = f->CalcTextSizeA(px, FLT_MAX, 0, s.c_str());
             dl.AddText(f, px, ImVec2((a.x + b.x - sz.x) * 0.5f, yy), col, s.c_str());
         };
         if (!full) {
-            dl.AddRectFilled(ImVec2(a.x + 4, a.y + 4), ImVec2(a.x + 30, a.y + 18), rgba(250, 200, 40), 2);
-            dl.AddText(ImGui::GetFont(), 11, ImVec2(a.x + 8, a.y + 5), rgba(30, 30, 30), "AD");
+            dl.AddRectFilled(ImVec2(a.x + 4 * css, a.y + 4 * css), ImVec2(a.x + 30 * css, a.y + 18 * css),
+                             rgba(250, 200, 40), 2 * css);
+            dl.AddText(ImGui::GetFont(), 11 * css, ImVec2(a.x + 8 * css, a.y + 5 * css), rgba(30, 30, 30), "AD");
         }
         centred(o.title, titlePx, y, fg);
         centred(o.detail, titlePx * 0.6f, y + titlePx * 1.3f, full ? rgba(200, 200, 200) : rgba(80, 80, 80));
@@ -51,23 +54,26 @@ void drawOverlays(engine::World& world, ImDrawList& dl, float screenH) {
             float left = static_cast<float>(std::max(0.0, o.endsAt - now));
             if (total > 0) {
                 float w = (b.x - a.x) * 0.6f, x0 = (a.x + b.x - w) * 0.5f, yb = a.y + (b.y - a.y) * 0.7f;
-                dl.AddRectFilled(ImVec2(x0, yb), ImVec2(x0 + w, yb + 10), rgba(70, 70, 70), 5);
-                dl.AddRectFilled(ImVec2(x0, yb), ImVec2(x0 + w * (1 - left / total), yb + 10), rgba(90, 200, 90), 5);
+                const float bar = 8 * css;
+                dl.AddRectFilled(ImVec2(x0, yb), ImVec2(x0 + w, yb + bar), rgba(70, 70, 70), bar / 2);
+                dl.AddRectFilled(ImVec2(x0, yb), ImVec2(x0 + w * (1 - left / total), yb + bar), rgba(90, 200, 90),
+                                 bar / 2);
                 char buf[64];
                 std::snprintf(buf, sizeof buf, o.kind == K::RewardedVideo ? "Reward in %.0f s" : "Video ends in %.0f s",
                               std::ceil(left));
-                centred(buf, 24, yb + 20, fg);
+                centred(buf, 20 * css, yb + 16 * css, fg);
             }
         }
         if (o.kind == K::Leaderboard) {
             float ry = y + titlePx * 2.6f;
+            const float rowPx = 20 * css;
             for (const auto& row : o.rows) {
                 char buf[160];
                 std::snprintf(buf, sizeof buf, "%3d   %-24s %10lld", row.rank, row.player.c_str(),
                               static_cast<long long>(row.score));
-                centred(buf, 24, ry, fg);
-                ry += 30;
-                if (ry > b.y - 40) break;
+                centred(buf, rowPx, ry, fg);
+                ry += rowPx * 1.3f;
+                if (ry > b.y - rowPx * 1.6f) break;
             }
         }
         if (o.closable) {
@@ -77,9 +83,9 @@ void drawOverlays(engine::World& world, ImDrawList& dl, float screenH) {
             float r = std::min(c.w, c.h) * 0.32f;
             dl.AddCircleFilled(m, r * 1.3f, rgba(255, 255, 255, 60), 24);
             dl.AddLine(ImVec2(m.x - r * 0.6f, m.y - r * 0.6f), ImVec2(m.x + r * 0.6f, m.y + r * 0.6f),
-                       rgba(255, 255, 255), 3);
+                       rgba(255, 255, 255), 3 * css);
             dl.AddLine(ImVec2(m.x - r * 0.6f, m.y + r * 0.6f), ImVec2(m.x + r * 0.6f, m.y - r * 0.6f),
-                       rgba(255, 255, 255), 3);
+                       rgba(255, 255, 255), 3 * css);
         }
     }
 }

@@ -33,6 +33,7 @@ Session::Session(const SessionOptions& options) : options_(options) {
     SettingsPanel::applyStoredSettings();
     world_->setAssetsRoot(options_.assets);
     engine::installEngineServices(*world_);
+    if (auto* overlays = world_->service<engine::PlatformOverlays>()) overlays->setAdPacing(options_.adPacing);
     world_->setBuildList(engine::BuildList::load(options_.assets, options_.flow));
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/world.h"
+#include "engine/platform/overlays.h"
 #include "engine/store/store.h"
 
 namespace game {
@@ -18,6 +19,9 @@ struct SessionOptions {
     std::string dataDir;          ///< save folder; empty: Store::defaultFolder()
     bool memoryStore = false;     ///< no file at all (tests)
     bool resetStatics = true;     ///< start from a fresh process state
+    /// How often the ad networks may show a full-screen ad: one per 90 s of play at most, and
+    /// none in the first 90 s (so not on the first pause). Tests of the ad placements turn it off.
+    engine::AdPacing adPacing{90, 90};
 };
 
 class Session {

@@ -4,6 +4,7 @@
 #include "menus/BikeSelection.h"
 #include "menus/CoinCounter.h"
 #include "menus/Garage.h"
+#include "menus/HideWhereGameCannotQuit.h"
 #include "menus/HudCountdown.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
@@ -34,6 +35,7 @@ void registerMenusTypes() {
     r.add<LoadingBar>("LoadingBar");
     r.add<ShowcaseTurn>("ShowcaseTurn");
     r.add<PriceTag>("PriceTag");
+    r.add<HideWhereGameCannotQuit>("HideWhereGameCannotQuit");
 }
 
 } // namespace game

@@ -56,6 +56,23 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
 
 bool framesOutliveCaller() { return false; }
 
+float pixelRatio(SDL_Window* window) {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &pw, &ph);
+    float ratio = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : 1.0f;
+    float dpi = 0;
+    const int index = SDL_GetWindowDisplayIndex(window);
+    // A window in units of its pixels on a dense display: its DPI tells how big a CSS pixel is.
+    if (index >= 0 && SDL_GetDisplayDPI(index, &dpi, nullptr, nullptr) == 0 && dpi > 0 && ratio < 1.01f)
+        ratio = dpi / 96.0f;
+    return ratio < 1 ? 1.0f : ratio;
+}
+
+CssInsets safeInsets() { return {}; }
+
+bool canQuit() { return true; }
+
 void onBackground(std::function<void(bool)>) {}
 
 std::string saveFolder(const std::string& chosen) { return chosen.empty() ? engine::Store::defaultFolder() : chosen; }

@@ -48,6 +48,19 @@ std::string saveFolder(const std::string& chosen);
 /// to IndexedDB; several calls while a copy runs are one more copy after it).
 void savesWritten();
 
+/// Pixels per CSS pixel of the window: in a browser the page's device pixel ratio (the canvas's
+/// pixels over its CSS size); on a desktop the drawable's pixels over the window's units, or the
+/// display's DPI over 96 where that is larger (never under 1).
+float pixelRatio(SDL_Window* window);
+/// The unsafe edges of the screen in CSS pixels: in a browser the page's safe-area insets (the
+/// notch, rounded corners and home bar, under viewport-fit=cover); none on a desktop.
+struct CssInsets {
+    float left = 0, right = 0, top = 0, bottom = 0;
+};
+CssInsets safeInsets();
+/// Whether the game can close itself: a page cannot.
+bool canQuit();
+
 /// A small read-only status for whoever watches the game (the browser page exposes it as
 /// `window.skybusStatus`; the desktop keeps none).
 void publishStatus(const std::string& json);

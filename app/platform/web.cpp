@@ -84,6 +84,17 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
 
 bool framesOutliveCaller() { return true; }
 
+float pixelRatio(SDL_Window* window) {
+    int ww = 0, wh = 0, pw = 0, ph = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GL_GetDrawableSize(window, &pw, &ph);
+    const double page = emscripten_get_device_pixel_ratio();
+    const float ratio = ww > 0 ? static_cast<float>(pw) / static_cast<float>(ww) : static_cast<float>(page);
+    return ratio < 0.5f ? 1.0f : ratio;
+}
+
+bool canQuit() { return false; }
+
 void onBackground(std::function<void(bool)> handler) { backgroundHandler = std::move(handler); }
 
 std::string saveFolder(const std::string& chosen) { return chosen.empty() ? kSaveFolder : chosen; }
@@ -97,6 +108,16 @@ void savesWritten() {
 
 void publishStatus(const std::string& json) {
     EM_ASM({ Module.skybusPublishStatus(UTF8ToString($0)); }, json.c_str());
+}
+
+CssInsets safeInsets() {
+    // web/index.html keeps the page's safe-area insets in Module.skybusSafeInsets.
+    CssInsets i;
+    i.left = static_cast<float>(EM_ASM_DOUBLE({ return (Module.skybusSafeInsets || {}).left || 0; }));
+    i.right = static_cast<float>(EM_ASM_DOUBLE({ return (Module.skybusSafeInsets || {}).right || 0; }));
+    i.top = static_cast<float>(EM_ASM_DOUBLE({ return (Module.skybusSafeInsets || {}).top || 0; }));
+    i.bottom = static_cast<float>(EM_ASM_DOUBLE({ return (Module.skybusSafeInsets || {}).bottom || 0; }));
+    return i;
 }
 
 void ended(int exitCode) {

@@ -208,6 +208,25 @@ void Input::setScreenSize(int w, int h) {
     height_ = std::max(1, h);
 }
 
+void Input::setPixelRatio(float ratio) { pixelRatio_ = ratio >= 0.5f ? ratio : 0.5f; }
+
+float Input::screenPixelRatio() {
+    const Input* in = get();
+    return in ? in->pixelRatio_ : 1;
+}
+
+void Input::setSafeInsets(const ScreenInsets& i) {
+    safeInsets_ = {std::max(0.0f, i.left), std::max(0.0f, i.right), std::max(0.0f, i.top), std::max(0.0f, i.bottom)};
+}
+
+ScreenInsets phoneSafeInsets(int width, int height, float pixelRatio) {
+    if (height <= 0 || width < 2 * height) return {};
+    // The notch or camera hole and the rounded corners: 44 CSS px at each side; the home bar:
+    // 20 CSS px at the bottom.
+    const float side = 44 * pixelRatio, bar = 20 * pixelRatio;
+    return {side, side, 0, bar};
+}
+
 // --- sample ------------------------------------------------------------------------------------
 
 void Input::onInput(World&) {

@@ -29,6 +29,19 @@
 
 namespace engine {
 
+/// The edges of a screen that hold a notch, rounded corners or a home bar: nothing tappable or
+/// readable goes there. Pixels.
+struct ScreenInsets {
+    float left = 0, right = 0, top = 0, bottom = 0;
+    bool operator==(const ScreenInsets&) const = default;
+};
+
+/// The margins a phone of this shape keeps clear when held in landscape (either way round, so
+/// both sides): tall phones (2:1 and longer) have a notch or a camera hole on one side, rounded
+/// corners and a home bar; shorter screens none. Given the screen in pixels and its pixels per
+/// CSS pixel. Desktop windows of those shapes use it too, so they look as a phone would.
+ScreenInsets phoneSafeInsets(int width, int height, float pixelRatio);
+
 class Input : public WorldService {
 public:
     /// The input service of the current world (null without one).
@@ -87,6 +100,15 @@ public:
     void setScreenSize(int w, int h); ///< sizes below 1 pixel become 1
     int width() const { return width_; }
     int height() const { return height_; }
+    /// Pixels per CSS pixel: the page's device pixel ratio in a browser, the display's DPI / 96
+    /// on a desktop (at least 1). Sizes meant for a finger are given in CSS pixels and scaled
+    /// by it. Values below 0.5 become 0.5.
+    void setPixelRatio(float ratio);
+    float pixelRatio() const { return pixelRatio_; }
+    static float screenPixelRatio(); ///< of the current world's input (1 without one)
+    /// The screen's unsafe edges (pixels); negative values become 0.
+    void setSafeInsets(const ScreenInsets& insets);
+    const ScreenInsets& safeInsets() const { return safeInsets_; }
 
     void onInput(World&) override; // samples held -> frame state
 
@@ -142,6 +164,8 @@ private:
     Vec2 heldMouse_{0};
     Vec2 frameMouse_{0};
     int width_ = 1280, height_ = 720;
+    float pixelRatio_ = 1;
+    ScreenInsets safeInsets_;
 };
 
 } // namespace engine

@@ -10,6 +10,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/json_file.h"
 #include "engine/input/input.h"
+#include "engine/platform/overlays.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
 
@@ -230,6 +231,12 @@ bool KeyBindings::keyChanged(std::string_view keyName, bool down, Input& input, 
         if (already) continue; // key repeat
         if (b.kind == Kind::Click) {
             held_.push_back({b});
+            // A full-screen overlay (an ad, the leaderboard) is the topmost thing: the pause key
+            // closes it and nothing else, and no other key taps a button hidden under it.
+            if (auto* overlays = world.service<PlatformOverlays>(); overlays && overlays->blocksInput()) {
+                if (b.targets == pauseKeyTargets()) overlays->closeTop();
+                continue;
+            }
             for (const std::string& name : b.targets) {
                 GameObject* obj = world.find(name);
                 Button* btn = obj ? obj->GetComponent<Button>() : nullptr;

@@ -25,6 +25,7 @@ struct AdRequest {
     std::optional<double> loadDelay;
     std::optional<double> showSeconds;
     std::optional<ShowResult> result;
+    std::optional<double> minGapSeconds, firstAfterSeconds; // the screen's pacing, shared by all
 };
 
 bool fail(std::string& error, std::string text) {
@@ -89,6 +90,11 @@ bool parse(World& world, const json& request, AdRequest& out, std::string& error
                 if (seconds <= 0) return fail(error, "'showSeconds' must be more than 0");
                 out.showSeconds = seconds;
             }
+        } else if (key == "minGapSeconds" || key == "firstAfterSeconds") {
+            double seconds = 0;
+            if (!readNumber(v, key.c_str(), seconds, error)) return false;
+            if (seconds < 0) return fail(error, "'" + key + "' must be 0 or more");
+            (key == "minGapSeconds" ? out.minGapSeconds : out.firstAfterSeconds) = seconds;
         } else if (key == "result") {
             std::string r = v.is_string() ? v.get<std::string>() : "";
             if (r == "failed") out.result = ShowResult::Failed;
@@ -96,8 +102,9 @@ bool parse(World& world, const json& request, AdRequest& out, std::string& error
             else if (r == "finished") out.result = ShowResult::Finished;
             else return fail(error, "'result' must be \"failed\", \"skipped\" or \"finished\"");
         } else {
-            return fail(error,
-                        "unknown key '" + key + "' (network, ready, fill, seed, loadDelay, showSeconds, result)");
+            return fail(error, "unknown key '" + key +
+                                   "' (network, ready, fill, seed, loadDelay, showSeconds, result, minGapSeconds, "
+                                   "firstAfterSeconds)");
         }
     }
     if (out.ready && (out.fillAlways || out.fillRate)) return fail(error, "give either 'ready' or 'fill', not both");
@@ -117,6 +124,12 @@ bool configureAdNetwork(World& world, const nlohmann::json& request, std::string
         if (s.fillAlways) n->setFill(*s.fillAlways);
         if (s.fillRate) n->setFillRate(*s.fillRate, s.seed);
         if (s.ready) n->setReady(*s.ready);
+    }
+    if (auto* overlays = world.service<PlatformOverlays>(); overlays && (s.minGapSeconds || s.firstAfterSeconds)) {
+        AdPacing pacing = overlays->adPacing();
+        if (s.minGapSeconds) pacing.minGapSeconds = *s.minGapSeconds;
+        if (s.firstAfterSeconds) pacing.firstAfterSeconds = *s.firstAfterSeconds;
+        overlays->setAdPacing(pacing);
     }
     error.clear();
     return true;

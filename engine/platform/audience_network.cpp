@@ -169,7 +169,7 @@ void AudienceNetwork::showBanner(detail::AudienceAd& ad, const OverlayPlacement&
 }
 
 bool AudienceNetwork::showInterstitial(detail::AudienceAd& ad) {
-    if (ad.released || !ad.interstitial || !ad.load.ready()) return false;
+    if (ad.released || !ad.interstitial || !ad.load.ready() || !overlays_.fullScreenAdAllowed()) return false;
     ad.load.state = AdLoad::State::Idle; // shown once per load
     ad.overlay = overlays_.add(adOverlay(OverlayKind::Interstitial, ad.placementId, true), *this);
     notify(ad, &AudienceInterstitialCallbacks::willLogImpression);

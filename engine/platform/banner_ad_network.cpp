@@ -23,7 +23,7 @@ void BannerAdNetwork::initialize(std::string_view appId) {
 void BannerAdNetwork::loadInterstitial(std::string_view unitId) { request(interstitial_, unitId); }
 
 void BannerAdNetwork::showInterstitial() {
-    if (!interstitial_.ready()) return;
+    if (!isInterstitialReady()) return;
     interstitial_.state = AdLoad::State::Idle; // used up; the game loads the next one
     interstitialOverlay_ = overlays_.add(adOverlay(OverlayKind::Interstitial, interstitial_.unitId, true), *this);
 }
@@ -63,6 +63,9 @@ OverlayPlacement BannerAdNetwork::placementOf(const Banner& b) {
     p.width = static_cast<float>(std::max(1, b.size.width));
     p.height = static_cast<float>(std::max(1, b.size.height));
     p.margin = static_cast<float>(b.marginY);
+    // A native box of 280 x 220 would take most of a small phone's screen: it shrinks to a
+    // corner's share of it.
+    if (b.native) p.fitFraction = Vec2(0.22f, 0.31f);
     return p;
 }
 

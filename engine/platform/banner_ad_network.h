@@ -52,7 +52,8 @@ public:
     const std::string& appId() const { return appId_; }
 
     void loadInterstitial(std::string_view unitId);
-    bool isInterstitialReady() const { return interstitial_.ready(); }
+    /// Loaded, and the screen's pacing lets a full-screen ad up now.
+    bool isInterstitialReady() const { return interstitial_.ready() && overlays_.fullScreenAdAllowed(); }
     /// Full screen until the player closes it. Does nothing unless ready; the ad is used up.
     void showInterstitial();
 

@@ -5,8 +5,19 @@
 // the back key (closeTop) or, for videos, lets it run to its end.
 //
 // Rectangles are screen pixels with the origin at the bottom left, the same space as the UI and
-// the input's pointers. Placement follows the SDK convention of measuring from the top: an ad
-// shown "at (x, y)" has its top-left corner x pixels from the left, y pixels below the top.
+// the input's pointers. Placements are in CSS pixels (the density-independent units the SDKs
+// take), scaled by the screen's pixel ratio and kept inside its safe area (no notch, rounded
+// corner or home bar under an ad or a close box). Placement follows the SDK convention of
+// measuring from the top: an ad shown "at (x, y)" has its top-left corner x CSS pixels from the
+// left of the safe area, y below its top.
+//
+// One overlay at a time owns the screen: while a full-screen overlay or the turn-device card is
+// up, banners and native boxes are held back (not drawn, no taps), and a banner or box that
+// would cover a control or a text of the game's UI is held back too until the screen under it
+// is clear again. The ad networks ask fullScreenAdAllowed() before they show a full-screen ad:
+// at most one per AdPacing::minGapSeconds, none in the first AdPacing::firstAfterSeconds of
+// play, none while holdFullScreenAds is on (the app holds them while the game is in the
+// background, so no video greets a player coming back).
 //
 // Times are unscaled seconds (the world's unscaledTime): ads keep loading and playing while the
 // game is paused at time scale 0, as they do on a phone.
@@ -17,6 +28,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 
 namespace engine {
 
@@ -54,10 +66,21 @@ struct OverlayPlacement {
     enum class Mode { FullScreen, Anchored, FromTopLeft };
     Mode mode = Mode::FullScreen;
     AdPosition anchor = AdPosition::TopCenter; ///< Anchored
-    float width = 0;                           ///< pixels; 0 = the screen's width
-    float height = 0;                          ///< pixels
-    float margin = 0;   ///< Anchored: pixels away from its top or bottom edge (middle: downwards)
-    float x = 0, y = 0; ///< FromTopLeft: the top-left corner, measured from the screen's top-left
+    float width = 0;                           ///< CSS pixels; 0 = the safe area's width
+    float height = 0;                          ///< CSS pixels
+    float margin = 0;   ///< Anchored: CSS pixels away from its top or bottom edge (middle: downwards)
+    float x = 0, y = 0; ///< FromTopLeft: the top-left corner, CSS pixels from the safe area's top-left
+    /// The box shrinks, keeping its shape, to at most this fraction of the safe area's width and
+    /// height (0: no limit). A native box asks for one so it never takes a small phone's screen.
+    Vec2 fitFraction{0};
+};
+
+/// How often the ad networks may put a full-screen ad up (interstitials and videos; a rewarded
+/// video the player asked for is never held back). 0 turns a rule off; the stand-ins start with
+/// both off, and the game sets its own (game::SessionOptions::adPacing).
+struct AdPacing {
+    double minGapSeconds = 0;     ///< at most one full-screen ad per this many seconds of play
+    double firstAfterSeconds = 0; ///< none before the game has run this long (unscaled seconds)
 };
 
 struct LeaderboardRow {
@@ -74,7 +97,9 @@ struct PlatformOverlay {
     std::string detail; ///< second line ("Test ad", "Signed in as Player", ...)
     OverlayPlacement placement;
     OverlayRect rect;                 ///< where it is now
+    OverlayRect closeRect;            ///< its close box, when closable (pixels)
     bool closable = false;            ///< has a close box; full-screen overlays do
+    bool held = false;                ///< banner or box held back for now: not drawn, takes no taps
     double shownAt = 0;               ///< unscaled seconds
     double endsAt = 0;                ///< unscaled seconds at which it ends by itself; 0 = never
     std::vector<LeaderboardRow> rows; ///< Leaderboard: best first
@@ -117,9 +142,10 @@ public:
     bool blocksInput() const { return topFullScreen() != nullptr; }
     /// Some overlay lies under the screen point: a press there is the overlay's, not the UI's.
     bool coversPoint(const Vec2& point) const;
-    /// The close box of a closable overlay: a square in its top-right corner.
-    static OverlayRect closeBox(const PlatformOverlay& overlay);
-    static constexpr float kCloseBoxSize = 64; ///< pixels
+    /// The close box of a closable overlay: a square in the top-right corner of its part of the
+    /// safe area, kCloseBoxSize CSS pixels.
+    static OverlayRect closeBox(const PlatformOverlay& overlay) { return overlay.closeRect; }
+    static constexpr float kCloseBoxSize = 56; ///< CSS pixels
 
     // --- what the player does (the app, the UI, scenarios) ------------------------------------
     /// Closes a closable overlay as the player would. False when there is no such overlay.
@@ -134,6 +160,16 @@ public:
     /// Closable overlays that do not end by themselves close after `seconds` (0: never). For
     /// unattended runs (autoplay bot); applies to overlays shown from now on.
     void setAutoClose(double seconds) { autoClose_ = seconds > 0 ? seconds : 0; }
+
+    // --- how often full-screen ads may come (the ad networks ask) ------------------------------
+    void setAdPacing(const AdPacing& pacing) { pacing_ = pacing; }
+    const AdPacing& adPacing() const { return pacing_; }
+    /// Whether an interstitial or a video ad may go up now (see AdPacing).
+    bool fullScreenAdAllowed() const;
+    /// While on, no interstitial or video ad may go up (the game is in the background).
+    void holdFullScreenAds(bool hold) { holdFullScreen_ = hold; }
+    /// Pixels per CSS pixel of the screen the overlays are laid out on.
+    float pixelRatio() const;
 
     // --- what the stand-ins call -------------------------------------------------------------
     /// Puts `overlay` up (id, rect and shownAt are filled in) and returns its id.
@@ -155,6 +191,8 @@ private:
     int indexOf(uint32_t id) const;
     void layout(PlatformOverlay& overlay) const;
     bool end(uint32_t id, OverlayEnd how);
+    /// Holds back the banners and boxes that may not show this frame.
+    void holdCovered();
 
     World& world_;
     Platform& platform_;
@@ -163,7 +201,13 @@ private:
     std::vector<uint32_t> ending_; // scratch, kept to avoid allocating each frame
     uint32_t nextId_ = 1;
     double autoClose_ = 0;
+    AdPacing pacing_;
+    bool holdFullScreen_ = false;
+    double lastFullScreenAd_ = -1;       // unscaled seconds; -1: none yet
+    std::vector<OverlayRect> keepClear_; // scratch: the UI's controls and texts on screen
     int layoutWidth_ = 0, layoutHeight_ = 0;
+    float layoutRatio_ = 0;
+    ScreenInsets layoutInsets_;
 };
 
 } // namespace engine

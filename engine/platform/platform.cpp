@@ -162,6 +162,31 @@ void Platform::setScreenSize(int w, int h) {
     if (Input* in = world_.service<Input>()) in->setScreenSize(width_, height_);
 }
 
+void Platform::setPixelRatio(float ratio) {
+    pixelRatio_ = ratio >= 0.5f ? ratio : 0.5f;
+    if (Input* in = world_.service<Input>()) in->setPixelRatio(ratio);
+}
+
+float Platform::pixelRatio() const {
+    const Input* in = world_.service<Input>();
+    return in ? in->pixelRatio() : pixelRatio_;
+}
+
+void Platform::setSafeInsets(const ScreenInsets& insets) {
+    safeInsets_ = insets;
+    if (Input* in = world_.service<Input>()) in->setSafeInsets(insets);
+}
+
+ScreenInsets Platform::safeInsets() const {
+    const Input* in = world_.service<Input>();
+    return in ? in->safeInsets() : safeInsets_;
+}
+
+bool Platform::canQuit() {
+    const Platform* p = get();
+    return !p || p->canQuit_;
+}
+
 void Platform::addScreenListener(Callback<int, int> listener) { screenListeners_.push_back(std::move(listener)); }
 
 bool Platform::shouldUseSystem() const {

@@ -15,6 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/platform/callback.h"
 
 namespace engine {
@@ -50,6 +51,16 @@ public:
     void setScreenSize(int width, int height);
     int width() const;
     int height() const;
+    /// Pixels per CSS pixel and the screen's unsafe edges (see Input); kept in the input service
+    /// beside the screen size, so the UI and the overlays agree.
+    void setPixelRatio(float ratio);
+    float pixelRatio() const;
+    void setSafeInsets(const ScreenInsets& insets);
+    ScreenInsets safeInsets() const;
+    /// Whether the game can quit by itself: false in a browser (a page cannot close itself), so
+    /// the menus hide their exit buttons there.
+    void setCanQuit(bool can) { canQuit_ = can; }
+    static bool canQuit();
     /// Off: addresses are only recorded even when a display is up (screenshot runs, bots).
     void setSystemOpen(bool on) { systemOpen_ = on; }
     void clearOpenedUrls() { opened_.clear(); }
@@ -67,6 +78,9 @@ private:
     int width_ = 1280, height_ = 720; // used while the world has no input service
     int seenWidth_ = 0, seenHeight_ = 0;
     bool systemOpen_ = true;
+    bool canQuit_ = true;
+    float pixelRatio_ = 1;    // used while the world has no input service
+    ScreenInsets safeInsets_; // likewise
     std::vector<std::string> opened_;
     std::vector<Callback<int, int>> screenListeners_;
 };

@@ -38,7 +38,8 @@ VideoAdNetwork::Placement* VideoAdNetwork::find(std::string_view id) {
 
 bool VideoAdNetwork::isReady(std::string_view placementId) const {
     const Placement* p = find(placementId);
-    return p && p->load.ready();
+    // The default placement's video is a full-screen ad the player did not ask for: paced.
+    return p && p->load.ready() && (placementId != defaultPlacement_ || overlays_.fullScreenAdAllowed());
 }
 
 void VideoAdNetwork::report(ResultCallback onResult, ShowResult result) {
@@ -48,7 +49,7 @@ void VideoAdNetwork::report(ResultCallback onResult, ShowResult result) {
 
 void VideoAdNetwork::show(std::string_view placementId, ResultCallback onResult) {
     Placement* p = find(placementId);
-    if (showing_.overlay || !p || !p->load.ready()) {
+    if (showing_.overlay || !p || !isReady(placementId)) {
         report(std::move(onResult), ShowResult::Failed);
         return;
     }

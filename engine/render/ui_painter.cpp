@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -73,6 +74,19 @@ void UiPainter::paint(World& world, ImDrawList& dl, float screenHeight, GpuCache
         return std::pair<ImVec2, ImVec2>{ImVec2(r.min.x, screenHeight - r.max.y),
                                          ImVec2(r.max.x, screenHeight - r.min.y)};
     };
+    // Backgrounds laid out to an edge of the safe area (a bar, a panel's shade) reach on under the
+    // notch, the rounded corners and the home bar to the screen's edge: only their contents keep
+    // to the safe area.
+    const Rect safe = safeRectOf(world);
+    const Vec2 screen = screenSizeOf(world);
+    auto bleed = [&](const Rect& r) {
+        Rect out = r;
+        if (std::abs(r.min.x - safe.min.x) < 0.5f) out.min.x = 0;
+        if (std::abs(r.min.y - safe.min.y) < 0.5f) out.min.y = 0;
+        if (std::abs(r.max.x - safe.max.x) < 0.5f) out.max.x = screen.x;
+        if (std::abs(r.max.y - safe.max.y) < 0.5f) out.max.y = screen.y;
+        return out;
+    };
     ui->visit(world, [&](const UiSystem::Node& node) {
         GameObject& obj = node.object;
         const Rect& r = node.layout.rect;
@@ -91,6 +105,7 @@ void UiPainter::paint(World& world, ImDrawList& dl, float screenHeight, GpuCache
             if (touch && touch->pressed()) c = scaled(c, 0.75f);
             ImU32 col = toImColor(c);
             ImVec2 pa = a, pb = b;
+            if (!button && !touch && img->type != ImageType::Filled) std::tie(pa, pb) = top(bleed(r));
             ImVec2 uva(0, 1), uvb(1, 0); // textures rows are stored bottom first
             if (img->type == ImageType::Filled && img->fillMethod != FillMethod::Radial360) {
                 float f = img->drawnFill();
@@ -146,18 +161,22 @@ void UiPainter::paint(World& world, ImDrawList& dl, float screenHeight, GpuCache
             if (reversed) t = 1 - t;
             ImU32 track = IM_COL32(40, 40, 50, 160),
                   fillCol = s->interactable ? IM_COL32(80, 170, 255, 230) : IM_COL32(140, 140, 140, 200);
+            // The rectangle is what a finger takes (tall for a thumb); the track is a thinner bar
+            // along its middle and the knob stays inside its height.
             if (!vertical) {
-                float y0 = (a.y + b.y) * 0.5f, h = std::max(4.0f, (b.y - a.y) * 0.25f);
+                const float span = b.y - a.y;
+                float y0 = (a.y + b.y) * 0.5f, h = std::max(4.0f, std::min(span * 0.25f, 4.0f + span * 0.08f));
                 float x = a.x + (b.x - a.x) * t;
                 dl.AddRectFilled(ImVec2(a.x, y0 - h), ImVec2(b.x, y0 + h), track, h);
                 dl.AddRectFilled(ImVec2(reversed ? x : a.x, y0 - h), ImVec2(reversed ? b.x : x, y0 + h), fillCol, h);
-                dl.AddCircleFilled(ImVec2(x, y0), h * 2.2f, IM_COL32(245, 245, 245, 255), 24);
+                dl.AddCircleFilled(ImVec2(x, y0), std::min(h * 2.2f, span * 0.5f), IM_COL32(245, 245, 245, 255), 24);
             } else {
-                float x0 = (a.x + b.x) * 0.5f, w = std::max(4.0f, (b.x - a.x) * 0.25f);
+                const float span = b.x - a.x;
+                float x0 = (a.x + b.x) * 0.5f, w = std::max(4.0f, std::min(span * 0.25f, 4.0f + span * 0.08f));
                 float y = b.y - (b.y - a.y) * t;
                 dl.AddRectFilled(ImVec2(x0 - w, a.y), ImVec2(x0 + w, b.y), track, w);
                 dl.AddRectFilled(ImVec2(x0 - w, reversed ? a.y : y), ImVec2(x0 + w, reversed ? y : b.y), fillCol, w);
-                dl.AddCircleFilled(ImVec2(x0, y), w * 2.2f, IM_COL32(245, 245, 245, 255), 24);
+                dl.AddCircleFilled(ImVec2(x0, y), std::min(w * 2.2f, span * 0.5f), IM_COL32(245, 245, 245, 255), 24);
             }
         }
 

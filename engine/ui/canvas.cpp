@@ -16,13 +16,33 @@ Vec2 screenSizeOf(const World& world) {
     return Vec2(1280, 720);
 }
 
+Rect safeRectOf(const World& world) {
+    const Vec2 screen = screenSizeOf(world);
+    Rect r{{0, 0}, screen};
+    if (const Input* in = world.service<Input>()) {
+        const ScreenInsets& i = in->safeInsets();
+        // Insets that leave no room are ignored rather than folding the screen up.
+        if (i.left + i.right < screen.x * 0.5f && i.top + i.bottom < screen.y * 0.5f) {
+            r.min += Vec2(i.left, i.bottom);
+            r.max -= Vec2(i.right, i.top);
+        }
+    }
+    return r;
+}
+
+float pixelRatioOf(const World& world) {
+    const Input* in = world.service<Input>();
+    return in ? in->pixelRatio() : 1;
+}
+
 float Canvas::scaleFactor() const {
-    const Vec2 screen = screenSizeOf(world());
+    const Vec2 screen = safeRectOf(world()).size();
     if (!(referenceResolution.x > 0) || !(referenceResolution.y > 0)) return 1;
     const float match = math::clamp01(matchWidthOrHeight);
     const float byWidth = std::log2(screen.x / referenceResolution.x);
     const float byHeight = std::log2(screen.y / referenceResolution.y);
-    return std::exp2(byWidth + (byHeight - byWidth) * match);
+    const float byShape = std::exp2(byWidth + (byHeight - byWidth) * match);
+    return std::max(byShape, kMinCssPerCanvasUnit * pixelRatioOf(world()));
 }
 
 void Canvas::reflect(TypeBuilder<Canvas>& t) {
@@ -43,7 +63,7 @@ void UIRect::reflect(TypeBuilder<UIRect>& t) {
 
 UiLayout canvasLayout(const Canvas& canvas) {
     UiLayout l;
-    l.rect.max = screenSizeOf(canvas.world());
+    l.rect = safeRectOf(canvas.world());
     l.scale = canvas.scaleFactor();
     return l;
 }

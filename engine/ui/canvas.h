@@ -32,6 +32,13 @@ struct UiLayout {
     float scale = 1; ///< screen pixels per canvas unit
 };
 
+/// A canvas unit is never smaller than this many CSS pixels, however small the screen: a control
+/// authored kMinTouchUnits wide is a finger's width (48 CSS px) on every phone.
+constexpr float kMinCssPerCanvasUnit = 0.55f;
+/// The smallest side, in canvas units, of anything a player taps, and the least gap between two.
+constexpr float kMinTouchUnits = 48 / kMinCssPerCanvasUnit;
+constexpr float kMinTouchGapUnits = 8 / kMinCssPerCanvasUnit;
+
 class Canvas : public Component {
 public:
     Vec2 referenceResolution{1280, 720}; ///< canvas units the layout is authored in
@@ -40,7 +47,9 @@ public:
     float matchWidthOrHeight = 0.5f;
     int sortOrder = 0; ///< canvases draw and hit-test in this order (higher on top), then by creation
 
-    /// Screen pixels per canvas unit for the current screen size.
+    /// Screen pixels per canvas unit: the safe part of the screen against the reference
+    /// resolution (blended as matchWidthOrHeight says), and never under kMinCssPerCanvasUnit
+    /// CSS pixels, so what is laid out for a finger stays a finger's size on a small phone.
     float scaleFactor() const;
 
     static void reflect(TypeBuilder<Canvas>& t);
@@ -65,9 +74,14 @@ public:
 UiLayout layoutOf(const GameObject& obj);
 /// The layout of a child with `rect` inside `parent`.
 UiLayout childLayout(const UiLayout& parent, const UIRect& rect);
-/// The layout an object carrying a Canvas has: the whole screen at the canvas scale.
+/// The layout an object carrying a Canvas has: the safe part of the screen (without the notch,
+/// the rounded corners and the home bar) at the canvas scale.
 UiLayout canvasLayout(const Canvas& canvas);
 /// The screen size of `world` (its Input service, else 1280 x 720).
 Vec2 screenSizeOf(const World& world);
+/// The safe part of the screen of `world` (pixels, origin bottom-left).
+Rect safeRectOf(const World& world);
+/// Pixels per CSS pixel of `world`'s screen (1 without an input service).
+float pixelRatioOf(const World& world);
 
 } // namespace engine

@@ -1,8 +1,10 @@
-// Every shipped screen and panel of both flows, laid out at the screen shapes the game supports,
+// Every shipped screen and panel of both flows, laid out at the screen shapes the game supports
+// (desktop windows and phones at their pixel ratios, each with the safe area of its shape),
 // checked the way a player would look at it: no two texts or controls on top of each other, no
 // text spilling out of its rectangle, off the card it is on or onto a card or bar it is not on, nothing off the
-// screen, no ad over a control or a text, texts big enough to read; and in an upright window only
-// the turn-device card.
+// screen, no ad over a control or a text, texts big enough to read, every control a finger's size
+// and a finger's gap from the next inside the safe area; and in an upright window only the
+// turn-device card.
 
 #include <gtest/gtest.h>
 
@@ -35,6 +37,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
 #include "tests/layout/text_metrics.h"
+#include "tests/layout/touch_targets.h"
 
 namespace {
 
@@ -44,11 +47,24 @@ using engine::Vec2;
 using layout_test::TextMetrics;
 
 struct Shape {
-    int w, h;
+    int w, h;                                     ///< pixels
+    const layout_test::Viewport* phone = nullptr; ///< a phone's CSS size and ratio; null: a desktop window
 };
-// The landscape shapes from 4:3 to 21:9, and the phone held upright.
-const Shape kLandscape[] = {{1280, 720}, {2400, 1080}, {1024, 768}, {2560, 1080}};
+// The landscape shapes from 4:3 to 21:9 as desktop windows, the phones and the tablet, and the
+// phone held upright.
+const Shape kLandscape[] = {{1280, 720},
+                            {2400, 1080},
+                            {1024, 768},
+                            {2560, 1080},
+                            {1480, 720, &layout_test::kPhoneViewports[0]},
+                            {2532, 1170, &layout_test::kPhoneViewports[1]},
+                            {2402, 1082, &layout_test::kPhoneViewports[2]},
+                            {2048, 1536, &layout_test::kPhoneViewports[3]}};
 const Shape kPortrait{1080, 2400};
+
+std::string nameOf(const Shape& s) {
+    return s.phone ? std::string(s.phone->name) : std::to_string(s.w) + "x" + std::to_string(s.h);
+}
 constexpr float kMinTextPixels = 14; // at 1280 x 720
 
 /// A screen state to look at: objects switched on or off before the look.
@@ -198,8 +214,8 @@ protected:
     }
 
     static void resize(engine::World& w, const Shape& shape) {
-        w.service<engine::Platform>()->setScreenSize(shape.w, shape.h);
-        for (int i = 0; i < 3; ++i) w.step(0.02f); // layouts, overlays and the turn-device card follow
+        if (shape.phone) layout_test::applyViewport(w, *shape.phone);
+        else layout_test::applyDesktop(w, shape.w, shape.h);
     }
 
     /// What is visible now: everything drawn after the last opaque full-screen cover.
@@ -212,13 +228,13 @@ protected:
         w.service<engine::UiSystem>()->visit(w, [&](const engine::UiSystem::Node& n) {
             nodes.push_back({&n.object, n.layout});
         });
-        const Vec2 screen = engine::screenSizeOf(w);
+        const Rect safe = engine::safeRectOf(w);
         size_t first = 0;
         for (size_t i = 0; i < nodes.size(); ++i) {
             const auto* img = nodes[i].obj->GetComponent<engine::Image>();
             const Rect& r = nodes[i].layout.rect;
-            if (img && img->enabled() && img->color.a >= 0.3f && r.min.x <= 0 && r.min.y <= 0 && r.max.x >= screen.x &&
-                r.max.y >= screen.y)
+            if (img && img->enabled() && img->color.a >= 0.3f && r.min.x <= safe.min.x && r.min.y <= safe.min.y &&
+                r.max.x >= safe.max.x && r.max.y >= safe.max.y)
                 first = i;
         }
         std::vector<Item> items;
@@ -229,7 +245,8 @@ protected:
                                  o.GetComponent<engine::TouchControl>() || o.GetComponent<engine::Slider>();
             if (control) items.push_back({o.path(), r, true, &o});
             const auto* backing = o.GetComponent<engine::Image>();
-            const bool fullScreen = r.min.x <= 0 && r.min.y <= 0 && r.max.x >= screen.x && r.max.y >= screen.y;
+            const bool fullScreen =
+                r.min.x <= safe.min.x && r.min.y <= safe.min.y && r.max.x >= safe.max.x && r.max.y >= safe.max.y;
             if (!control && backing && backing->enabled() && backing->color.a >= 0.5f && !fullScreen &&
                 r.max.x - r.min.x > 1 && r.max.y - r.min.y > 1)
                 items.push_back({o.path(), r, false, &o, true});
@@ -261,7 +278,7 @@ protected:
 
     void check(engine::World& w, const Shape& shape, const std::string& what) {
         std::vector<std::string> problems;
-        const bool reference = shape.w == 1280 && shape.h == 720;
+        const bool reference = shape.w == 1280 && shape.h == 720 && !shape.phone;
         const std::vector<Item> items = visibleItems(w, problems, reference);
         const Vec2 screen(static_cast<float>(shape.w), static_cast<float>(shape.h));
         for (size_t i = 0; i < items.size(); ++i) {
@@ -290,9 +307,10 @@ protected:
                     problems.push_back("'" + a.path + "' " + str(a.box) + " overlaps '" + b.path + "' " + str(b.box));
             }
         }
+        for (const std::string& p : layout_test::touchProblems(w)) problems.push_back(p);
         if (const auto* overlays = w.service<engine::PlatformOverlays>()) {
             for (const engine::PlatformOverlay& o : overlays->items()) {
-                if (o.fullScreen()) continue;
+                if (o.fullScreen() || o.held) continue;
                 const Rect ad{{o.rect.x, o.rect.y}, {o.rect.x + o.rect.w, o.rect.y + o.rect.h}};
                 for (const Item& it : items)
                     if (!it.card && overlaps(ad, it.box))
@@ -301,7 +319,7 @@ protected:
         }
         std::string all;
         for (const auto& p : problems) all += "\n  " + p;
-        EXPECT_TRUE(problems.empty()) << what << " at " << shape.w << "x" << shape.h << ":" << all;
+        EXPECT_TRUE(problems.empty()) << what << " at " << nameOf(shape) << ":" << all;
     }
 
     /// The panels of a screen: objects under a canvas named "...Panel" that start hidden.
@@ -402,7 +420,7 @@ TEST_F(ScreenLayout, LevelPanelsPutHomeLeftAndTheWayOnRight) {
                                {"Canvas/FailedPanel", "RestartButton"}};
     for (const Shape& shape : kLandscape) {
         for (const PanelCase& c : cases) {
-            SCOPED_TRACE(std::string(c.panel) + " at " + std::to_string(shape.w) + "x" + std::to_string(shape.h));
+            SCOPED_TRACE(std::string(c.panel) + " at " + nameOf(shape));
             auto session = open("primary", 4);
             engine::World& w = session->world();
             resize(w, shape);
@@ -496,9 +514,8 @@ TEST_P(ShowroomView, NoControlLiesOverTheVehicleFromAnySide) {
                 ASSERT_LT(car.min.x, car.max.x) << c.name << ": no vehicle in view";
                 for (const Item& it : items)
                     EXPECT_FALSE(it.control && overlaps(it.box, car))
-                        << c.name << " at " << shape.w << "x" << shape.h << ", vehicle " << vehicle << " seen from "
-                        << yaw << " degrees: '" << it.path << "' " << str(it.box) << " lies over the vehicle "
-                        << str(car);
+                        << c.name << " at " << nameOf(shape) << ", vehicle " << vehicle << " seen from " << yaw
+                        << " degrees: '" << it.path << "' " << str(it.box) << " lies over the vehicle " << str(car);
             }
             engine::UiSystem::click(*next->GetComponent<engine::Button>());
             w.step(0.02f);
@@ -510,5 +527,73 @@ INSTANTIATE_TEST_SUITE_P(Shipped, ShowroomView, ::testing::ValuesIn(kShowrooms),
                          [](const ::testing::TestParamInfo<ShowroomCase>& i) {
                              return std::string(i.param.flow) + "_" + i.param.name;
                          });
+
+} // namespace
+
+namespace {
+
+/// The screen rectangle of the player's vehicle (its meshes' boxes) as the main camera sees it.
+Rect shownPlayer(engine::World& w) {
+    Rect box{{1e9f, 1e9f}, {-1e9f, -1e9f}};
+    const engine::Camera* cam = engine::Camera::main();
+    GameObject* bus = w.findWithTag("Player");
+    if (!cam || !bus) return box;
+    std::vector<engine::MeshRenderer*> meshes;
+    bus->GetComponentsInChildren<engine::MeshRenderer>(meshes, false);
+    for (const engine::MeshRenderer* m : meshes)
+        for (int corner = 0; corner < 8; ++corner) {
+            const engine::Vec3 local((corner & 1) ? 0.5f : -0.5f, (corner & 2) ? 0.5f : -0.5f,
+                                     (corner & 4) ? 0.5f : -0.5f);
+            const engine::Vec3 p = cam->WorldToScreenPoint(m->gameObject().transform().TransformPoint(local));
+            if (p.z <= 0) continue;
+            box.min.x = std::min(box.min.x, p.x), box.min.y = std::min(box.min.y, p.y);
+            box.max.x = std::max(box.max.x, p.x), box.max.y = std::max(box.max.y, p.y);
+        }
+    return box;
+}
+
+struct FlightCase {
+    const char* flow;
+    const char* flyButton;
+};
+
+// In the air the player looks at the bus and the sky ahead: no flight control lies over the bus
+// at 4:3, 16:9, 19.5:9 or 20:9, through the first seconds of the take-off, in either flow.
+TEST_F(ScreenLayout, FlightControlsKeepClearOfTheBusAtEveryShape) {
+    const FlightCase flows[] = {{"primary", "Canvas/Controls/FlyButton"}, {"alternate", "Controls/FlyButton"}};
+    const Shape shapes[] = {{1024, 768},
+                            {1280, 720},
+                            {2532, 1170, &layout_test::kPhoneViewports[1]},
+                            {2402, 1082, &layout_test::kPhoneViewports[2]}};
+    for (const FlightCase& f : flows) {
+        for (const Shape& shape : shapes) {
+            SCOPED_TRACE(std::string(f.flow) + " at " + nameOf(shape));
+            auto session = open(f.flow, 4);
+            engine::World& w = session->world();
+            resize(w, shape);
+            for (int i = 0; i < 30; ++i) w.step(1.0f / 60); // the HUD's controls show 0.1 s in
+            GameObject* fly = w.findPath(f.flyButton);
+            ASSERT_TRUE(fly && fly->GetComponent<engine::Button>());
+            fly->SetActive(true);
+            ASSERT_TRUE(engine::UiSystem::click(*fly->GetComponent<engine::Button>()));
+            for (int frame = 0; frame < 180; ++frame) {
+                w.step(1.0f / 60);
+                if (frame % 30 != 29) continue;
+                const Rect bus = shownPlayer(w);
+                ASSERT_LT(bus.min.x, bus.max.x) << "no bus in view";
+                int controls = 0;
+                for (const layout_test::Tappable& c : layout_test::tappableControls(w)) {
+                    // back from CSS px (top-left) to screen pixels (bottom-left)
+                    const float r = engine::pixelRatioOf(w), h = engine::screenSizeOf(w).y;
+                    const Rect px{{c.css.min.x * r, h - c.css.max.y * r}, {c.css.max.x * r, h - c.css.min.y * r}};
+                    ++controls;
+                    EXPECT_FALSE(overlaps(px, bus)) << "'" << c.path << "' " << str(px) << " lies over the bus "
+                                                    << str(bus) << " " << (frame + 1) / 60.0f << " s into the flight";
+                }
+                EXPECT_GT(controls, 0);
+            }
+        }
+    }
+}
 
 } // namespace

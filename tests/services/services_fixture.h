@@ -59,6 +59,7 @@ protected:
         game::SessionOptions o;
         o.memoryStore = true;
         o.assets = SKYBUS_ASSETS_DIR;
+        o.adPacing = {}; // the placements' own order, every time they are asked
         return o;
     }
 

@@ -228,9 +228,39 @@ async function hideAndReturn(game, context) {
   }
   await game.page.bringToFront();
   await game.waitFor('back from hidden', () => window.skybusStatus.background === false);
-  const back = await game.status();
-  log(`hidden (${real ? 'tab switch' : 'page told'}): paused at t=${hidden.time.toFixed(2)}, timeScale ${back.timeScale}`);
+  let back = await game.status();
+  // No full-screen ad greets the player coming back (the pause behind their back shows none).
+  back = await game.waitFor('frames after the return', (f) => window.skybusStatus.frame > f + 3, back.frame);
+  const ad = back.overlays.find((o) => o.fullScreen);
+  if (ad) fail(`back from a hidden page, a full-screen "${ad.title}" waits for the player`);
+  log(`hidden (${real ? 'tab switch' : 'page told'}): paused at t=${hidden.time.toFixed(2)}, timeScale ${back.timeScale}, no ad on return`);
   return back;
+}
+
+// What a thumb meets on the screen now (the status lists the controls drawn, in CSS px): every
+// control at least 48 x 48 CSS px, 8 apart, inside the safe area, and no ad on show over one.
+// Fails with every problem found.
+async function checkThumbs(game, where) {
+  await game.closeAds();
+  const s = await game.status();
+  const safe = s.safe || { x: 0, y: 0, w: VIEW.width, h: VIEW.height };
+  const problems = [];
+  const r = (c) => `${c.w.toFixed(0)}x${c.h.toFixed(0)} at (${c.x.toFixed(0)}, ${c.y.toFixed(0)})`;
+  const apart = (a, b) => Math.max(0, b.x - (a.x + a.w), a.x - (b.x + b.w), b.y - (a.y + a.h), a.y - (b.y + b.h));
+  const over = (a, b) => Math.min(a.x + a.w, b.x + b.w) - Math.max(a.x, b.x) > 0.5 &&
+    Math.min(a.y + a.h, b.y + b.h) - Math.max(a.y, b.y) > 0.5;
+  s.controls.forEach((c, i) => {
+    if (c.w < 47.5 || c.h < 47.5) problems.push(`${c.path} is ${r(c)}, under 48 CSS px`);
+    if (c.x < safe.x - 0.5 || c.y < safe.y - 0.5 || c.x + c.w > safe.x + safe.w + 0.5 || c.y + c.h > safe.y + safe.h + 0.5)
+      problems.push(`${c.path} ${r(c)} leaves the safe area ${r(safe)}`);
+    for (const d of s.controls.slice(i + 1))
+      if (apart(c, d) < 7.5) problems.push(`${c.path} ${r(c)} and ${d.path} ${r(d)} are ${apart(c, d).toFixed(0)} CSS px apart`);
+    for (const o of s.overlays)
+      if (!o.fullScreen && !o.held && o.rect && over(o.rect, c)) problems.push(`the ad "${o.title}" covers ${c.path}`);
+  });
+  if (problems.length) fail(`${where} at ${VIEW.width}x${VIEW.height}@${s.pixelRatio}: ${problems.join('; ')}`);
+  log(`${where}: ${s.controls.length} controls, each a finger's size and gap, inside the safe area`);
+  return s;
 }
 
 // The pause panel's Resume: the clock runs again, and the level, its bus standing on the road,
@@ -254,21 +284,32 @@ async function primaryFlow(url, profile) {
   if (Math.abs(s.pixelRatio - 2) > 0.01) fail('the canvas does not draw at the device pixel ratio: ' + s.pixelRatio);
   if (Object.keys(s.saved).includes('vehicles')) fail('a fresh profile already has progress: ' + JSON.stringify(s.saved));
   const menu = { image: await game.cleanShot('primary-menu'), play: await game.control('Canvas/PlayButton') };
+  s = await checkThumbs(game, 'main menu');
+  // A page cannot close itself: the browser's menu has no EXIT.
+  if (s.controls.some((c) => c.path.endsWith('ExitButton'))) fail('the browser\'s main menu offers EXIT');
   await game.tap('Canvas/PlayButton');
   await game.scene('VehicleSelection');
+  await game.control('Canvas/SelectButton');
+  await checkThumbs(game, 'vehicle selection');
   await game.tap('Canvas/SelectButton');
   s = await game.scene('LevelSelection');
   await game.waitFor('vehicle choice saved', () => window.skybusStatus.saved.vehicles === 0);
+  await game.control('Canvas/Levels/Level1');
+  await checkThumbs(game, 'level selection');
   await game.tap('Canvas/Levels/Level1');
   await game.scene('scene1');
   await game.waitFor('the player\'s bus', () => !!window.skybusStatus.player);
   await game.touchControl('Gas');
   await game.gameSeconds(5.5); // the level's instructions cover the controls for its first 5 s
+  await checkThumbs(game, 'level 1');
   const cdp = await context.newCDPSession(page);
   await driveWithTwoFingers(game, new Fingers(cdp));
   await game.shot('primary-level1');
-  const paused = await hideAndReturn(game, context);
+  // Twice to the background and back: no full-screen ad on either return.
+  let paused = await hideAndReturn(game, context);
   await game.shot('primary-paused');
+  await resumeFromPause(game, paused);
+  paused = await hideAndReturn(game, context);
   await resumeFromPause(game, paused);
   await game.waitFor('progress copied to the browser', () => window.skybusStatus.savesCopied > 0);
 
@@ -320,10 +361,12 @@ async function alternateFlow(url, profile) {
   await page.goto(url + 'index.html?flow=alternate');
   await game.scene('Mainmenu');
   await game.shot('alternate-menu');
+  await checkThumbs(game, 'alternate main menu');
   await game.tap('Canvas/MainPanel/PlayButton');
   await game.scene('Garage');
   await game.waitFor('garage balance', () => window.skybusStatus.saved.SCORE === 10000);
   await game.shot('alternate-garage');
+  await checkThumbs(game, 'garage');
   await game.tap('Canvas/NextButton');
   await game.scene('LevelSelection');
   await game.tap('Canvas/Levels/Level1');

@@ -24,29 +24,41 @@ def leaderboard_object():
     return obj("Leaderboard", comps=[{"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID}])
 
 
+# Sizes for fingers: a canvas unit is at least 0.55 CSS px (engine/ui/canvas.h), so anything a
+# player taps is at least TAP units on each side (48 CSS px on the smallest phone) and GAP units
+# (8 CSS px) from the next. Every screen fits 1108 x 618 units: a 4:3 screen and a small phone.
+TAP = 92
+GAP = 20
+# The two columns of a settings card (x of each column's left edge from the card's centre).
+LEFT_COLUMN, RIGHT_COLUMN = -510, 10
+
+
 def settings_rows(card, rows, host="Canvas/Settings"):
-    """The rows of a settings card, top to bottom at the given heights: "music" and "effects"
-    (sliders 0..100), "steer" (steer buttons or wheel) and "shadows" (on or off), each choice
-    marked under its button. Returns the row objects and the SettingsPanel's references."""
+    """The rows of a settings card at the given (column x, height) from the card's centre: "music"
+    and "effects" (sliders 0..100), "steer" (steer buttons or wheel) and "shadows" (on or off),
+    each choice marked under its button. Each row is a caption and its controls, 500 units wide.
+    Returns the row objects and the SettingsPanel's references."""
     def b(m): return [bind(host, "SettingsPanel", m)]
-    def slider(name, y):
-        return obj(name, comps=[at(0.5, 0.5, 105, y, 340, 40), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
-                                                               "wholeNumbers": True, "direction": "LeftToRight"}])
-    def cap(name, y, caption): return label(name, at(0.5, 0.5, -175, y, 200, 40), caption, 26, WHITE, "MiddleLeft")
-    def mark(): return obj("Mark", comps=[at(0.5, 0, 0, -12, 150, 8), image(YELLOW, "rounded")])
+    def slider(name, x, y):
+        return obj(name, comps=[at(0.5, 0.5, x + 305, y, 250, TAP), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
+                                                                     "wholeNumbers": True, "direction": "LeftToRight"}])
+    def cap(name, x, y, caption): return label(name, at(0.5, 0.5, x + 80, y, 160, 40), caption, 26, WHITE, "MiddleLeft")
+    def mark(): return obj("Mark", comps=[at(0.5, 0, 0, -12, 130, 8), image(YELLOW, "rounded")])
     def choice(name, x, y, caption, size):
-        return button(name, at(0.5, 0.5, x, y, 160, 56), caption, b(name), color=BLUE, size=size, children=[mark()])
+        return button(name, at(0.5, 0.5, x, y, 150, TAP), caption, b(name), color=BLUE, size=size, children=[mark()])
     objs, refs = [], {}
-    for row, y in rows:
+    for row, (x, y) in rows:
         if row in ("music", "effects"):
             name = row.capitalize()
-            objs += [cap(name + "Cap", y, row.upper()), slider(name + "Slider", y)]
+            objs += [cap(name + "Cap", x, y, row.upper()), slider(name + "Slider", x, y)]
             refs[row + "Slider"] = card + name + "Slider"
         elif row == "steer":
-            objs += [cap("SteerCap", y, "STEER"), choice("ButtonsMode", 15, y, "< >", 26), choice("WheelMode", 195, y, "WHEEL", 24)]
+            objs += [cap("SteerCap", x, y, "STEER"), choice("ButtonsMode", x + 245, y, "< >", 26),
+                     choice("WheelMode", x + 415, y, "WHEEL", 24)]
             refs.update(buttonsMark=card + "ButtonsMode/Mark", wheelMark=card + "WheelMode/Mark")
         elif row == "shadows":
-            objs += [cap("ShadowsCap", y, "SHADOWS"), choice("ShadowsOn", 15, y, "ON", 26), choice("ShadowsOff", 195, y, "OFF", 26)]
+            objs += [cap("ShadowsCap", x, y, "SHADOWS"), choice("ShadowsOn", x + 245, y, "ON", 26),
+                     choice("ShadowsOff", x + 415, y, "OFF", 26)]
             refs.update(shadowsOnMark=card + "ShadowsOn/Mark", shadowsOffMark=card + "ShadowsOff/Mark")
     return objs, refs
 
@@ -56,14 +68,15 @@ def settings(controls=None):
     object that runs it. On a level's HUD (`controls`: the path of its touch controls) it also
     switches the steer buttons and the wheel."""
     P = "Canvas/SettingsPanel/Card/"
-    rows, comp = settings_rows(P, [("music", 110), ("effects", 50), ("steer", -20), ("shadows", -95)])
-    done = button("DoneButton", at(0.5, 0, 0, 30, 220, 64), "OK", [bind("Canvas/SettingsPanel", "GameObject", "SetActive", False)],
+    rows, comp = settings_rows(P, [("music", (LEFT_COLUMN, 70)), ("effects", (LEFT_COLUMN, -40)),
+                                   ("steer", (RIGHT_COLUMN, 70)), ("shadows", (RIGHT_COLUMN, -40))])
+    done = button("DoneButton", at(0.5, 0, 0, 24, 220, TAP), "OK", [bind("Canvas/SettingsPanel", "GameObject", "SetActive", False)],
                   color=GREEN)
     comp["type"] = "SettingsPanel"
     if controls:
         comp["buttonsControls"] = [controls + "/CarButtons/Left", controls + "/CarButtons/Right"]
         comp["wheelControls"] = [controls + "/CarButtons/Wheel"]
-    return [obj("Settings", comps=[comp]), panel("SettingsPanel", rows + [done], title="SETTINGS", w=720, h=480)]
+    return [obj("Settings", comps=[comp]), panel("SettingsPanel", rows + [done], title="SETTINGS", w=1040, h=460)]
 
 
 def open_settings():
@@ -106,40 +119,46 @@ def drive_and_fly_buttons():
         touch("Reverse", at(1, 0, -360, 40, 110, 110), "Reverse", "R", (0.5, 0.5, 0.6, 0.6)),
     ])
     stick = obj("JoyStick", active=False, comps=[fill()], children=[
-        touch("Stick", at(0, 0, 50, 40, 240, 240), "Roll", "", (1, 1, 1, 0.3), kind="Axis"),
-        touch("Climb", at(1, 0, -40, 200, 130, 130), "Gas", "UP", (0.2, 0.8, 0.3, 0.6)),
+        # all along the bottom edge, under the bus the camera follows
+        touch("Stick", at(0, 0, 50, 40, 200, 200), "Roll", "", (1, 1, 1, 0.3), kind="Axis"),
+        touch("Climb", at(1, 0, -190, 40, 130, 130), "Gas", "UP", (0.2, 0.8, 0.3, 0.6)),
         touch("Dive", at(1, 0, -40, 40, 130, 130), "Brake", "DOWN", (0.9, 0.25, 0.2, 0.6), size=24),
-        touch("YawLeft", at(1, 0, -330, 40, 120, 120), "Left", "<", size=50),
-        touch("YawRight", at(1, 0, -190, 40, 120, 120), "Right", ">", size=50),
+        touch("YawLeft", at(1, 0, -480, 40, 120, 120), "Left", "<", size=50),
+        touch("YawRight", at(1, 0, -340, 40, 120, 120), "Right", ">", size=50),
     ])
     return car, stick
+
+
+def throttle(active=True):
+    """The flight throttle: upright along the left edge above the stick, clear of the bus and of
+    the view ahead; its caption beside it."""
+    o = obj("Throttle", active=active, comps=[at(0, 0, 50, 270, TAP, 200), {"type": "Slider", "minValue": 500, "maxValue": 1500,
+                                                                           "value": 500, "direction": "BottomToTop"}],
+            children=[label("Label", rect((1, 0.5), (1, 0.5), (0, 0.5), (10, 0), (170, 30)), "THROTTLE", 22, WHITE, "MiddleLeft")])
+    return o
 
 
 def hud():
     gm = "GameManager"
     def cc(arg): return [bind(gm, "GameManager", "clickCall", arg)]
-    top = obj("TopBar", comps=[rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 76)), image((0.05, 0.1, 0.2, 0.65))], children=[
+    top = obj("TopBar", comps=[rect((0, 1), (1, 1), (0.5, 1), (0, 0), (0, 104)), image((0.05, 0.1, 0.2, 0.65))], children=[
         label("TimeLabel", at(0.5, 0.5, -70, 0, 120, 60), "TIME", 24, (0.8, 0.9, 1, 1)),
         label("Timer", at(0.5, 0.5, 50, 0, 140, 60), "0:00", 40, YELLOW),
         obj("CoinIcon", comps=[at(0, 0.5, 40, 0, 44, 44), image(YELLOW, "circle")]),
         obj("Coins", comps=[at(0, 0.5, 150, 0, 170, 60), text("0", 30, WHITE, "MiddleLeft"), {"type": "CoinCounter"}]),
-        button("PauseButton", at(1, 0.5, -20, 0, 64, 56), "II", cc("pause"), color=(0.95, 0.6, 0.1, 1)),
+        button("PauseButton", at(1, 0.5, -16, 0, 100, TAP), "II", cc("pause"), color=(0.95, 0.6, 0.1, 1)),
     ])
     car, stick = drive_and_fly_buttons()
     controls = obj("Controls", comps=[fill()], children=[
         car, stick,
-        button("FlyButton", at(1, 0.5, -40, 110, 150, 90), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],
+        button("FlyButton", at(1, 1, -40, -230, 150, 96), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],
                color=(0.15, 0.55, 0.95, 1), active=False),
-        button("CarButton", at(1, 0.5, -40, 110, 150, 90), "DRIVE", [bind("PlayerController", "PlayerControls", "CarCuttonFn")],
+        button("CarButton", at(1, 1, -40, -230, 150, 96), "DRIVE", [bind("PlayerController", "PlayerControls", "CarCuttonFn")],
                color=(0.95, 0.6, 0.1, 1), active=False),
     ])
-    flight = obj("Flight", comps=[fill()], children=[
-        obj("Throttle", comps=[at(0.5, 0, 0, 190, 420, 36), {"type": "Slider", "minValue": 500, "maxValue": 1500, "value": 500,
-                                                               "direction": "LeftToRight"}],
-            children=[label("Label", at(0.5, 1, 0, 40, 300, 30), "THROTTLE", 22)]),
-    ])
+    flight = obj("Flight", comps=[fill()], children=[throttle()])
     def ins(name, msg, active=False, row=0, width=760):
-        return obj(name, active=active, comps=[at(0.5, 1, 0, -130 - 92 * row, width, 80), image((0.05, 0.1, 0.2, 0.75), "rounded")],
+        return obj(name, active=active, comps=[at(0.5, 1, 0, -150 - 96 * row, width, 80), image((0.05, 0.1, 0.2, 0.75), "rounded")],
                    children=[label("Text", fill(), msg, 28, WHITE)])
     # the landing hint comes up as the nurses board, with the take-off hint: it takes the row below,
     # short enough to keep clear of the FLY / DRIVE button at 4:3
@@ -147,20 +166,21 @@ def hud():
              ins("FlyIns", "Patient aboard! Tap FLY (F) and follow the arrow"),
              ins("BusIns", "Tap DRIVE (C) to land and drive again", row=1, width=620)]
     def pbtn(name, caption, arg, x, col):
-        return button(name, at(0.5, 0, x, 50, 170, 70), caption, cc(arg), color=col)
-    paused = panel("PausePanel", [label("Sub", at(0.5, 0.5, 0, 40, 500, 60), "Take a breath.", 30, (0.8, 0.9, 1, 1), bold=False),
-                                  pbtn("ResumeButton", "RESUME", "resume", 190, GREEN), pbtn("RestartButton", "RESTART", "restart", 0, BLUE),
-                                  pbtn("HomeButton", "HOME", "home", -190, GREY),
-                                  button("SettingsButton", at(0.5, 0.5, 0, -35, 240, 56), "SETTINGS", open_settings(), color=PURPLE, size=24)],
-                   title="PAUSED")
-    done = panel("CompletePanel", [won_reward(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "Patient delivered  +250 coins", 32, YELLOW)),
-                                   pbtn("NextButton", "NEXT", "next", 190, GREEN), pbtn("RestartButton", "REPLAY", "restart", 0, BLUE),
-                                   pbtn("HomeButton", "HOME", "home", -190, GREY),
-                                   button("ScoreButton", at(0.5, 0.5, 0, -35, 300, 56), "POST SCORE",
+        return button(name, at(0.5, 0, x, 24, 180, TAP), caption, cc(arg), color=col)
+    # a card of three rows: the sentence, one wide button, the three ways on along the bottom
+    paused = panel("PausePanel", [label("Sub", at(0.5, 0, 0, 254, 500, 60), "Take a breath.", 30, (0.8, 0.9, 1, 1), bold=False),
+                                  pbtn("ResumeButton", "RESUME", "resume", 200, GREEN), pbtn("RestartButton", "RESTART", "restart", 0, BLUE),
+                                  pbtn("HomeButton", "HOME", "home", -200, GREY),
+                                  button("SettingsButton", at(0.5, 0, 0, 136, 240, TAP), "SETTINGS", open_settings(), color=PURPLE, size=24)],
+                   title="PAUSED", h=460)
+    done = panel("CompletePanel", [won_reward(label("Sub", at(0.5, 0, 0, 254, 560, 60), "Patient delivered  +250 coins", 32, YELLOW)),
+                                   pbtn("NextButton", "NEXT", "next", 200, GREEN), pbtn("RestartButton", "REPLAY", "restart", 0, BLUE),
+                                   pbtn("HomeButton", "HOME", "home", -200, GREY),
+                                   button("ScoreButton", at(0.5, 0, 0, 136, 300, TAP), "POST SCORE",
                                           [bind("Canvas/Leaderboard", "LeaderboardManager", "OnAddScoreToLeaderBorad"),
                                            bind("Canvas/Leaderboard", "LeaderboardManager", "OnShowLeaderBoard")],
                                           color=PURPLE, size=24)],
-                 title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96))
+                 title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96), h=460)
     failed = panel("FailedPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "The patient needs you. Try again!", 30, WHITE, bold=False)),
                                    pbtn("RestartButton", "RETRY", "restart", 100, BLUE), pbtn("HomeButton", "HOME", "home", -100, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
@@ -216,6 +236,12 @@ def loading():
     return {"objects": objs}
 
 
+def quit_only(o):
+    """A button that quits the game: hidden where the game cannot quit by itself (a page)."""
+    o["components"].append({"type": "HideWhereGameCannotQuit"})
+    return o
+
+
 def mainmenu():
     objs = backdrop([-9, 4, -8], [2, 3, 18])
     objs.append(obj("Music", tag="music", comps=[{"type": "AudioSource", "clip": "music_loop", "loop": True, "playOnAwake": True,
@@ -229,25 +255,28 @@ def mainmenu():
                                "moreGamesUrl": "market://search?q=pub:Example"}]))
     objs.append(leaderboard_object())
     objs.append(canvas([
-        label("Title", at(0.5, 1, 140, -100, 800, 100), "SKYBUS RESCUE", 80, YELLOW),
-        label("Tagline", at(0.5, 1, 140, -200, 800, 40), "The city's flying ambulance", 30, WHITE, bold=False),
-        button("PlayButton", at(0.5, 0.5, 0, -20, 320, 110), "PLAY", b("Play"), color=GREEN, size=52),
-        button("LeaderboardButton", at(0.5, 0.5, 0, -125, 280, 60), "LEADERBOARD",
+        # the title keeps clear of the native ad box in the top-left corner
+        label("Title", at(0.5, 1, 80, -40, 640, 90), "SKYBUS RESCUE", 68, YELLOW),
+        label("Tagline", at(0.5, 1, 80, -140, 640, 40), "The city's flying ambulance", 28, WHITE, bold=False),
+        button("PlayButton", at(0.5, 0.5, 0, 40, 320, 110), "PLAY", b("Play"), color=GREEN, size=52),
+        button("LeaderboardButton", at(0.5, 0.5, 0, -82, 300, TAP), "LEADERBOARD",
                [bind("Leaderboard", "LeaderboardManager", "OnShowLeaderBoard")], color=PURPLE, size=24),
-        button("RateButton", at(0.5, 0, -330, 50, 200, 70), "RATE US", b("rateUs"), color=BLUE, size=26),
-        button("MoreButton", at(0.5, 0, -110, 50, 200, 70), "MORE GAMES", b("moreGames"), color=BLUE, size=24),
-        button("PrivacyButton", at(0.5, 0, 110, 50, 200, 70), "PRIVACY", b("p_privacy"), color=BLUE, size=26),
-        button("ExitButton", at(0.5, 0, 330, 50, 200, 70), "EXIT", b("Exit"), color=RED, size=26),
-        button("MuteButton", at(1, 1, -30, -30, 110, 70), "SOUND OFF", b("Unmute"), color=GREY, size=18),
-        button("UnmuteButton", at(1, 1, -30, -30, 110, 70), "SOUND ON", b("Mute"), color=GREEN, size=18),
-        button("SettingsButton", at(1, 1, -160, -30, 150, 70), "SETTINGS", open_settings(), color=PURPLE, size=20),
+        button("RateButton", at(0.5, 0, -330, 24, 200, TAP), "RATE US", b("rateUs"), color=BLUE, size=26),
+        button("MoreButton", at(0.5, 0, -110, 24, 200, TAP), "MORE GAMES", b("moreGames"), color=BLUE, size=24),
+        button("PrivacyButton", at(0.5, 0, 110, 24, 200, TAP), "PRIVACY", b("p_privacy"), color=BLUE, size=26),
+        # a page cannot close itself: the browser build hides it
+        quit_only(button("ExitButton", at(0.5, 0, 330, 24, 200, TAP), "EXIT", b("Exit"), color=RED, size=26)),
+        # the sound and the settings down the left edge, under the native ad box
+        button("MuteButton", at(0, 0.5, 30, -92, 150, TAP), "SOUND OFF", b("Unmute"), color=GREY, size=20),
+        button("UnmuteButton", at(0, 0.5, 30, -92, 150, TAP), "SOUND ON", b("Mute"), color=GREEN, size=20),
+        button("SettingsButton", at(0, 0.5, 30, 20, 150, TAP), "SETTINGS", open_settings(), color=PURPLE, size=20),
         panel("PrivacyPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 180),
                                      "We store your progress on this device only. Ads may use an advertising id.", 26, WHITE, bold=False),
-                               button("ReadButton", at(0.5, 0, -130, 40, 220, 70), "READ POLICY", b("privacyLink"), color=BLUE, size=24),
-                               button("OkButton", at(0.5, 0, 130, 40, 220, 70), "OK", b("ok"), color=GREEN)], title="PRIVACY"),
+                               button("ReadButton", at(0.5, 0, -130, 30, 220, TAP), "READ POLICY", b("privacyLink"), color=BLUE, size=24),
+                               button("OkButton", at(0.5, 0, 130, 30, 220, TAP), "OK", b("ok"), color=GREEN)], title="PRIVACY"),
         panel("ExitPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 100), "Leave Skybus Rescue?", 32, WHITE),
-                            button("YesButton", at(0.5, 0, -130, 40, 220, 70), "YES", b("yesExit"), color=RED),
-                            button("NoButton", at(0.5, 0, 130, 40, 220, 70), "NO", b("noExit"), color=GREEN)], title="EXIT", h=320),
+                            button("YesButton", at(0.5, 0, -130, 30, 220, TAP), "YES", b("yesExit"), color=RED),
+                            button("NoButton", at(0.5, 0, 130, 30, 220, TAP), "NO", b("noExit"), color=GREEN)], title="EXIT", h=320),
     ] + settings()))
     return {"objects": objs}
 
@@ -270,23 +299,24 @@ def vehicle_selection():
                                "coinText": "Canvas/CoinBar/Coins", "selection": "Canvas/SelectButton", "buy1": "Canvas/BuyButton",
                                "rewardedVideoPanel": "Canvas/RewardedVideoPanel", "noVideoPanel": "Canvas/NoVideoPanel"}]))
     objs.append(canvas([
-        label("Title", at(0.5, 1, 0, -60, 900, 80), "CHOOSE YOUR SKYBUS", 46, YELLOW),
+        # under the banner the screen shows at the top-left
+        label("Title", at(0.5, 1, 0, -140, 900, 80), "CHOOSE YOUR SKYBUS", 46, YELLOW),
         obj("CoinBar", comps=[at(1, 1, -30, -30, 260, 64), image((0.05, 0.1, 0.2, 0.8), "rounded")], children=[
             obj("Icon", comps=[at(0, 0.5, 36, 0, 40, 40), image(YELLOW, "circle")]),
             label("Coins", at(0, 0.5, 150, 0, 160, 60), "0", 34, WHITE, "MiddleLeft")]),
-        button("FreeCoins", at(1, 1, -30, -130, 260, 60), "+ FREE COINS", b("showRewardedVideoPanel"), color=(0.6, 0.3, 0.9, 1), size=24),
+        button("FreeCoins", at(1, 1, -30, -110, 260, TAP), "+ FREE COINS", b("showRewardedVideoPanel"), color=(0.6, 0.3, 0.9, 1), size=24),
         button("PrevButton", at(0, 0.5, 40, 0, 110, 110), "<", b("Prev"), color=BLUE, size=60),
         button("NextButton", at(1, 0.5, -40, 0, 110, 110), ">", b("Next"), color=BLUE, size=60),
-        button("BackButton", at(0, 0, 30, 40, 150, 64), "BACK", b("Back"), color=GREY, size=26),
-        button("SelectButton", at(0.5, 0, 0, 50, 300, 90), "SELECT", b("Select"), color=GREEN, size=40),
-        button("BuyButton", at(0.5, 0, 0, 50, 300, 90), "BUY  500", b("Buy1"), color=(0.95, 0.6, 0.1, 1), size=38, active=False),
+        button("BackButton", at(0, 0, 24, 24, 150, TAP), "BACK", b("Back"), color=GREY, size=26),
+        button("SelectButton", at(0.5, 0, 0, 24, 300, TAP), "SELECT", b("Select"), color=GREEN, size=40),
+        button("BuyButton", at(0.5, 0, 0, 24, 300, TAP), "BUY  500", b("Buy1"), color=(0.95, 0.6, 0.1, 1), size=38, active=False),
         panel("RewardedVideoPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 120), "Watch a short video for free coins?", 30, WHITE),
-                                     button("WatchButton", at(0.5, 0, -130, 40, 220, 70), "WATCH", b("showRewardedVideo"), color=GREEN),
-                                     button("CloseButton", at(0.5, 0, 130, 40, 220, 70), "NO THANKS", b("removeVideoPanel"), color=GREY, size=24)],
+                                     button("WatchButton", at(0.5, 0, -130, 30, 220, TAP), "WATCH", b("showRewardedVideo"), color=GREEN),
+                                     button("CloseButton", at(0.5, 0, 130, 30, 220, TAP), "NO THANKS", b("removeVideoPanel"), color=GREY, size=24)],
               title="FREE COINS", h=340),
         panel("NoVideoPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 120), "No video right now. Try again later.", 30, WHITE),
-                               button("OkButton", at(0.5, 0, 0, 40, 220, 70), "OK", b("noVideo"), color=BLUE)], title="SORRY", h=320),
-    ]))
+                               button("OkButton", at(0.5, 0, 0, 30, 220, TAP), "OK", b("noVideo"), color=BLUE)], title="SORRY", h=320),
+    ], order=2))  # above the vehicle's card: on a small phone the panels' cards reach over it
     return {"objects": objs}
 
 
@@ -296,7 +326,7 @@ def level_selection():
     btns = []
     for k in range(5):
         x = -360 + k * 180
-        btns.append(button("Level%d" % (k + 1), at(0.5, 0.5, x, -10, 150, 150), str(k + 1),
+        btns.append(button("Level%d" % (k + 1), at(0.5, 0.5, x, 20, 150, 150), str(k + 1),
                            [bind(L, "LevelSelection", "OnLevelClicked", k + 1)], color=(0.15, 0.55, 0.95, 1), size=64,
                            interactable=(k == 0),
                            children=[label("Cap", at(0.5, 0, 0, 18, 140, 30), ["Downtown", "West Side", "East Side", "Far West", "Far East"][k], 18),
@@ -308,9 +338,9 @@ def level_selection():
         label("Title", at(0.5, 1, 0, -60, 900, 80), "SELECT MISSION", 56, YELLOW),
         obj("Levels", comps=[fill()], children=btns),
         label("ModeTitle", at(0.5, 0, 0, 190, 600, 40), "QUICK PLAY", 26, (0.8, 0.9, 1, 1)),
-        button("BoxModeButton", at(0.5, 0, -150, 100, 260, 80), "RESCUE RUN", [bind(L, "ModeSelection", "BoxSelection")], color=GREEN, size=28),
-        button("CheckModeButton", at(0.5, 0, 150, 100, 260, 80), "CHECKPOINTS", [bind(L, "ModeSelection", "CheckSelection")], color=(0.95, 0.6, 0.1, 1), size=28),
-        button("BackButton", at(0, 0, 30, 30, 150, 64), "BACK", [bind(L, "LevelSelection", "Back")], color=GREY, size=26),
+        button("BoxModeButton", at(0.5, 0, -150, 84, 260, TAP), "RESCUE RUN", [bind(L, "ModeSelection", "BoxSelection")], color=GREEN, size=28),
+        button("CheckModeButton", at(0.5, 0, 150, 84, 260, TAP), "CHECKPOINTS", [bind(L, "ModeSelection", "CheckSelection")], color=(0.95, 0.6, 0.1, 1), size=28),
+        button("BackButton", at(0, 0, 24, 24, 150, TAP), "BACK", [bind(L, "LevelSelection", "Back")], color=GREY, size=26),
     ]))
     return {"objects": objs}
 
@@ -323,12 +353,9 @@ def controls_canvas():
     PlayerControls that switches driving and flying."""
     car, stick = drive_and_fly_buttons()
     pc = "Controls"
-    fly = button("FlyButton", at(1, 0.5, -40, 110, 150, 90), "FLY", [bind(pc, "PlayerControls", "FlyButton")], color=BLUE)
-    drive = button("CarButton", at(1, 0.5, -40, 110, 150, 90), "DRIVE", [bind(pc, "PlayerControls", "CarCuttonFn")], color=ORANGE, active=False)
-    throttle = obj("Throttle", active=False, comps=[at(0.5, 0, 0, 190, 420, 36), {"type": "Slider", "minValue": 500, "maxValue": 1500,
-                                                                                  "value": 500, "direction": "LeftToRight"}],
-                   children=[label("Label", at(0.5, 1, 0, 40, 300, 30), "THROTTLE", 22)])
-    o = canvas([car, stick, fly, drive, throttle], name=pc, order=2)
+    fly = button("FlyButton", at(1, 1, -40, -230, 150, 96), "FLY", [bind(pc, "PlayerControls", "FlyButton")], color=BLUE)
+    drive = button("CarButton", at(1, 1, -40, -230, 150, 96), "DRIVE", [bind(pc, "PlayerControls", "CarCuttonFn")], color=ORANGE, active=False)
+    o = canvas([car, stick, fly, drive, throttle(active=False)], name=pc, order=2)
     o["active"] = False
     o["components"].append({"type": "PlayerControls", "flightThrottle": pc + "/Throttle", "flyButton": pc + "/FlyButton",
                             "CarButton": pc + "/CarButton", "CarPanelButtons": pc + "/CarButtons", "JoyStick": pc + "/JoyStick"})
@@ -338,20 +365,20 @@ def controls_canvas():
 def level_hud():
     gm = "LevelManager"
     def g(m, arg=None): return [bind(gm, "GameManagers", m, arg)]
-    top = obj("TopBar", comps=[at(1, 1, -20, -20, 80, 64), image((0, 0, 0, 0))], children=[
+    top = obj("TopBar", comps=[at(1, 1, -16, -16, 100, TAP), image((0, 0, 0, 0))], children=[
         button("PauseButton", fill(), "II", g("Pause"), color=ORANGE)])
     def pbtn(name, caption, m, x, col, w=190):
-        return button(name, at(0.5, 0, x, 50, w, 70), caption, g(m), color=col, size=26)
-    paused = panel("PausePanel", [label("Sub", at(0.5, 0.5, 0, 50, 520, 60), "The city can wait a moment.", 28, (0.8, 0.9, 1, 1), bold=False),
+        return button(name, at(0.5, 0, x, 24, w, TAP), caption, g(m), color=col, size=26)
+    paused = panel("PausePanel", [label("Sub", at(0.5, 0, 0, 254, 520, 60), "The city can wait a moment.", 28, (0.8, 0.9, 1, 1), bold=False),
                                   pbtn("ResumeButton", "RESUME", "Pause", -210, GREEN), pbtn("RestartButton", "RESTART", "Restart", 0, BLUE),
                                   pbtn("HomeButton", "MENU", "mainmenu", 210, GREY),
-                                  button("SettingsButton", at(0.5, 0.5, 0, -25, 240, 56), "SETTINGS", open_settings(), color=PURPLE, size=24)],
-                   title="PAUSED")
-    done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, -5, 560, 60), "You made it in time!", 34, YELLOW),
+                                  button("SettingsButton", at(0.5, 0, 0, 136, 240, TAP), "SETTINGS", open_settings(), color=PURPLE, size=24)],
+                   title="PAUSED", h=460)
+    done = panel("CompletePanel", [label("Sub", at(0.5, 0, 0, 160, 560, 60), "You made it in time!", 34, YELLOW),
                                    pbtn("NextButton", "LEVELS", "Next", 210, GREEN), pbtn("RestartButton", "REPLAY", "Restart", 0, BLUE),
                                    pbtn("HomeButton", "MENU", "mainmenu", -210, GREY),
-                                   button("MoreGames", at(0.5, 1, 0, -95, 260, 44), "MORE GAMES", g("openOtherGame", 0), color=PURPLE, size=20)],
-                  title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96))
+                                   button("MoreGames", at(0.5, 1, 0, -92, 260, TAP), "MORE GAMES", g("openOtherGame", 0), color=PURPLE, size=20)],
+                  title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96), h=460)
     failed = panel("FailPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 50, 580, 60), "Crashed or out of time. Try again!", 30, WHITE, bold=False)),
                                  pbtn("RestartButton", "RETRY", "Restart", 110, BLUE), pbtn("HomeButton", "LEVELS", "Next", -110, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
@@ -401,35 +428,39 @@ def alt_mainmenu():
     main = obj("MainPanel", comps=[fill()], children=[
         label("Title", at(0.5, 1, 0, -90, 1000, 100), "SKYBUS RESCUE", 84, YELLOW),
         label("Tagline", at(0.5, 1, 0, -195, 900, 40), "City Cars: ten runs against the clock", 30, WHITE, bold=False),
-        button("PlayButton", at(0, 0.5, 120, 40, 320, 110), "PLAY", b("PlayButton"), color=GREEN, size=52),
-        button("SettingsButton", at(0, 0.5, 120, -80, 320, 80), "SETTINGS", b("Settingbtnfn"), color=BLUE, size=30),
-        button("PrivacyButton", at(0, 0.5, 120, -175, 320, 70), "PRIVACY", b("PrivacyBtnFn"), color=GREY, size=26),
-        button("ExitButton", at(1, 1, -30, -30, 150, 64), "EXIT", b("Exitbtnfn"), color=RED, size=26),
-        label("OtherTitle", at(1, 0, -190, 170, 340, 30), "MORE FROM US", 20, (0.85, 0.92, 1, 1)),
-        button("OtherGame1", at(1, 0, -280, 90, 160, 70), "HARBOUR", b("openOtherGame", 0), color=PURPLE, size=20),
-        button("OtherGame2", at(1, 0, -100, 90, 160, 70), "MOUNTAIN", b("openOtherGame", 1), color=PURPLE, size=20),
+        button("PlayButton", at(0, 0.5, 120, 10, 320, 110), "PLAY", b("PlayButton"), color=GREEN, size=52),
+        button("SettingsButton", at(0, 0.5, 120, -108, 320, TAP), "SETTINGS", b("Settingbtnfn"), color=BLUE, size=30),
+        button("PrivacyButton", at(0, 0, 120, 24, 320, TAP), "PRIVACY", b("PrivacyBtnFn"), color=GREY, size=26),
+        # a page cannot close itself: the browser build hides it
+        quit_only(button("ExitButton", at(1, 1, -24, -24, 150, TAP), "EXIT", b("Exitbtnfn"), color=RED, size=26)),
+        label("OtherTitle", at(1, 0, -190, 130, 340, 30), "MORE FROM US", 20, (0.85, 0.92, 1, 1)),
+        button("OtherGame1", at(1, 0, -290, 24, 160, TAP), "HARBOUR", b("openOtherGame", 0), color=PURPLE, size=20),
+        button("OtherGame2", at(1, 0, -110, 24, 160, TAP), "MOUNTAIN", b("openOtherGame", 1), color=PURPLE, size=20),
     ])
     C = "Canvas/SettingPanel/Card/"
-    rows, comp = settings_rows(C, [("music", 80), ("effects", 25), ("steer", -30), ("shadows", -100)])
+    # two columns of rows over a foot of four buttons
+    rows, comp = settings_rows(C, [("music", (LEFT_COLUMN, 12)), ("effects", (LEFT_COLUMN, -98)),
+                                   ("steer", (RIGHT_COLUMN, 122)), ("shadows", (RIGHT_COLUMN, 12))])
     comp["type"] = "SettingsPanel"
     def foot(name, x, caption, m, col, size=22):
-        return button(name, at(0.5, 0, x, 25, 170, 60), caption, b(m), color=col, size=size)
+        return button(name, at(0.5, 0, x, 24, 170, TAP), caption, b(m), color=col, size=size)
     settings = panel("SettingPanel", [
-        label("SoundCap", at(0.5, 0.5, -175, 135, 200, 40), "SOUND", 26, WHITE, "MiddleLeft"),
-        button("SoundOffButton", at(0.5, 0.5, 15, 135, 160, 56), "ON", b("soundonandoff"), color=GREEN, size=26),
-        button("SoundOnButton", at(0.5, 0.5, 15, 135, 160, 56), "OFF", b("soundonandoff"), color=GREY, size=26, active=False)]
+        label("SoundCap", at(0.5, 0.5, LEFT_COLUMN + 80, 122, 160, 40), "SOUND", 26, WHITE, "MiddleLeft"),
+        button("SoundOffButton", at(0.5, 0.5, LEFT_COLUMN + 245, 122, 150, TAP), "ON", b("soundonandoff"), color=GREEN, size=26),
+        button("SoundOnButton", at(0.5, 0.5, LEFT_COLUMN + 245, 122, 150, TAP), "OFF", b("soundonandoff"), color=GREY, size=26,
+               active=False)]
         + rows + [
         foot("RateButton", -285, "RATE US", "Rateuss", BLUE),
         foot("MoreButton", -95, "MORE GAMES", "Moregamess", BLUE, size=20),
         foot("PolicyButton", 95, "PRIVACY", "PrivacyPolicy", BLUE),
-        foot("BackButton", 285, "BACK", "Settingbackbtn", GREY)], title="SETTINGS", w=780, h=540)
+        foot("BackButton", 285, "BACK", "Settingbackbtn", GREY)], title="SETTINGS", w=1040, h=560)
     privacy = panel("PrivacyPanel", [
         label("Body", at(0.5, 0.5, 0, 30, 560, 180), "Your progress stays on this device. Ads may use an advertising id.", 26, WHITE, bold=False),
-        button("ReadButton", at(0.5, 0, -130, 40, 220, 70), "READ POLICY", b("PrivacyPolicy"), color=BLUE, size=24),
-        button("OkButton", at(0.5, 0, 130, 40, 220, 70), "OK", b("PrivacyNoBtnFn"), color=GREEN)], title="PRIVACY")
+        button("ReadButton", at(0.5, 0, -130, 30, 220, TAP), "READ POLICY", b("PrivacyPolicy"), color=BLUE, size=24),
+        button("OkButton", at(0.5, 0, 130, 30, 220, TAP), "OK", b("PrivacyNoBtnFn"), color=GREEN)], title="PRIVACY")
     exitp = panel("ExitPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 100), "Leave Skybus Rescue?", 32, WHITE),
-                                button("YesButton", at(0.5, 0, -130, 40, 220, 70), "YES", b("exitYes"), color=RED),
-                                button("NoButton", at(0.5, 0, 130, 40, 220, 70), "NO", b("NoExitbtnfn"), color=GREEN)], title="EXIT", h=320)
+                                button("YesButton", at(0.5, 0, -130, 30, 220, TAP), "YES", b("exitYes"), color=RED),
+                                button("NoButton", at(0.5, 0, 130, 30, 220, TAP), "NO", b("NoExitbtnfn"), color=GREEN)], title="EXIT", h=320)
     objs.append(canvas([main, settings, privacy, exitp, obj("Settings", comps=[comp])]))
     return {"objects": objs}
 
@@ -445,7 +476,7 @@ def garage(title="GARAGE"):
     show = []
     for k, c in enumerate(CARS):
         stats = "PICK-UP %s   GRIP %s" % (stars(pickup_stars(c["mass"])), stars(grip_stars(c["grip"])))
-        card = vehicle_card(c["name"], c["good"], stats, "FREE" if k == 0 else "PRICE %d" % PRICES[k], at(0, 1, 30, -110, 370, 150),
+        card = vehicle_card(c["name"], c["good"], stats, "FREE" if k == 0 else "PRICE %d" % PRICES[k], at(0, 1, 30, -130, 370, 150),
                             owned=("Car%d" % (k + 1), "Showroom/Car%d" % (k + 1)) if k > 0 else None)
         show.append(obj("Car%d" % (k + 1), [0, 0, 0], [0, 150, 0], active=(k == 0), children=car_model(c) + [card]))
     objs.append(obj("Showroom", [0, 0.1, 0], children=show))
@@ -455,7 +486,7 @@ def garage(title="GARAGE"):
                                "Carbuy": ["Canvas/Buy%d" % (k + 2) for k in range(5)], "Next1": "Canvas/NextButton",
                                "totalscore": "Canvas/Balance/Value", "notEnough": "Canvas/NotEnough",
                                "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]}]))
-    buys = [button("Buy%d" % (k + 2), at(0.5, 0, 0, 50, 340, 90), "BUY  %d" % PRICES[k + 1], b("Carbuy%d" % (k + 2)),
+    buys = [button("Buy%d" % (k + 2), at(0.5, 0, 0, 24, 340, TAP), "BUY  %d" % PRICES[k + 1], b("Carbuy%d" % (k + 2)),
                    color=ORANGE, size=36, active=False) for k in range(5)]
     objs.append(canvas([
         label("Title", at(0.5, 1, 0, -55, 900, 80), title, 56, YELLOW),
@@ -463,13 +494,13 @@ def garage(title="GARAGE"):
             obj("Icon", comps=[at(0, 0.5, 36, 0, 40, 40), image(YELLOW, "circle")]),
             label("Value", at(0, 0.5, 70, 0, 176, 60), "0", 34, WHITE)]),
         # at the screen's edges: the car fills more of the width the narrower the screen
-        button("PrevButton", at(0, 0.5, 40, 0, 100, 100), "<", b("onswitchCarbackfunction"), color=BLUE, size=60),
-        button("NextCarButton", at(1, 0.5, -40, 0, 100, 100), ">", b("onswitchCarnextfunction"), color=BLUE, size=60),
-        button("BackButton", at(0, 1, 30, -30, 150, 64), "BACK", b("GarageBackbtnFn"), color=GREY, size=26),
-        button("NextButton", at(1, 0, -40, 50, 260, 90), "DRIVE  >", b("next"), color=GREEN, size=36),
-        button("OtherGame", at(0, 0, 30, 40, 200, 56), "MORE GAMES", b("openOtherGame", 0), color=PURPLE, size=20),
+        button("PrevButton", at(0, 0.5, 40, -30, 100, 100), "<", b("onswitchCarbackfunction"), color=BLUE, size=60),
+        button("NextCarButton", at(1, 0.5, -40, -30, 100, 100), ">", b("onswitchCarnextfunction"), color=BLUE, size=60),
+        button("BackButton", at(0, 1, 24, -24, 150, TAP), "BACK", b("GarageBackbtnFn"), color=GREY, size=26),
+        button("NextButton", at(1, 0, -24, 24, 260, TAP), "DRIVE  >", b("next"), color=GREEN, size=36),
+        button("OtherGame", at(0, 0, 24, 24, 200, TAP), "MORE GAMES", b("openOtherGame", 0), color=PURPLE, size=20),
         # over the buy button after a tap the balance cannot pay for
-        obj("NotEnough", active=False, comps=[at(0.5, 0, 0, 160, 380, 50), image((0.45, 0.05, 0.05, 0.9), "rounded")],
+        obj("NotEnough", active=False, comps=[at(0.5, 0, 0, 136, 380, 50), image((0.45, 0.05, 0.05, 0.9), "rounded")],
             children=[label("Text", fill(), "NOT ENOUGH COINS", 26, WHITE)]),
     ] + buys))
     return {"objects": objs}
@@ -483,10 +514,10 @@ def alt_level_selection():
     for k in range(10):
         row, col = divmod(k, 5)
         x = -360 + col * 180
-        y = 80 - row * 190
-        btns.append(button("Level%d" % (k + 1), at(0.5, 0.5, x, y, 150, 150), str(k + 1), b("MyLevels", k),
-                           color=BLUE, size=64, interactable=(k == 0),
-                           children=[label("Cap", at(0.5, 0, 0, 18, 146, 30), ALT_LEVELS[k]["title"], 17), lock_label(k)]))
+        y = 90 - row * 160
+        btns.append(button("Level%d" % (k + 1), at(0.5, 0.5, x, y, 150, 140), str(k + 1), b("MyLevels", k),
+                           color=BLUE, size=60, interactable=(k == 0),
+                           children=[label("Cap", at(0.5, 0, 0, 14, 146, 30), ALT_LEVELS[k]["title"], 17), lock_label(k)]))
     objs.append(obj(L, comps=[{"type": "LevelSelections", "CareerModeButtons": ["Canvas/Levels/Level%d" % (k + 1) for k in range(10)],
                                "gamePageUrl": "market://details?id=com.example.skybus",
                                "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]}]))
@@ -494,10 +525,10 @@ def alt_level_selection():
         obj("Shade", comps=[fill(), image((0.03, 0.06, 0.14, 0.55))]),
         label("Title", at(0.5, 1, 0, -60, 900, 80), "CAREER", 56, YELLOW),
         obj("Levels", comps=[fill()], children=btns),
-        button("ContinueButton", at(0.5, 0, 0, 45, 320, 80), "CONTINUE", b("NextLevel"), color=GREEN, size=32),
-        button("BackButton", at(0, 1, 30, -30, 150, 64), "BACK", b("LevelsBAckBtnFn"), color=GREY, size=26),
-        button("RateButton", at(1, 1, -30, -30, 150, 64), "RATE", b("openGamePage"), color=BLUE, size=24),
-        button("OtherGame", at(1, 0, -30, 45, 200, 56), "MORE GAMES", b("openOtherGame", 0), color=PURPLE, size=20),
+        button("ContinueButton", at(0.5, 0, 0, 24, 320, TAP), "CONTINUE", b("NextLevel"), color=GREEN, size=32),
+        button("BackButton", at(0, 1, 24, -24, 150, TAP), "BACK", b("LevelsBAckBtnFn"), color=GREY, size=26),
+        button("RateButton", at(1, 1, -24, -24, 150, TAP), "RATE", b("openGamePage"), color=BLUE, size=24),
+        button("OtherGame", at(1, 0, -24, 24, 200, TAP), "MORE GAMES", b("openOtherGame", 0), color=PURPLE, size=20),
     ]))
     return {"objects": objs}
 

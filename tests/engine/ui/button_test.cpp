@@ -203,20 +203,31 @@ TEST_F(Buttons, APressHeldWhenAnAdOpensIsCancelledAndABannerTakesOnlyItsOwnArea)
     release(onlyA);
     EXPECT_TRUE(UiProbe::calls.empty()) << "a release after the ad went is no click";
 
-    // A banner strip across the lower part of button A (y 100..150).
+    // A banner strip clear of the buttons (x 500..900, y 100..150) takes the taps on it (the
+    // screen-wide caption goes first: a banner keeps off texts too).
+    obj("C/Caption").SetActive(false);
     PlatformOverlay banner;
     banner.kind = OverlayKind::Banner;
     banner.placement.mode = OverlayPlacement::Mode::FromTopLeft;
     banner.placement.width = 400;
     banner.placement.height = 50;
-    banner.placement.x = 0;
+    banner.placement.x = 500;
     banner.placement.y = 720 - 150;
-    overlays.add(banner, owner);
-    tap({120, 120});
+    const uint32_t strip = overlays.add(banner, owner);
+    tap({600, 120});
     EXPECT_TRUE(UiProbe::calls.empty()) << "a tap on the banner is the banner's";
     EXPECT_EQ(owner.clicks, 1);
+
+    // Moved across the lower part of button A (y 100..150), it would cover a control: it is held
+    // back, and the whole button answers.
+    banner.placement.x = 0;
+    overlays.place(strip, banner.placement);
+    frame();
+    EXPECT_TRUE(overlays.find(strip)->held);
+    tap({120, 120});
+    EXPECT_EQ(owner.clicks, 1);
     tap({120, 180});
-    EXPECT_EQ(UiProbe::calls, std::vector<std::string>{"say(A)"}) << "the rest of the button still answers";
+    EXPECT_EQ(UiProbe::calls, (std::vector<std::string>{"say(A)", "say(A)"})) << "the button answers under it";
 }
 
 TEST_F(Buttons, BindingsPassTheirArgumentAndRunInOrder) {
