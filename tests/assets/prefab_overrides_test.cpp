@@ -113,9 +113,8 @@ TEST(PrefabOverrides, EveryShippedOverrideKeepsThePrefabFieldsItDoesNotName) {
                         ASSERT_TRUE(c && p) << use.path << " " << type;
                         for (const auto& f : c->type().fields) {
                             const json* named = fields.contains(f.name) ? &fields[f.name] : nullptr;
-                            expectKept(relativeTo(f.write(*p), bare->path()),
-                                       relativeTo(f.write(*c), instance->path()), named,
-                                       use.path + ":" + type + "." + f.name);
+                            expectKept(relativeTo(f.write(*p), bare->path()), relativeTo(f.write(*c), instance->path()),
+                                       named, use.path + ":" + type + "." + f.name);
                         }
                     }
                 }
