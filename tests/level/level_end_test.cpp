@@ -112,8 +112,8 @@ float levelPeak(engine::World& world, std::vector<engine::AudioSource*> except) 
 
 struct EndCase {
     const char* flow;
-    int vehicle;  // primary: "vehicles" 0 or 1; alternate: the garage car
-    bool flying;  // primary: in the air when the level ends
+    int vehicle; // primary: "vehicles" 0 or 1; alternate: the garage car
+    bool flying; // primary: in the air when the level ends
     bool won;
     const char* panel;
 };
@@ -167,7 +167,8 @@ TEST(LevelEnd, OnlyThePanelIsHeardOnceTheLevelEnds) {
         ASSERT_TRUE(stepUntil(world, frames, 1, [&] { return shown(world, c.panel); }));
         EXPECT_GT(levelPeak(world, {}), 0.01f) << "the panel's phrase is heard";
         for (int check = 0; check < 4; ++check) {
-            EXPECT_EQ(levelPeak(world, {phrase}), 0.0f) << "the level is still heard on the panel, " << check << " s in";
+            EXPECT_EQ(levelPeak(world, {phrase}), 0.0f)
+                << "the level is still heard on the panel, " << check << " s in";
             run(world, frames, 1);
         }
     }

@@ -432,14 +432,26 @@ def bollard_row(name, a, b, k):
     return out
 
 
+BAR_GREEN, BAR_AMBER, BAR_RED = (0.2, 0.85, 0.35, 1), (1, 0.75, 0.1, 1), (0.95, 0.25, 0.2, 1)
+# fraction of the level's time after which what is left of the bar turns amber, then red
+BAR_AMBER_AT, BAR_RED_AT = 0.6, 0.8
+
+
+def bar_colour_tracks(path, T):
+    """The whole bar shows how much time is left: green while plenty, amber with four tenths or
+    fewer, red with the last two (stepped keys: each colour holds until the next)."""
+    keys = [(0, BAR_GREEN), (round(T * BAR_AMBER_AT, 2), BAR_AMBER), (round(T * BAR_RED_AT, 2), BAR_RED)]
+    return [{"path": path, "component": "Image", "field": "color." + ch,
+             "curve": {"keys": [[t, col[c], 0 if k == 0 else "inf", "inf"] for k, (t, col) in enumerate(keys)]}}
+            for c, ch in enumerate("rgb")]
+
+
 def hud_for_level(n, L, T):
     """The level's own overlay: title, brief and a ten-segment time bar the clock empties."""
-    segs = []
-    for k in range(10):
-        col = (0.2, 0.85, 0.35, 1) if k >= 4 else ((1, 0.75, 0.1, 1) if k >= 2 else (0.95, 0.25, 0.2, 1))
-        segs.append(obj("Seg%d" % k, comps=[at(0, 0.5, 8 + k * 34, 0, 30, 22), image(col, "rounded")]))
+    segs = [obj("Seg%d" % k, comps=[at(0, 0.5, 8 + k * 34, 0, 30, 22), image(BAR_GREEN, "rounded")]) for k in range(10)]
+    # the clock under the bar, as large as the primary flow's
     bar = obj("TimeBar", comps=[at(0.5, 1, 0, -118, 360, 36), image((0.05, 0.1, 0.2, 0.75), "rounded")], children=segs + [
-        obj("Cap", comps=[at(0.5, 0, 0, -30, 360, 24), text("TIME  %d:%02d" % (T // 60, T % 60), 18, (0.85, 0.92, 1, 1)),
+        obj("Cap", comps=[at(0.5, 0, 0, -50, 360, 44), text("TIME  %d:%02d" % (T // 60, T % 60), 34, (0.85, 0.92, 1, 1)),
                           {"type": "HudCountdown", "seconds": T, "prefix": "TIME  "}])])
     head = obj("Brief", comps=[at(0.5, 1, 0, -20, 820, 84), image((0.05, 0.1, 0.2, 0.7), "rounded")], children=[
         label("Title", at(0.5, 1, 0, -8, 800, 34), "LEVEL %d  -  %s" % (n, L["title"].upper()), 24, YELLOW),
@@ -493,6 +505,7 @@ def alt_level(i, L):
     # switches on around the car and loses the level, unless the finish came first.
     tracks = [{"path": "HUD/TimeBar/Seg%d" % k, "active": [[0, True], [round(T * (k + 1) / 10, 2), False]]}
               for k in range(10)]
+    tracks += [t for k in range(10) for t in bar_colour_tracks("HUD/TimeBar/Seg%d" % k, T)]
     tracks.append({"path": "TimeUp", "active": [[0, False], [T, True]]})
     ch.append(trigger("TimeUp", [0, 20, 0], [700, 120, 800], comps=[{"type": "AltLevelCrash"}], active=False))
     ch.append(hud_for_level(n, L, T))
