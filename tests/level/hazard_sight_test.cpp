@@ -32,7 +32,7 @@ namespace {
 constexpr float kSightSeconds = 3;
 constexpr float kAspect = 4.0f / 3.0f; // the narrowest screen shape we ship for
 constexpr float kViewHeightPx = 720;
-constexpr float kMinHeightPx = 24; // the hazard's height on a 720-pixel-high view (36 px at 1080)
+constexpr float kMinHeightPx = 24;   // the hazard's height on a 720-pixel-high view (36 px at 1080)
 constexpr float kCoinClearance = 12; // m along the route, before and after a hazard's path
 
 struct Flow {
@@ -272,8 +272,8 @@ TEST_P(HazardSight, EveryHazardIsSeenThreeSecondsAhead) {
             const Vec3 now = h.obj->transform().position();
             for (const Vec3& p : h.path) {
                 const std::string why = unseen(world, *cam, *h.obj, p - now, {vehicle});
-                EXPECT_EQ(why, "") << "from " << sightAt << " m along the route, the hazard at (" << p.x << ", "
-                                   << p.z << ") meets the route at " << meet << " m";
+                EXPECT_EQ(why, "") << "from " << sightAt << " m along the route, the hazard at (" << p.x << ", " << p.z
+                                   << ") meets the route at " << meet << " m";
                 if (!why.empty()) break;
             }
         }

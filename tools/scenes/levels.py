@@ -38,6 +38,7 @@ def coin(name, pos):
                              comps=[mr("Cylinder", mat((1, 0.8, 0.1, 1), emission=[0.35, 0.25, 0, 1], smoothness=0.9))])])
 
 
+SLOW_MOMENT_SECONDS = 4  # real seconds the slow-motion moment lasts at most
 CART_REACH = 12  # m each side of the avenue's centre: kerb to kerb and across both pavements
 HAZARD_COIN_CLEARANCE = 14  # m along the road between a coin and the path of a moving hazard
 HAZARD_AMBER = (1, 0.6, 0.05, 1)
@@ -233,11 +234,13 @@ def level(i, L):
     # --- slow-motion zone
     if L["slow"]:
         sz = (dz + pz) / 2 + 45
-        ch.append(trigger("SlowMotionZone", [lx, 4, sz], [8, 8, 16], comps=[{"type": "lowTimeScale", "mainCam": "Cameras/ChaseCam"}],
+        # the moment lasts a few seconds of real time, however long the bus stays in the zone
+        ch.append(trigger("SlowMotionZone", [lx, 4, sz], [8, 8, 16],
+                          comps=[{"type": "lowTimeScale", "mainCam": "Cameras/ChaseCam", "momentSeconds": SLOW_MOMENT_SECONDS}],
                           visible=(0.7, 0.4, 1, 0.35)))
-        # the fixed camera of the slow-motion moment stands in the avenue ahead of the zone, on the
-        # far side of the road, and turns with the bus as it comes through
-        cp = [x - 4.5, 4.5, sz + 24]
+        # the fixed camera of the slow-motion moment stands ahead of the zone high over the far
+        # pavement, clear of the traffic of both lanes, and turns with the bus as it comes through
+        cp = [x - 10, 9, sz + 22]
         ch.append(camera("SlowMotionCam", cp, look_at_euler(cp, [lx, 1.5, sz]), fov=50, depth=-1, tag="cam",
                          comps=[{"type": "staticCamera", "player": "Vehicles/Bus0"}]))
     # --- rings
