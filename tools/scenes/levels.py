@@ -73,12 +73,13 @@ def cart_body():
     """The runaway cart: a yellow and black crate with a mast and a flashing beacon."""
     yellow = mat((1, 0.82, 0.05, 1), emission=[0.45, 0.35, 0, 1])
     black = mat((0.08, 0.08, 0.08, 1))
-    return [cube("Crate", [0, 0, 0], [1.8, 1.4, 1.8], yellow),
-            cube("Stripe", [0, 0.3, 0], [1.85, 0.25, 1.85], black),
-            cube("StripeLow", [0, -0.3, 0], [1.85, 0.25, 1.85], black),
-            cube("Mast", [0, 1.9, 0], [0.1, 2.4, 0.1], mat(GREY)),
-            cube("Flag", [0.45, 2.75, 0], [0.8, 0.5, 0.05], mat(HAZARD_AMBER, emission=[0.5, 0.3, 0, 1])),
-            blinking("Beacon", [0, 3.25, 0], [0.5, 0.5, 0.5], (1, 0.45, 0.05, 1), period=0.6)]
+    # the crate fills its 2 m trigger: what the player sees is what hits
+    return [cube("Crate", [0, 0, 0], [2.0, 1.8, 2.0], yellow),
+            cube("Stripe", [0, 0.35, 0], [2.05, 0.3, 2.05], black),
+            cube("StripeLow", [0, -0.35, 0], [2.05, 0.3, 2.05], black),
+            cube("Mast", [0, 2.1, 0], [0.12, 2.4, 0.12], mat(GREY)),
+            cube("Flag", [0.65, 2.9, 0], [1.2, 0.75, 0.05], mat(HAZARD_AMBER, emission=[0.5, 0.3, 0, 1])),
+            blinking("Beacon", [0, 3.45, 0], [0.7, 0.7, 0.7], (1, 0.45, 0.05, 1), period=0.6)]
 
 
 def warning_sign(name, pos):
