@@ -239,9 +239,10 @@ def level(i, L):
         ch.append(trigger("SlowMotionZone", [lx, 4, sz], [8, 8, 16],
                           comps=[{"type": "lowTimeScale", "mainCam": "Cameras/ChaseCam", "momentSeconds": SLOW_MOMENT_SECONDS}],
                           visible=(0.7, 0.4, 1, 0.35)))
-        # the fixed camera of the slow-motion moment stands ahead of the zone high over the far
-        # pavement, clear of the traffic of both lanes, and turns with the bus as it comes through
-        cp = [x - 10, 9, sz + 22]
+        # the fixed camera of the slow-motion moment stands ahead of the zone high over the bus's
+        # own pavement (the road works stand at the far kerb), over the traffic of both lanes,
+        # and turns with the bus as it comes through
+        cp = [x + 10, 9, sz + 22]
         ch.append(camera("SlowMotionCam", cp, look_at_euler(cp, [lx, 1.5, sz]), fov=50, depth=-1, tag="cam",
                          comps=[{"type": "staticCamera", "player": "Vehicles/Bus0"}]))
     # --- rings
