@@ -22,6 +22,7 @@
 #include "menus/Garage.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
+#include "vehicle/FlightController.h"
 #include "vehicle/PlayerControls.h"
 
 namespace {
@@ -131,45 +132,51 @@ TEST(LevelEnd, OnlyThePanelIsHeardOnceTheLevelEnds) {
         for (bool flying : {false, true})
             for (bool won : {true, false})
                 cases.push_back({"primary", bus, flying, won, won ? "Canvas/CompletePanel" : "Canvas/FailedPanel"});
-    for (int car = 1; car <= 5; ++car)
-        for (bool won : {true, false})
-            cases.push_back({"alternate", car, false, won, won ? "Canvas/CompletePanel" : "Canvas/FailPanel"});
-    const Frames& frames = kFrames[2];
-    for (const EndCase& c : cases) {
-        SCOPED_TRACE(describe(c));
-        game::Session session(options(c.flow));
-        engine::World& world = session.world();
-        const bool primary = std::string(c.flow) == "primary";
-        if (primary) {
-            session.store().SetInt("vehicles", c.vehicle);
-            LevelSelection::Levels = 1;
-        } else {
-            Garage::CarStatus = c.vehicle;
-            LevelSelections::CheckLevelStatus = 1;
-        }
-        world.loadScene(kLevelScene);
-        world.step(1 / 60.0f);
-        run(world, frames, 1);
-        if (c.flying) {
-            world.findObjectOfType<PlayerControls>()->FlyButton();
+    for (int car = 1; car <= 6; ++car)
+        for (bool flying : {false, true})
+            for (bool won : {true, false})
+                cases.push_back({"alternate", car, flying, won, won ? "Canvas/CompletePanel" : "Canvas/FailPanel"});
+    for (const Frames& frames : kFrames)
+        for (const EndCase& c : cases) {
+            SCOPED_TRACE(describe(c) + ", " + frames.name);
+            game::Session session(options(c.flow));
+            engine::World& world = session.world();
+            const bool primary = std::string(c.flow) == "primary";
+            if (primary) {
+                session.store().SetInt("vehicles", c.vehicle);
+                LevelSelection::Levels = 1;
+            } else {
+                Garage::CarStatus = c.vehicle;
+                LevelSelections::CheckLevelStatus = 1;
+            }
+            world.loadScene(kLevelScene);
+            world.step(1 / 60.0f);
             run(world, frames, 1);
-        }
-        engine::AudioSource* phrase = world.findPath(c.panel)->GetComponent<engine::AudioSource>();
-        ASSERT_NE(phrase, nullptr);
-        ASSERT_GT(levelPeak(world, {phrase}), 0.01f) << "the level is heard while it runs";
+            if (c.flying) {
+                world.findObjectOfType<PlayerControls>()->FlyButton();
+                run(world, frames, 1);
+                std::vector<engine::Component*> flights;
+                world.findComponentsOfType(*engine::Registry::typeOf<FlightController>(), flights);
+                ASSERT_TRUE(std::any_of(flights.begin(), flights.end(), [](engine::Component* f) {
+                    return f->enabled() && f->gameObject().activeInHierarchy();
+                })) << "in the air";
+            }
+            engine::AudioSource* phrase = world.findPath(c.panel)->GetComponent<engine::AudioSource>();
+            ASSERT_NE(phrase, nullptr);
+            ASSERT_GT(levelPeak(world, {phrase}), 0.01f) << "the level is heard while it runs";
 
-        if (primary) {
-            world.findObjectOfType<GameManager>()->clickCall(c.won ? "complete" : "fail");
-        } else {
-            auto* manager = world.findObjectOfType<GameManagers>();
-            c.won ? manager->Complete() : manager->Fail();
+            if (primary) {
+                world.findObjectOfType<GameManager>()->clickCall(c.won ? "complete" : "fail");
+            } else {
+                auto* manager = world.findObjectOfType<GameManagers>();
+                c.won ? manager->Complete() : manager->Fail();
+            }
+            ASSERT_TRUE(stepUntil(world, frames, 1, [&] { return shown(world, c.panel); }));
+            EXPECT_GT(levelPeak(world, {}), 0.01f) << "the panel's phrase is heard";
+            for (int check = 0; check < 4; ++check) {
+                EXPECT_EQ(levelPeak(world, {phrase}), 0.0f)
+                    << "the level is still heard on the panel, " << check << " s in";
+                run(world, frames, 1);
+            }
         }
-        ASSERT_TRUE(stepUntil(world, frames, 1, [&] { return shown(world, c.panel); }));
-        EXPECT_GT(levelPeak(world, {}), 0.01f) << "the panel's phrase is heard";
-        for (int check = 0; check < 4; ++check) {
-            EXPECT_EQ(levelPeak(world, {phrase}), 0.0f)
-                << "the level is still heard on the panel, " << check << " s in";
-            run(world, frames, 1);
-        }
-    }
 }
