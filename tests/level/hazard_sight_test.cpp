@@ -38,14 +38,14 @@ constexpr float kCoinClearance = 12; // m along the route, before and after a ha
 struct Flow {
     const char* name;
     int levels;
-    float usualSpeed;   // m/s, a driver in a hurry on the straights
-    float cornerSpeed;  // m/s through a corner of the route
-    float acceleration; // m/s², out of a stop or a corner
-    const char* vehicle;
+    float usualSpeed;          // m/s, a driver in a hurry on the straights
+    float cornerSpeed;         // m/s through a corner of the route
+    float acceleration;        // m/s², out of a stop or a corner
+    std::vector<int> vehicles; // primary: "vehicles" 0, 1; alternate: the garage cars
 };
 const Flow kFlows[] = {
-    {"primary", 5, 18, 6, 1.5f, "Vehicles/Bus0"},
-    {"alternate", 10, 20, 6, 2.5f, "PlayerBus"},
+    {"primary", 5, 18, 6, 1.5f, {0, 1}},
+    {"alternate", 10, 20, 6, 2.5f, {1, 2, 3, 4, 5, 6}},
 };
 
 using engine::Vec3;
@@ -190,114 +190,119 @@ class HazardSight : public ::testing::TestWithParam<Flow> {};
 TEST_P(HazardSight, EveryHazardIsSeenThreeSecondsAhead) {
     const Flow& flow = GetParam();
     const bool primary = std::string(flow.name) == "primary";
-    for (int level = 1; level <= flow.levels; ++level) {
-        SCOPED_TRACE("level " + std::to_string(level));
-        game::SessionOptions o;
-        o.flow = flow.name;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        game::Session session(o);
-        engine::World& world = session.world();
-        LevelSelection::Levels = level;
-        LevelSelections::CheckLevelStatus = level;
-        Garage::CarStatus = 1;
-        world.loadScene(4);
-        world.step(1 / 60.0f);
-        const std::string lvl = "Levels/Level" + std::to_string(level) + "/";
-        // Only the content: no traffic in the way, no stop or camera moment taking the view.
-        world.findPath("Traffic")->SetActive(false);
-        std::vector<Vec3> stops;
-        for (const char* stop : {"DoctorsStop/PlusVolume", "PatientStop/PlusVolume"})
-            if (engine::GameObject* p = world.findPath(lvl + stop)) stops.push_back(p->transform().position());
-        for (const char* part : {"DoctorsStop", "PatientStop", "SlowMotionZone", "SlowMotionCam"})
-            if (engine::GameObject* p = world.findPath(lvl + part)) p->SetActive(false);
-        for (int i = 0; i < 30; ++i) world.step(1 / 30.0f); // past the opening camera
-        if (primary) GameManager::startTimer = false;
+    for (int chosen : flow.vehicles)
+        for (int level = 1; level <= flow.levels; ++level) {
+            SCOPED_TRACE("vehicle " + std::to_string(chosen) + ", level " + std::to_string(level));
+            game::SessionOptions o;
+            o.flow = flow.name;
+            o.memoryStore = true;
+            o.assets = SKYBUS_ASSETS_DIR;
+            game::Session session(o);
+            engine::World& world = session.world();
+            LevelSelection::Levels = level;
+            LevelSelections::CheckLevelStatus = level;
+            Garage::CarStatus = chosen;
+            session.store().SetInt("vehicles", chosen);
+            world.loadScene(4);
+            world.step(1 / 60.0f);
+            const std::string lvl = "Levels/Level" + std::to_string(level) + "/";
+            // Only the content: no traffic in the way, no stop or camera moment taking the view.
+            world.findPath("Traffic")->SetActive(false);
+            std::vector<Vec3> stops;
+            for (const char* stop : {"DoctorsStop/PlusVolume", "PatientStop/PlusVolume"})
+                if (engine::GameObject* p = world.findPath(lvl + stop)) stops.push_back(p->transform().position());
+            for (const char* part : {"DoctorsStop", "PatientStop", "SlowMotionZone", "SlowMotionCam"})
+                if (engine::GameObject* p = world.findPath(lvl + part)) p->SetActive(false);
+            for (int i = 0; i < 30; ++i) world.step(1 / 30.0f); // past the opening camera
+            if (primary) GameManager::startTimer = false;
 
-        Route route;
-        engine::GameObject* routeObj = world.findPath(lvl + (primary ? "Route/Drive" : "Route"));
-        ASSERT_NE(routeObj, nullptr);
-        for (int i = 0; i < routeObj->transform().childCount(); ++i)
-            route.pts.push_back(routeObj->transform().GetChild(i)->position());
-        route.build();
-        std::vector<SlowPoint> slow{{0, 0}};
-        for (const Vec3& stop : stops) slow.push_back({route.nearest(stop).first, 0});
-        for (size_t i = 1; !primary && i + 1 < route.pts.size(); ++i) slow.push_back({route.at[i], flow.cornerSpeed});
+            Route route;
+            engine::GameObject* routeObj = world.findPath(lvl + (primary ? "Route/Drive" : "Route"));
+            ASSERT_NE(routeObj, nullptr);
+            for (int i = 0; i < routeObj->transform().childCount(); ++i)
+                route.pts.push_back(routeObj->transform().GetChild(i)->position());
+            route.build();
+            std::vector<SlowPoint> slow{{0, 0}};
+            for (const Vec3& stop : stops) slow.push_back({route.nearest(stop).first, 0});
+            for (size_t i = 1; !primary && i + 1 < route.pts.size(); ++i)
+                slow.push_back({route.at[i], flow.cornerSpeed});
 
-        std::vector<Hazard> hazards;
-        engine::GameObject* group = world.findPath(lvl + "Hazards");
-        ASSERT_NE(group, nullptr);
-        for (int i = 0; i < group->transform().childCount(); ++i) {
-            engine::GameObject& h = group->transform().GetChild(i)->gameObject();
-            if (h.activeInHierarchy() && isHazard(h)) hazards.push_back({&h, h.path(), {}, 0, 1e9f});
-        }
-        ASSERT_FALSE(hazards.empty());
-        // A whole cycle of every mover: where each one goes.
-        for (int i = 0; i < 30 * 30; ++i) {
-            if (i % 6 == 0)
-                for (Hazard& h : hazards)
-                    if (h.obj) h.path.push_back(h.obj->transform().position());
-            world.step(1 / 30.0f);
-        }
-
-        engine::GameObject* vehicle = world.findPath(flow.vehicle);
-        engine::Rigidbody* body = vehicle->GetComponentInChildren<engine::Rigidbody>();
-        engine::GameObject* mover = body ? &body->gameObject() : vehicle;
-        if (body) body->setKinematic(true);
-
-        // Where along the route each hazard comes closest; met in the order the route meets them.
-        for (Hazard& h : hazards)
-            for (const Vec3& p : h.path)
-                if (auto [s, d] = route.nearest(p); d < h.off) h.off = d, h.meet = s;
-        std::sort(hazards.begin(), hazards.end(), [](const Hazard& a, const Hazard& b) { return a.meet < b.meet; });
-        for (Hazard& h : hazards) {
-            SCOPED_TRACE(h.name);
-            ASSERT_TRUE(h.obj) << "run into on the way";
-            if (h.off > 12) continue; // nowhere near the route: it cannot reach the vehicle
-            const float meet = h.meet;
-            const float sightAt = secondsBack(slow, flow, meet, kSightSeconds);
-            // Drive up to the sight point at the usual speed, the chase camera following.
-            const float dt = 1 / 60.0f;
-            for (float s = secondsBack(slow, flow, sightAt, 2.5f); s < sightAt; s += speedAt(slow, flow, s) * dt) {
-                auto [p, dir] = route.pose(s);
-                mover->transform().setPosition(p + Vec3(0, 0.5f, 0));
-                mover->transform().setRotation(glm::quatLookAt(-dir, Vec3(0, 1, 0)));
-                const Vec3 at = h.obj->transform().position();
-                world.step(dt);
-                h.obj->transform().setPosition(at); // keep the mover where it was sampled
+            std::vector<Hazard> hazards;
+            engine::GameObject* group = world.findPath(lvl + "Hazards");
+            ASSERT_NE(group, nullptr);
+            for (int i = 0; i < group->transform().childCount(); ++i) {
+                engine::GameObject& h = group->transform().GetChild(i)->gameObject();
+                if (h.activeInHierarchy() && isHazard(h)) hazards.push_back({&h, h.path(), {}, 0, 1e9f});
             }
-            engine::Camera* cam = engine::Camera::main();
-            ASSERT_NE(cam, nullptr);
-            SCOPED_TRACE("camera " + cam->gameObject().path());
-            const Vec3 now = h.obj->transform().position();
-            for (const Vec3& p : h.path) {
-                const std::string why = unseen(world, *cam, *h.obj, p - now, {vehicle});
-                EXPECT_EQ(why, "") << "from " << sightAt << " m along the route, the hazard at (" << p.x << ", " << p.z
-                                   << ") meets the route at " << meet << " m";
-                if (!why.empty()) break;
+            ASSERT_FALSE(hazards.empty());
+            // A whole cycle of every mover: where each one goes.
+            for (int i = 0; i < 30 * 30; ++i) {
+                if (i % 6 == 0)
+                    for (Hazard& h : hazards)
+                        if (h.obj) h.path.push_back(h.obj->transform().position());
+                world.step(1 / 30.0f);
             }
-        }
 
-        // Coins keep clear of every hazard's path.
-        if (engine::GameObject* coins = world.findPath(lvl + "Coins")) {
-            for (int i = 0; i < coins->transform().childCount(); ++i) {
-                const Vec3 c = coins->transform().GetChild(i)->position();
-                const float s = route.nearest(c).first;
-                for (const Hazard& h : hazards) {
-                    float lo = 1e9f, hi = -1e9f, off = 1e9f;
-                    for (const Vec3& p : h.path) {
-                        auto [hs, d] = route.nearest(p);
-                        off = std::min(off, d);
-                        if (d < 6) lo = std::min(lo, hs), hi = std::max(hi, hs);
+            engine::GameObject* vehicle = world.findPath(primary ? "Vehicles/Bus" + std::to_string(chosen)
+                                                                 : "PlayerBus/Car" + std::to_string(chosen));
+            ASSERT_TRUE(vehicle && vehicle->activeInHierarchy());
+            engine::Rigidbody* body = vehicle->GetComponentInChildren<engine::Rigidbody>();
+            engine::GameObject* mover = body ? &body->gameObject() : vehicle;
+            if (body) body->setKinematic(true);
+
+            // Where along the route each hazard comes closest; met in the order the route meets them.
+            for (Hazard& h : hazards)
+                for (const Vec3& p : h.path)
+                    if (auto [s, d] = route.nearest(p); d < h.off) h.off = d, h.meet = s;
+            std::sort(hazards.begin(), hazards.end(), [](const Hazard& a, const Hazard& b) { return a.meet < b.meet; });
+            for (Hazard& h : hazards) {
+                SCOPED_TRACE(h.name);
+                ASSERT_TRUE(h.obj) << "run into on the way";
+                if (h.off > 12) continue; // nowhere near the route: it cannot reach the vehicle
+                const float meet = h.meet;
+                const float sightAt = secondsBack(slow, flow, meet, kSightSeconds);
+                // Drive up to the sight point at the usual speed, the chase camera following.
+                const float dt = 1 / 60.0f;
+                for (float s = secondsBack(slow, flow, sightAt, 2.5f); s < sightAt; s += speedAt(slow, flow, s) * dt) {
+                    auto [p, dir] = route.pose(s);
+                    mover->transform().setPosition(p + Vec3(0, 0.5f, 0));
+                    mover->transform().setRotation(glm::quatLookAt(-dir, Vec3(0, 1, 0)));
+                    const Vec3 at = h.obj->transform().position();
+                    world.step(dt);
+                    h.obj->transform().setPosition(at); // keep the mover where it was sampled
+                }
+                engine::Camera* cam = engine::Camera::main();
+                ASSERT_NE(cam, nullptr);
+                SCOPED_TRACE("camera " + cam->gameObject().path());
+                const Vec3 now = h.obj->transform().position();
+                for (const Vec3& p : h.path) {
+                    const std::string why = unseen(world, *cam, *h.obj, p - now, {vehicle});
+                    EXPECT_EQ(why, "") << "from " << sightAt << " m along the route, the hazard at (" << p.x << ", "
+                                       << p.z << ") meets the route at " << meet << " m";
+                    if (!why.empty()) break;
+                }
+            }
+
+            // Coins keep clear of every hazard's path.
+            if (engine::GameObject* coins = world.findPath(lvl + "Coins")) {
+                for (int i = 0; i < coins->transform().childCount(); ++i) {
+                    const Vec3 c = coins->transform().GetChild(i)->position();
+                    const float s = route.nearest(c).first;
+                    for (const Hazard& h : hazards) {
+                        float lo = 1e9f, hi = -1e9f, off = 1e9f;
+                        for (const Vec3& p : h.path) {
+                            auto [hs, d] = route.nearest(p);
+                            off = std::min(off, d);
+                            if (d < 6) lo = std::min(lo, hs), hi = std::max(hi, hs);
+                        }
+                        if (off > 6) continue;
+                        EXPECT_FALSE(s > lo - kCoinClearance && s < hi + kCoinClearance)
+                            << coins->transform().GetChild(i)->gameObject().path() << " at z " << c.z << " leads into "
+                            << h.name;
                     }
-                    if (off > 6) continue;
-                    EXPECT_FALSE(s > lo - kCoinClearance && s < hi + kCoinClearance)
-                        << coins->transform().GetChild(i)->gameObject().path() << " at z " << c.z << " leads into "
-                        << h.name;
                 }
             }
         }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothFlows, HazardSight, ::testing::ValuesIn(kFlows),
