@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
@@ -36,11 +37,12 @@ char* writeWhole(char* out, char* end, float v) {
     return ec == std::errc{} ? ptr : out;
 }
 
-/// minutes ":" seconds of a remainder, each floored; the seconds take the sign of the remainder
-/// (fmod) and read as two digits like any clock, so 125.7 reads "2:05", 9.5 reads "0:09" and
-/// -0.5 reads "-1:-1". Short enough to stay in the string's own buffer: updating the text every
-/// frame allocates nothing.
+/// minutes ":" seconds of a remainder, each floored, the seconds as two digits like any clock:
+/// 125.7 reads "2:05", 9.5 reads "0:09". The last frame's step overshoots 0 by a fraction of a
+/// frame; the clock stops at "0:00" rather than show that as "-1:-1". Short enough to stay in the
+/// string's own buffer: updating the text every frame allocates nothing.
 void showCountdown(engine::Text& text, float remainder) {
+    remainder = std::max(remainder, 0.0f);
     std::array<char, 48> buf{};
     char* end = buf.data() + buf.size();
     char* p = writeWhole(buf.data(), end, std::floor(remainder / 60.0f));
@@ -67,8 +69,9 @@ void setActive(const engine::Ref<engine::GameObject>& obj, bool on) { setActive(
 // --- lifecycle ------------------------------------------------------------------------------------
 
 void GameManager::Awake() {
-    LostPanelCause::cause = 0; // a new run of the level: no loss yet
-    WonPanelReward::coins = 0; // ... and nothing paid for a win
+    LostPanelCause::cause = 0;           // a new run of the level: no loss yet
+    engine::AudioListener::setVolume(1); // ... and its sound on, whatever ended the last run
+    WonPanelReward::coins = 0;           // ... and nothing paid for a win
     triggerCounter = 0;
     dropTriggerCounter = 0;
     doctorsTriggerCounter = 0;
@@ -195,10 +198,12 @@ void GameManager::clickCall(const std::string& call) {
         setActive(p_Paused, false);
     } else if (call == "fail") {
         engine::Time::setTimeScale(0);
+        silenceTheLevel();
         setActive(p_Failed, true);
         setActive(pauseButton, false);
         if (ads) ads->FailPanelAds();
     } else if (call == "complete") {
+        silenceTheLevel();
         setActive(p_Completed, true);
         setActive(pauseButton, false);
         if (ads) ads->CompletePanelAds();
@@ -209,6 +214,13 @@ void GameManager::clickCall(const std::string& call) {
     } else if (call == "home") {
         leaveThroughLoading(kMainMenuScene);
     }
+}
+
+void GameManager::silenceTheLevel() {
+    // The level is over: its engines, drones, sirens and traffic fall silent with the master
+    // volume. The panel's own phrase and the canvas's clicks ignore it and are heard; the next
+    // screen (the loading screen, a new run of the level) turns the sound back on.
+    engine::AudioListener::setVolume(0);
 }
 
 void GameManager::leaveThroughLoading(int buildIndex) {

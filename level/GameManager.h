@@ -7,8 +7,9 @@
 //
 //   "pause"    time scale 0, pause panel shown, pause ad
 //   "resume"   native ad removed, time scale 1, pause panel hidden
-//   "fail"     time scale 0, lost panel shown, lost-panel ad, pause button hidden
-//   "complete" won panel shown, won-panel ad (time scale unchanged), pause button hidden
+//   "fail"     time scale 0, level silenced, lost panel shown, lost-panel ad, pause button hidden
+//   "complete" level silenced, won panel shown, won-panel ad (time scale unchanged), pause
+//              button hidden (silenced: master volume 0; the panels' phrases and clicks ignore it)
 //   "restart"  native ad removed, time scale 1, this scene again through the loading screen
 //   "next"     ... the level selection (build index 3) through the loading screen
 //   "home"     ... the main menu (build index 1) through the loading screen
@@ -80,6 +81,7 @@ private:
     void activateChosenVehicle();
     void placeVehicle(int level);
     void leaveThroughLoading(int buildIndex);
+    void silenceTheLevel();
 
     bool countdownStarted_ = false;
 };

@@ -99,7 +99,12 @@ void GameManagers::Complete() {
     progress::unlockNextLevel(keys::level, LevelSelections::CheckLevelStatus);
 }
 
-void GameManagers::Fail() { setActive(FailPanel, true); }
+void GameManagers::Fail() {
+    setActive(FailPanel, true);
+    // As on the complete panel: the ended level falls silent, the panel's phrase and clicks are
+    // heard (they ignore the master volume).
+    engine::AudioListener::setVolume(0);
+}
 
 // --- buttons ------------------------------------------------------------------------------------------
 

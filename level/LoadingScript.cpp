@@ -1,5 +1,6 @@
 #include "level/LoadingScript.h"
 
+#include "engine/audio/audio_source.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "services/AdsIntegration.h"
@@ -14,6 +15,8 @@ void LoadingScript::OnDestroy() {
 }
 
 void LoadingScript::Start() {
+    // The level left behind may have ended silenced (its won or lost panel).
+    engine::AudioListener::setVolume(1);
     if (AdsIntegration* ads = AdsIntegration::Instance()) ads->ShowAdmobNative();
 }
 

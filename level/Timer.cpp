@@ -1,5 +1,6 @@
 #include "level/Timer.h"
 
+#include <algorithm>
 #include <array>
 
 #include "engine/audio/audio_source.h"
@@ -26,7 +27,7 @@ void Timer::Start() {
 
 void Timer::Update() {
     if (!timestart)
-        if (engine::Text* text = timertext.get()) showTwoDecimals(*text, timerr);
+        if (engine::Text* text = timertext.get()) showTwoDecimals(*text, std::max(timerr, 0.0f)); // never "-0.02"
     timerr -= engine::Time::deltaTime();
     if (timerr <= 0) {
         engine::AudioListener::setVolume(0);

@@ -151,8 +151,7 @@ void SceneLoader::applyInstanceKeys(const Json& desc, GameObject& instance, cons
                 Component* c = target->GetComponent(type);
                 if (!c) ctx.fail("override names component " + type + ", which the prefab object does not have");
                 ctx.component = type;
-                if (fields.is_object())
-                    for (auto& [key, value] : fields.items()) dropPending(*c, key);
+                if (fields.is_object()) dropPending(*c, fields);
                 readFields(fields, *c, ctx, true);
                 ctx.component.clear();
             }
@@ -243,11 +242,32 @@ void SceneLoader::readFields(const Json& fields, Component& c, LoadContext& ctx,
     ctx.field.clear();
 }
 
-void SceneLoader::dropPending(const Component& c, const std::string& field) {
+namespace {
+
+// Whether an override's fields name the field at `path` ("speed", "policeAddons.PoliceLights",
+// "items[2]"), or a field that holds it: a record's object merges key by key, any other value
+// (an array included) replaces the field whole.
+bool overrideNames(const Json& fields, std::string_view path) {
+    const Json* node = &fields;
+    while (true) {
+        size_t dot = path.find('.');
+        std::string_view step = path.substr(0, dot);
+        step = step.substr(0, step.find('['));
+        auto it = node->find(std::string(step));
+        if (it == node->end()) return false;
+        if (!it->is_object() || dot == std::string_view::npos) return true;
+        node = &*it;
+        path = path.substr(dot + 1);
+    }
+}
+
+} // namespace
+
+void SceneLoader::dropPending(const Component& c, const Json& fields) {
     pendingOwner_.resize(pending_.size());
     size_t out = 0;
     for (size_t i = 0; i < pending_.size(); ++i) {
-        if (pendingOwner_[i].first == &c && pendingOwner_[i].second == field) continue;
+        if (pendingOwner_[i].first == &c && overrideNames(fields, pending_[i].field)) continue;
         if (out != i) {
             pending_[out] = std::move(pending_[i]);
             pendingOwner_[out] = std::move(pendingOwner_[i]);

@@ -15,7 +15,9 @@
 // References:   an object path from the scene root ("Canvas/PausePanel") or null. A scene file's
 //               references resolve inside that file or to objects kept across loads, never to
 //               the scene it replaces. Overrides give scene paths and replace what the prefab
-//               set, references included (null clears one).
+//               set for the fields they name, references included (null clears one). A record
+//               field's object merges key by key: {"policeAddons": {"ChaseRange": 10}} keeps the
+//               prefab's other policeAddons fields. Arrays and references are replaced whole.
 
 #include <filesystem>
 #include <string>
@@ -50,8 +52,9 @@ private:
     void resolve(const std::vector<GameObject*>& roots);
     const Json& prefabJson(const std::string& name, LoadContext& ctx);
     void discard(const std::vector<GameObject*>& roots);
-    /// Forgets references already read for `field` of `c`: an override replaces them.
-    void dropPending(const Component& c, const std::string& field);
+    /// Forgets references already read for the fields of `c` that an override's `fields`
+    /// name: the override replaces them. Fields it does not name keep what the prefab set.
+    void dropPending(const Component& c, const Json& fields);
 
     World& world_;
     std::vector<LoadContext::PendingRef> pending_;

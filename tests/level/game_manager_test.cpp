@@ -262,10 +262,10 @@ struct TimeoutCase {
 TEST_F(GameManagerTest, TheFrameThatReachesZeroRefreshesTheTextThenFailsOncePerScene) {
     const TimeoutCase cases[] = {
         {0.04f, {0.02f, 0.02f}, "0:00"}, // lands on 0 exactly
-        {0.25f, {0.75f}, "-1:-1"},       // overshoots: the seconds keep the remainder's sign
+        {0.25f, {0.75f}, "0:00"},        // overshoots: the clock stops at 0, never "-1:-1"
     };
     for (const TimeoutCase& c : cases) {
-        SCOPED_TRACE(c.lastText);
+        SCOPED_TRACE(c.remainder);
         RecordingAds::calls.clear();
         addAds();
         GameManager& gm = enterLevel(1);

@@ -136,6 +136,45 @@ TEST_F(MissionCameraTest, SlowMotionZoneSwitchesToTheFixedCameraWhileTheVehicleI
     EXPECT_TRUE(active("NormalCam"));
 }
 
+// A zone with a moment length: the moment ends by itself while the bus stands inside, a pause in
+// the middle holds it (and is not lifted by it), and it comes again only after the bus has left.
+TEST_F(MissionCameraTest, ASlowMotionMomentWithALengthEndsByItselfAndLeavesAPauseAlone) {
+    addAds();
+    enterLevel(2);
+    addObjects(R"({"objects": [
+      {"name": "FixedCam", "tag": "cam"}, {"name": "NormalCam", "active": false},
+      {"name": "SlowZone", "position": [0, 0, 10], "components": [
+         {"type": "BoxCollider", "isTrigger": true, "size": [6, 6, 6]},
+         {"type": "lowTimeScale", "mainCam": "NormalCam", "momentSeconds": 2}]}]})");
+    run(0.1f);
+    auto& slow = component<lowTimeScale>("SlowZone");
+    slow.OnTriggerEnter(busCollider());
+    EXPECT_TRUE(active("FixedCam"));
+    run(1);
+    GameManager::Instance->clickCall("pause");
+    run(5);
+    EXPECT_EQ(timeScale(), 0) << "the pause stays";
+    EXPECT_TRUE(active("FixedCam")) << "the moment waits while time stands still";
+    GameManager::Instance->clickCall("resume");
+    run(0.9f);
+    EXPECT_TRUE(active("FixedCam"));
+    run(0.2f);
+    EXPECT_FALSE(active("FixedCam"));
+    EXPECT_TRUE(active("NormalCam"));
+    EXPECT_EQ(timeScale(), 1);
+
+    // Another collider of the bus entering does not bring it back; leaving and entering does.
+    slow.OnTriggerEnter(busCollider());
+    EXPECT_FALSE(active("FixedCam"));
+    GameManager::Instance->clickCall("pause");
+    slow.OnTriggerExit(busCollider());
+    EXPECT_EQ(timeScale(), 0) << "leaving after the moment leaves a pause alone";
+    GameManager::Instance->clickCall("resume");
+    slow.OnTriggerEnter(busCollider());
+    EXPECT_TRUE(active("FixedCam"));
+    EXPECT_FLOAT_EQ(timeScale(), 0.3f);
+}
+
 TEST_F(MissionCameraTest, FixedCameraWatchesThePlayerAndTheArrowKeepsItsFirstTarget) {
     enterLevel(2);
     addObjects(R"({"objects": [

@@ -38,6 +38,74 @@ def coin(name, pos):
                              comps=[mr("Cylinder", mat((1, 0.8, 0.1, 1), emission=[0.35, 0.25, 0, 1], smoothness=0.9))])])
 
 
+SLOW_MOMENT_SECONDS = 4  # real seconds the slow-motion moment lasts at most
+CART_REACH = 12  # m each side of the avenue's centre: kerb to kerb and across both pavements
+HAZARD_COIN_CLEARANCE = 14  # m along the road between a coin and the path of a moving hazard
+HAZARD_AMBER = (1, 0.6, 0.05, 1)
+
+
+def cart_z(dz, pz):
+    return (dz + pz) / 2 - 15
+
+
+def crossing_z(dz, pz):
+    return (dz + pz) / 2 + 25
+
+
+def blinking(name, pos, scale, colour, period=0.8):
+    """A lamp that flashes on and off (half a period each)."""
+    lamp = obj(name, pos, scale=scale, comps=[mr("Sphere", mat(colour, emission=list(colour), unlit=True))])
+    return obj(name + "Flash", comps=[{"type": "Animation", "clip": "Flash",
+                                       "clips": [{"name": "Flash", "length": period, "wrap": "Loop",
+                                                  "tracks": [{"path": name, "active": [[0, True], [period / 2, False]]}]}]}],
+               children=[lamp])
+
+
+def roadworks_sign():
+    """An amber board on a post over the road works, seen down the avenue over the cars."""
+    return [cube("SignPost", [0, 1.9, 0.3], [0.12, 3.8, 0.12], mat(GREY)),
+            cube("SignBoard", [0, 3.6, 0.3], [1.6, 1.0, 0.08], mat(HAZARD_AMBER, emission=[0.5, 0.3, 0, 1])),
+            cube("SignStripe", [0, 3.6, 0.25], [1.4, 0.22, 0.06], mat(WHITE, unlit=True)),
+            blinking("SignLamp", [0, 4.3, 0.3], [0.4, 0.4, 0.4], (1, 0.75, 0.1, 1))]
+
+
+def cart_body():
+    """The runaway cart: a yellow and black crate with a mast and a flashing beacon."""
+    yellow = mat((1, 0.82, 0.05, 1), emission=[0.45, 0.35, 0, 1])
+    black = mat((0.08, 0.08, 0.08, 1))
+    # the crate fills its 2 m trigger: what the player sees is what hits
+    return [cube("Crate", [0, 0, 0], [2.0, 1.8, 2.0], yellow),
+            cube("Stripe", [0, 0.35, 0], [2.05, 0.3, 2.05], black),
+            cube("StripeLow", [0, -0.35, 0], [2.05, 0.3, 2.05], black),
+            cube("Mast", [0, 2.1, 0], [0.12, 2.4, 0.12], mat(GREY)),
+            cube("Flag", [0.65, 2.9, 0], [1.2, 0.75, 0.05], mat(HAZARD_AMBER, emission=[0.5, 0.3, 0, 1])),
+            blinking("Beacon", [0, 3.45, 0], [0.7, 0.7, 0.7], (1, 0.45, 0.05, 1), period=0.6)]
+
+
+def warning_sign(name, pos):
+    """A yellow diamond on a post at the kerb, ahead of a crossing hazard."""
+    return obj(name, pos, children=[
+        cube("Post", [0, 1.4, 0], [0.12, 2.8, 0.12], mat(GREY)),
+        cube("Diamond", [0, 2.8, 0], [1.2, 1.2, 0.08], mat((1, 0.85, 0.1, 1), emission=[0.4, 0.32, 0, 1]), euler=[0, 0, 45]),
+        cube("Mark", [0, 2.8, -0.06], [0.5, 0.35, 0.04], mat((0.08, 0.08, 0.08, 1)))])
+
+
+def beacon_post(name, pos):
+    """A black and white post with a flashing amber globe: the mark of a pedestrian crossing."""
+    return obj(name, pos, children=[
+        cube("Post", [0, 1.6, 0], [0.14, 3.2, 0.14], mat(WHITE)),
+        cube("BandA", [0, 1.0, 0], [0.16, 0.4, 0.16], mat((0.08, 0.08, 0.08, 1))),
+        cube("BandB", [0, 2.2, 0], [0.16, 0.4, 0.16], mat((0.08, 0.08, 0.08, 1))),
+        blinking("Globe", [0, 3.4, 0], [0.55, 0.55, 0.55], (1, 0.6, 0.05, 1), period=1.0)])
+
+
+def lollipop():
+    """The crossing patrol's round sign on a pole, held over the nurses' heads."""
+    return obj("Lollipop", [0.7, 0, 0.3], children=[
+        cube("Pole", [0, 1.5, 0], [0.06, 3.0, 0.06], mat(WHITE)),
+        obj("Sign", [0, 2.9, 0], [90, 0, 0], [0.8, 0.04, 0.8], comps=[mr("Cylinder", mat((0.95, 0.2, 0.15, 1), emission=[0.4, 0.05, 0.03, 1]))])])
+
+
 def level(i, L):
     n = i + 1
     P = "Levels/Level%d/" % n
@@ -115,11 +183,15 @@ def level(i, L):
     hos.append(obj("Checkpoint", [hp[0], ground + 2, hp[2]], tag="checkpoint"))
     hos.append(walker("Nurses", [[hp[0] - 3, ground + 0.1, hp[2] - 3], [hp[0] - 3, ground + 0.1, hp[2] + 8]], 5,
                       [(0.4, 0.75, 0.7, 1)], "Untagged", count=3))
-    # --- coins along the road, right lane
+    # --- coins along the road, right lane, clear of the stops and of the paths the cart and the
+    # crossing nurses take: a coin never draws the bus into a hazard
+    cz, nz = cart_z(dz, pz), crossing_z(dz, pz)
     coins = []
     zs = [L["start"] + 25 + k * ((pz - L["start"] - 30) / 11.0) for k in range(12)]
     for k, z in enumerate(zs):
         if abs(z - dz) < 12 or abs(z - pz) < 12: z += 14
+        for hz_z in (cz, nz):
+            if abs(z - hz_z) < HAZARD_COIN_CLEARANCE: z = hz_z + HAZARD_COIN_CLEARANCE
         coins.append(coin("Coin%d" % k, [lx + (0.0 if k % 3 else -1.5), 1.3, round(z, 1)]))
     ch.append(obj("Coins", children=coins))
     # --- fail obstacles: road works at the kerb of the opposite lane, where the bus meets them
@@ -129,27 +201,32 @@ def level(i, L):
         hz.append(obj("Roadworks%d" % k, [x - 5.5, 0, z], comps=[{"type": "Rigidbody", "isKinematic": True},
                                                                 {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [0.8, 1.2, 1]},
                                                                 {"type": "failScript"}],
-                      children=[cube("Bar", [0, 0.9, 0], [0.8, 0.35, 0.3], mat((1, 0.45, 0.05, 1), emission=[0.3, 0.1, 0, 1])),
+                      children=roadworks_sign() + [
+                                cube("Bar", [0, 0.9, 0], [0.8, 0.35, 0.3], mat((1, 0.45, 0.05, 1), emission=[0.3, 0.1, 0, 1])),
                                 cube("LegL", [-0.3, 0.45, 0], [0.2, 0.9, 0.5], mat(WHITE)),
                                 cube("LegR", [0.3, 0.45, 0], [0.2, 0.9, 0.5], mat(WHITE)),
                                 obj("Cone", [0, 0.4, -1.2], scale=[0.5, 0.4, 0.5], comps=[mr("Cylinder", mat((1, 0.4, 0, 1)))])]))
-    # moving hazard: a runaway cart crossing the avenue between the stops
-    cz = (dz + pz) / 2 - 15
-    wp = [obj("A", [x - 12, 1, cz]), obj("B", [x + 12, 1, cz])]
+    # moving hazard: a runaway cart crossing the avenue between the stops, bright yellow with a
+    # flashing beacon on a mast that shows over the traffic and the kerb from far down the avenue,
+    # and a warning sign at the bus's kerb before its crossing
+    wp = [obj("A", [x - CART_REACH, 1, cz]), obj("B", [x + CART_REACH, 1, cz])]
     hz.append(obj("CartRoute", children=wp))
-    hz.append(obj("RunawayCart", [x - 12, 1, cz], comps=[{"type": "BoxCollider", "isTrigger": True, "size": [2, 2, 2]},
+    hz.append(obj("RunawayCart", [x - CART_REACH, 1, cz], comps=[{"type": "BoxCollider", "isTrigger": True, "size": [2, 2, 2]},
                                                          {"type": "WayPoints", "wayPoints": [P + "Hazards/CartRoute/A", P + "Hazards/CartRoute/B"],
                                                           "movingSpeed": 4 + i // 2}],
-                  children=[cube("Crate", [0, 0, 0], [1.8, 1.4, 1.8], mat((0.6, 0.4, 0.2, 1), base="Brick")),
-                            cube("Stripe", [0, 0.75, 0], [1.85, 0.2, 1.85], mat((1, 0.85, 0, 1), emission=[0.3, 0.25, 0, 1]))]))
+                  children=cart_body()))
+    hz.append(warning_sign("CartSign", [x + 7.2, 0, cz - 40]))
     # walking nurses on a zebra crossing: running into them loses the level
-    nz = (dz + pz) / 2 + 25
     zebra = [cube("Stripe%d" % k, [x - 5 + k * 1.4, 0.04, nz], [0.7, 0.02, 4], mat(WHITE, unlit=True)) for k in range(8)]
+    # a flashing amber globe on a tall post at each kerb marks the crossing from far off
+    zebra += [beacon_post("Beacon%d" % k, [x + side * 7.4, 0, nz]) for k, side in enumerate((-1, 1))]
     hz.append(obj("Crossing", children=zebra))
     nurses = walker("CrossingNurses", [[x - 9, 0.05, nz], [x + 9, 0.05, nz], [x + 9, 0.05, nz + 0.01], [x - 9, 0.05, nz]], 14,
                     [(0.4, 0.75, 0.7, 1)], "Untagged", count=2, active=True, loop=True,
                     body_comps=[{"type": "BoxCollider", "isTrigger": True, "size": [2, 2, 1.4], "center": [0, 1, 0]},
                                 {"type": "DestroyNursesOnCollision"}],
+                    # the crossing patrol's sign, held high over the nurses' heads
+                    children_extra=[lollipop()],
                     # not solid: walking across the avenue they would shove the AI cars out of their
                     # lanes; the bus touching them still loses the level through the trigger
                     solid=False)
@@ -158,11 +235,14 @@ def level(i, L):
     # --- slow-motion zone
     if L["slow"]:
         sz = (dz + pz) / 2 + 45
-        ch.append(trigger("SlowMotionZone", [lx, 4, sz], [8, 8, 16], comps=[{"type": "lowTimeScale", "mainCam": "Cameras/ChaseCam"}],
+        # the moment lasts a few seconds of real time, however long the bus stays in the zone
+        ch.append(trigger("SlowMotionZone", [lx, 4, sz], [8, 8, 16],
+                          comps=[{"type": "lowTimeScale", "mainCam": "Cameras/ChaseCam", "momentSeconds": SLOW_MOMENT_SECONDS}],
                           visible=(0.7, 0.4, 1, 0.35)))
-        # the fixed camera of the slow-motion moment stands in the avenue ahead of the zone, on the
-        # far side of the road, and turns with the bus as it comes through
-        cp = [x - 4.5, 4.5, sz + 24]
+        # the fixed camera of the slow-motion moment stands ahead of the zone high over the bus's
+        # own pavement (the road works stand at the far kerb), over the traffic of both lanes,
+        # and turns with the bus as it comes through
+        cp = [x + 10, 9, sz + 22]
         ch.append(camera("SlowMotionCam", cp, look_at_euler(cp, [lx, 1.5, sz]), fov=50, depth=-1, tag="cam",
                          comps=[{"type": "staticCamera", "player": "Vehicles/Bus0"}]))
     # --- rings
@@ -428,18 +508,34 @@ def bollard_row(name, a, b, k):
                                  cube("StripeA", [0, 0.92, -1], [0.92, 0.06, 0.9], mat((1, 0.45, 0.05, 1), emission=[0.4, 0.15, 0, 1])),
                                  cube("StripeB", [0, 0.92, 1], [0.92, 0.06, 0.9], mat((1, 0.45, 0.05, 1), emission=[0.4, 0.15, 0, 1])),
                                  obj("Lamp", [0, 1.1, 0], scale=[0.25, 0.2, 0.25],
-                                     comps=[mr("Sphere", mat((1, 0.8, 0.1, 1), emission=[1, 0.7, 0, 1], unlit=True))])]))
+                                     comps=[mr("Sphere", mat((1, 0.8, 0.1, 1), emission=[1, 0.7, 0, 1], unlit=True))]),
+                                 # a tall orange and white marker post that shows the row down the road
+                                 cube("Marker", [0, 1.9, -1.6], [0.14, 2.0, 0.14], mat((1, 0.45, 0.05, 1), emission=[0.4, 0.15, 0, 1])),
+                                 cube("MarkerBand", [0, 2.3, -1.6], [0.16, 0.3, 0.16], mat(WHITE, unlit=True)),
+                                 blinking("MarkerLamp", [0, 3.0, -1.6], [0.3, 0.3, 0.3], (1, 0.75, 0.1, 1))]))
     return out
+
+
+BAR_GREEN, BAR_AMBER, BAR_RED = (0.2, 0.85, 0.35, 1), (1, 0.75, 0.1, 1), (0.95, 0.25, 0.2, 1)
+# fraction of the level's time after which what is left of the bar turns amber, then red
+BAR_AMBER_AT, BAR_RED_AT = 0.6, 0.8
+
+
+def bar_colour_tracks(path, T):
+    """The whole bar shows how much time is left: green while plenty, amber with four tenths or
+    fewer, red with the last two (stepped keys: each colour holds until the next)."""
+    keys = [(0, BAR_GREEN), (round(T * BAR_AMBER_AT, 2), BAR_AMBER), (round(T * BAR_RED_AT, 2), BAR_RED)]
+    return [{"path": path, "component": "Image", "field": "color." + ch,
+             "curve": {"keys": [[t, col[c], 0 if k == 0 else "inf", "inf"] for k, (t, col) in enumerate(keys)]}}
+            for c, ch in enumerate("rgb")]
 
 
 def hud_for_level(n, L, T):
     """The level's own overlay: title, brief and a ten-segment time bar the clock empties."""
-    segs = []
-    for k in range(10):
-        col = (0.2, 0.85, 0.35, 1) if k >= 4 else ((1, 0.75, 0.1, 1) if k >= 2 else (0.95, 0.25, 0.2, 1))
-        segs.append(obj("Seg%d" % k, comps=[at(0, 0.5, 8 + k * 34, 0, 30, 22), image(col, "rounded")]))
+    segs = [obj("Seg%d" % k, comps=[at(0, 0.5, 8 + k * 34, 0, 30, 22), image(BAR_GREEN, "rounded")]) for k in range(10)]
+    # the clock under the bar, as large as the primary flow's
     bar = obj("TimeBar", comps=[at(0.5, 1, 0, -118, 360, 36), image((0.05, 0.1, 0.2, 0.75), "rounded")], children=segs + [
-        obj("Cap", comps=[at(0.5, 0, 0, -30, 360, 24), text("TIME  %d:%02d" % (T // 60, T % 60), 18, (0.85, 0.92, 1, 1)),
+        obj("Cap", comps=[at(0.5, 0, 0, -50, 360, 44), text("TIME  %d:%02d" % (T // 60, T % 60), 34, (0.85, 0.92, 1, 1)),
                           {"type": "HudCountdown", "seconds": T, "prefix": "TIME  "}])])
     head = obj("Brief", comps=[at(0.5, 1, 0, -20, 820, 84), image((0.05, 0.1, 0.2, 0.7), "rounded")], children=[
         label("Title", at(0.5, 1, 0, -8, 800, 34), "LEVEL %d  -  %s" % (n, L["title"].upper()), 24, YELLOW),
@@ -493,6 +589,7 @@ def alt_level(i, L):
     # switches on around the car and loses the level, unless the finish came first.
     tracks = [{"path": "HUD/TimeBar/Seg%d" % k, "active": [[0, True], [round(T * (k + 1) / 10, 2), False]]}
               for k in range(10)]
+    tracks += [t for k in range(10) for t in bar_colour_tracks("HUD/TimeBar/Seg%d" % k, T)]
     tracks.append({"path": "TimeUp", "active": [[0, False], [T, True]]})
     ch.append(trigger("TimeUp", [0, 20, 0], [700, 120, 800], comps=[{"type": "AltLevelCrash"}], active=False))
     ch.append(hud_for_level(n, L, T))

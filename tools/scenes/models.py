@@ -96,7 +96,7 @@ def person(name, pos, coat, euler=None, tag=None, extra=None):
 
 
 def walker(name, path, dur, coat_list, tag, count=2, active=False, loop=False, comps_extra=None, body_comps=None,
-           solid=True):
+           solid=True, children_extra=None):
     """A walking group: an Animation moves the group along `path` (local points of the parent);
     its collider (tagged) rides along on a kinematic body."""
     keys = []
@@ -118,7 +118,7 @@ def walker(name, path, dur, coat_list, tag, count=2, active=False, loop=False, c
     box = {"type": "BoxCollider", "size": [count * 0.8 + 0.4, 2, 1]}
     if not solid: box["isTrigger"] = True
     col = obj("Collider", [0, 1, 0], tag=(None if tag == "Untagged" else tag), comps=[box] + (comps_extra or []))
-    return obj(name, path[0], [0, yaw, 0], comps=comps, children=figures + [col], active=active)
+    return obj(name, path[0], [0, yaw, 0], comps=comps, children=figures + [col] + (children_extra or []), active=active)
 
 
 def bus_prefab(name, body_col, stripe_col, radius, mass, spring, grip):

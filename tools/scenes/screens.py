@@ -185,7 +185,10 @@ def hud():
                                    pbtn("RestartButton", "RETRY", "restart", 100, BLUE), pbtn("HomeButton", "HOME", "home", -100, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     stingers(done, failed)
-    return canvas([top, controls, flight] + instr + [paused, done, failed, leaderboard_object()] + settings("Canvas/Controls"))
+    level_canvas = canvas([top, controls, flight] + instr + [paused, done, failed, leaderboard_object()] + settings("Canvas/Controls"))
+    # the won and lost panels silence the level: their buttons' clicks are still heard
+    level_canvas["components"][1]["ignoreListenerVolume"] = True
+    return level_canvas
 
 
 def stingers(won, lost):
