@@ -45,6 +45,19 @@ struct WheelRay : btCollisionWorld::RayResultCallback {
 
 btVector3 column(const btMatrix3x3& m, int i) { return btVector3(m[0][i], m[1][i], m[2][i]); }
 
+/// std::fmod(a, 2 pi), exactly, without its bit-by-bit loop: a spin of thousands of radians is
+/// hundreds of steps there. The remainder is always representable, so a - q 2pi with the right
+/// whole q, in one rounding (fma), is exact; a q off by one shows as a result out of range, and
+/// that rare case goes to fmod.
+double turnRemainder(double a) {
+    constexpr double kTurn = 2.0 * SIMD_PI;
+    if (!std::isfinite(a)) return std::fmod(a, kTurn);
+    const double q = std::trunc(a / kTurn);
+    const double r = std::fma(-q, kTurn, a);
+    if (a >= 0 ? (r < 0 || r >= kTurn) : (r > 0 || r <= -kTurn)) return std::fmod(a, kTurn);
+    return r == 0 ? std::copysign(0.0, a) : r;
+}
+
 } // namespace
 
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
@@ -272,8 +285,8 @@ void Vehicle::roll(btScalar h) {
             out.spinRate *= std::pow(kAirSpinKept, static_cast<double>(h) * kAirSpinStepsPerSecond);
         }
         out.spin += out.spinRate * h;
-        w.m_rotation = static_cast<btScalar>(std::fmod(out.spin, 2.0 * SIMD_PI));
-        w.m_deltaRotation = static_cast<btScalar>(out.spinRate * h);
+        // Bullet's own wheel angle (m_rotation) is left alone: only Bullet's vehicle update and
+        // its wheel transforms read it, and neither runs here (wheelPose is ours).
     }
 }
 
@@ -285,7 +298,7 @@ void Vehicle::wheelPose(int wheel, Vec3& position, Quat& rotation) const {
     position = vec(centre);
     const double spin = outputs[static_cast<size_t>(wheel)].spin;
     const Quat steer = glm::angleAxis(inputs[static_cast<size_t>(wheel)].steerRadians, Vec3(0, 1, 0));
-    const Quat roll = glm::angleAxis(static_cast<float>(std::fmod(spin, 2.0 * SIMD_PI)), Vec3(1, 0, 0));
+    const Quat roll = glm::angleAxis(static_cast<float>(turnRemainder(spin)), Vec3(1, 0, 0));
     rotation = math::normalize(quat(chassis.getRotation()) * steer * roll);
 }
 
