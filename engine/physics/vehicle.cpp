@@ -170,6 +170,8 @@ void Vehicle::touch() {
         if (!w.m_raycastInfo.m_isInContact) continue;
         c.normal = w.m_raycastInfo.m_contactNormalWS;
         c.at = w.m_raycastInfo.m_contactPointWS - com;
+        c.spring = {c.normal, c.at.cross(c.normal), linear * c.normal,
+                    invInertia * c.at.cross(c.normal * chassis.getLinearFactor()) * angular};
         btVector3 forward = c.rolling - c.normal * c.normal.dot(c.rolling);
         if (forward.fuzzyZero()) continue;
         forward.normalize();
@@ -192,26 +194,31 @@ void Vehicle::touch() {
 void Vehicle::suspend(btScalar h) {
     // Spring force is zero at `target` of the travel plus the wheel's share of the weight, so a
     // vehicle at rest sits at its target whatever its mass; the damper opposes the closing speed.
+    // Like the tyre solve, it works on copies of the chassis velocities, through the contact's
+    // precomputed response to an impulse along its normal.
     btRigidBody& chassis = *getRigidBody();
     const int n = getNumWheels();
     const btScalar mass = btScalar(1) / chassis.getInvMass();
     const btScalar share = mass * kGravity / static_cast<btScalar>(n);
+    btVector3 v = chassis.getLinearVelocity(), w = chassis.getAngularVelocity();
     for (int i = 0; i < n; ++i) {
-        btWheelInfo& w = m_wheelInfo[i];
+        btWheelInfo& wheel = m_wheelInfo[i];
         const WheelInput& in = inputs[static_cast<size_t>(i)];
         WheelOutput& out = outputs[static_cast<size_t>(i)];
         const Contact& c = contacts_[static_cast<size_t>(i)];
         out.load = 0;
-        w.m_wheelsSuspensionForce = 0;
-        if (!w.m_raycastInfo.m_isInContact) continue;
-        const btScalar compression = in.travel - w.m_raycastInfo.m_suspensionLength;
-        const btScalar closing = -c.normal.dot(chassis.getVelocityInLocalPoint(c.at));
+        wheel.m_wheelsSuspensionForce = 0;
+        if (!wheel.m_raycastInfo.m_isInContact) continue;
+        const btScalar compression = in.travel - wheel.m_raycastInfo.m_suspensionLength;
+        const btScalar closing = -c.spring.speed(v, w);
         btScalar force = share + in.spring * (compression - in.target * in.travel) + in.damper * closing;
         force = btClamped(force, btScalar(0), share * kMaxLoadFactor);
         out.load = force;
-        w.m_wheelsSuspensionForce = force;
-        chassis.applyImpulse(c.normal * (force * h), c.at);
+        wheel.m_wheelsSuspensionForce = force;
+        c.spring.push(v, w, force * h);
     }
+    chassis.setLinearVelocity(v);
+    chassis.setAngularVelocity(w);
 }
 
 void Vehicle::grip(btScalar h) {
