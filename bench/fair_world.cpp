@@ -13,8 +13,8 @@
 // The cars drive wide circles at town speed, so they keep moving (and meeting things) as traffic does.
 #include "bench/fair_world.h"
 
-#include <btBulletDynamicsCommon.h>
 #include <LinearMath/btAabbUtil2.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
 #include <cmath>

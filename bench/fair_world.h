@@ -24,14 +24,14 @@ public:
     struct Drive {
         int frames = 0;
         int aiCars = 0;
-        int wheels = 0;               ///< of the AI cars
-        double wheelsInContact = 0;   ///< of `wheels`, on average over the frames
-        double meanSpeedKmh = 0;      ///< over AI cars and frames
-        double meanDistance = 0;      ///< m driven by an AI car, on average
-        double carsThatMoved = 0;     ///< share of the AI cars that drove at least kMovedMetres
+        int wheels = 0;                                    ///< of the AI cars
+        double wheelsInContact = 0;                        ///< of `wheels`, on average over the frames
+        double meanSpeedKmh = 0;                           ///< over AI cars and frames
+        double meanDistance = 0;                           ///< m driven by an AI car, on average
+        double carsThatMoved = 0;                          ///< share of the AI cars that drove at least kMovedMetres
         static constexpr double kMinWheelsInContact = 0.9; ///< share
         static constexpr double kMinMeanSpeedKmh = 5;
-        static constexpr double kMinCarsThatMoved = 0.8;    ///< share
+        static constexpr double kMinCarsThatMoved = 0.8; ///< share
         static constexpr double kMovedMetres = 10;
         /// The cars stand on their wheels and drive: the world is a fair floor.
         bool drives() const;

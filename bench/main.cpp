@@ -143,7 +143,7 @@ int benchMain(int argc, char** argv) {
     std::vector<int> cityCars{27, 100, 200};
     int cityRounds = 3;
     int level1Frames = 5 * 60 * 60; // five simulated minutes
-    int instructionFrames = 600;    // timed frames of the instruction counts (0: none)
+    int instructionFrames = 300;    // timed frames of the instruction counts (0: none)
     std::vector<std::string> windowedScenes{"Mainmenu", "scene1"};
     bench::FrameRun run;
     bool windowed = true;
@@ -401,9 +401,11 @@ int benchMain(int argc, char** argv) {
         nlohmann::json sizes = nlohmann::json::array();
         for (const int n : {kBigScene / 8, kBigScene / 4, kBigScene / 2, kBigScene}) {
             auto big = inChild("load", n);
-            std::printf("generated scene of %d objects: load %.0f ms, first frame %.0f ms, unload %.0f ms\n",
+            std::printf("generated scene of %d objects: load %.0f ms, first frame %.0f ms, unload %.0f ms; %.0f B of "
+                        "heap an object, %.0f MiB resident, peak %.0f MiB\n",
                         big["objects"].get<int>(), big["loadMs"].get<double>(), big["firstFrameMs"].get<double>(),
-                        big["unloadMs"].get<double>());
+                        big["unloadMs"].get<double>(), big["heapBytesPerObject"].get<double>(),
+                        big["residentMiBOfScene"].get<double>(), big["peakRssMiB"].get<double>());
             if (n == kBigScene) results["syntheticLoad"] = big;
             sizes.push_back(std::move(big));
         }
@@ -417,8 +419,8 @@ int benchMain(int argc, char** argv) {
     if (windowed) {
         std::printf("\nWindowed frame time, offscreen driver, software GL, all cores (ms; median of 5 runs)\n%-24s "
                     "%10s %8s %8s "
-                    "%8s %6s %7s %9s\n",
-                    "scene", "size", "p50", "p99", "mean", "draws", "shadow", "triangles");
+                    "%8s %6s %7s %9s %7s %7s\n",
+                    "scene", "size", "p50", "p99", "mean", "draws", "shadow", "triangles", "/menu", "MiB");
         auto w = bench::windowed(windowedScenes);
         for (auto& r : w) {
             const std::string size =
@@ -428,9 +430,11 @@ int benchMain(int argc, char** argv) {
                             r["error"].get<std::string>().c_str());
                 continue;
             }
-            std::printf("%-24s %10s %8.2f %8.2f %8.2f %6d %7d %9ld\n", r["scene"].get<std::string>().c_str(),
-                        size.c_str(), r["p50Ms"].get<double>(), r["p99Ms"].get<double>(), r["meanMs"].get<double>(),
-                        r["draws"].get<int>(), r["shadowDraws"].get<int>(), r["triangles"].get<long>());
+            std::printf("%-24s %10s %8.2f %8.2f %8.2f %6d %7d %9ld %7.2f %7.0f\n",
+                        r["scene"].get<std::string>().c_str(), size.c_str(), r["p50Ms"].get<double>(),
+                        r["p99Ms"].get<double>(), r["meanMs"].get<double>(), r["draws"].get<int>(),
+                        r["shadowDraws"].get<int>(), r["triangles"].get<long>(), r.value("overMainMenu", 0.0),
+                        r.value("peakRssMiB", 0.0));
         }
         results["windowed"] = w;
     }
