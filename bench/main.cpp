@@ -1,11 +1,11 @@
 // skybus_bench: runs every benchmark, prints a table, writes a JSON file of the figures.
 //   skybus_bench [--out FILE.json] [--frames N] [--cars 0,25,50,100,200] [--city-cars 27,100,200]
 //                [--level1-frames N] [--quick] [--no-windowed] [--windowed-scenes Mainmenu,...]
-//                [--ground-layer L] [--city-rounds R]
+//                [--ground-layer L] [--city-rounds R] [--instructions-frames N]
 //   skybus_bench --peak-rss N     (child mode: AI traffic with N cars, prints its peak RSS)
 //   skybus_bench --measure bare|engine|game|level1|city|city-no-buildings|fair-bare|
-//                          fair-bare-no-buildings|load N [--frames F] [--warmup W] [--hz H]
-//                          [--ground-layer L]
+//                          fair-bare-no-buildings|careful|careful-wheels|load N [--frames F]
+//                          [--warmup W] [--hz H] [--ground-layer L] [--exact-frames]
 //                                 (child mode: one frame-cost measurement, printed as JSON; --hz:
 //                                 frames a second of the game rows, 60 unless given)
 // Every frame-cost measurement runs in a child process of its own, so none pays for the heap
@@ -15,6 +15,8 @@
 // (every kind and car count once a round, 3 rounds unless --city-rounds says otherwise) and
 // each keeps the run with its median p50: on a shared machine the load of the neighbours drifts
 // over tens of seconds, and one round measured while it was high skewed a ratio by 40 %.
+// The same city rows are counted in instructions under callgrind (--instructions-frames N timed
+// frames, 300 unless given; 0: none), which the load does not move.
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>

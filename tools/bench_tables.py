@@ -103,8 +103,10 @@ def targets(r):
     wide = windowed_row(r, "scene1", 2400, 1080)
     first = len(out)
     if lvl:
+        menu_ratio = f" ({fmt(lvl['overMainMenu'], 2)} x the main menu drawn in the same rounds)" \
+            if "overMainMenu" in lvl else ""
         out.append(f"| windowed level 1, 1280 x 720, llvmpipe: >= 60 fps at p50 (<= 16.7 ms) | "
-                   f"{status(lvl['p50Ms'] <= 16.7, fmt(lvl['p50Ms'], 1) + ' ms')} |")
+                   f"{status(lvl['p50Ms'] <= 16.7, fmt(lvl['p50Ms'], 1) + ' ms')}{menu_ratio} |")
         if "draws" in lvl and "shadowDraws" in lvl:
             out.append(f"| windowed level 1: <= 150 draws and <= 60 shadow draws a frame | "
                        f"{status(lvl['draws'] <= 150 and lvl['shadowDraws'] <= 60, str(lvl['draws']) + ' draws, ' + str(lvl['shadowDraws']) + ' shadow draws')} |")
@@ -113,7 +115,11 @@ def targets(r):
                        + pending("the windowed rows carry no \"draws\" / \"shadowDraws\"") + " |")
         if wide:
             k = wide["p50Ms"] / lvl["p50Ms"]
-            out.append(f"| windowed level 1: 2400 x 1080 <= 1.4 x the 720p frame | {status(k <= 1.4, fmt(k, 2))} |")
+            by_menu = f" (over the main menu of the same rounds: {fmt(wide['overMainMenu'], 2)} against " \
+                      f"{fmt(lvl['overMainMenu'], 2)}, {fmt(wide['overMainMenu'] / lvl['overMainMenu'], 2)})" \
+                if "overMainMenu" in wide and "overMainMenu" in lvl else ""
+            out.append(f"| windowed level 1: 2400 x 1080 <= 1.4 x the 720p frame | "
+                       f"{status(k <= 1.4, fmt(k, 2))}{by_menu} |")
         else:
             out.append("| windowed level 1: 2400 x 1080 <= 1.4 x the 720p frame | "
                        + pending("no scene1 row with \"width\": 2400, \"height\": 1080") + " |")
