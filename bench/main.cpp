@@ -320,7 +320,10 @@ int benchMain(int argc, char** argv) {
 
     // The same rows counted in instructions (callgrind, the timed frames only): repeatable on a
     // loaded machine, where the times above swing by tens of per cent.
-    if (instructionFrames > 0 && !cityCars.empty()) {
+    const bool haveValgrind = std::system("command -v valgrind >/dev/null 2>&1") == 0;
+    if (instructionFrames > 0 && !cityCars.empty() && !haveValgrind)
+        std::printf("\nNo instruction counts: valgrind is not installed\n");
+    if (instructionFrames > 0 && !cityCars.empty() && haveValgrind) {
         bench::FrameRun counted = run;
         counted.frames = instructionFrames;
         counted.exactFrames = true;
