@@ -10,6 +10,12 @@
 #include <vector>
 
 #include <nlohmann/json.hpp>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else // without valgrind's headers the instruction counts have nothing to count with
+#define CALLGRIND_START_INSTRUMENTATION
+#define CALLGRIND_STOP_INSTRUMENTATION
+#endif
 
 namespace bench {
 
@@ -76,7 +82,15 @@ struct FrameRun {
     int frames = 600;       ///< measured frames of 1 / hz s
     int warmupFrames = 180; ///< run first, not measured (cars settle, caches fill)
     int hz = 60;            ///< frames a second of the game rows
+    /// The city rows time exactly `frames`, not two light cycles at least (the instruction
+    /// counts run under callgrind, fifty times slower).
+    bool exactFrames = false;
 };
+
+/// Under callgrind started with --instr-atstart=no, only the code between these is counted:
+/// the timed frames of a row (no-ops outside valgrind).
+inline void countInstructions() { CALLGRIND_START_INSTRUMENTATION; }
+inline void stopCountingInstructions() { CALLGRIND_STOP_INSTRUMENTATION; }
 
 /// Bare Bullet: `cars` raycast vehicles on a floor, stepped like the game (0.02 s steps in
 /// 1/60 s frames). Returns {"p50", "p99", "mean", "allocsPerFrame"} in microseconds.
@@ -89,9 +103,12 @@ enum class GameMode {
     City,            ///< the shipped city with `cars` AI cars on its roads, the countdown stopped
     CityNoBuildings, ///< the same without the colliders of what is built on the streets
 };
-/// The fair bare-Bullet world of the city with `cars` AI cars (fair_bare.cpp): same ground
-/// (as a plane), statics, vehicles and obstacle rays. Times at least two light cycles.
-nlohmann::json fairBare(int cars, bool buildings, const FrameRun& run);
+/// The fair bare-Bullet world of the city with `cars` AI cars (fair_world.h): same ground
+/// (as a plane), statics, vehicles and obstacle rays, cast through the world's ray test or, for
+/// the careful user, one broadphase query a fan (FairWorld::Rays). Times at least two light
+/// cycles; carries its drive check ("drive").
+enum class FairRays { World, Careful, CarefulWheels };
+nlohmann::json fairBare(int cars, bool buildings, FairRays rays, const FrameRun& run);
 /// The game's world (all engine services, all game types) with `cars` cars. Split into physics,
 /// game logic and the rest; see game_frame.cpp.
 /// Puts the floor on `layer` and takes that layer out of the AI cars' obstacle rays (-1: off).
@@ -124,11 +141,13 @@ FrameTimes timeFrames(int warmup, int frames, Frame&& oneFrame) {
     FrameTimes out;
     out.us.reserve(static_cast<size_t>(frames));
     const uint64_t a0 = allocationCount(), b0 = bulletAllocationCount(), h0 = bulletHeapCount();
+    countInstructions();
     for (int f = 0; f < frames; ++f) {
         const auto t0 = Clock::now();
         oneFrame();
         out.us.push_back(micros(t0, Clock::now()));
     }
+    stopCountingInstructions();
     out.allocations = allocationCount() - a0;
     out.bulletAllocations = bulletAllocationCount() - b0;
     out.bulletHeap = bulletHeapCount() - h0;

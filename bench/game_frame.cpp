@@ -170,7 +170,7 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
     if (city || mode == GameMode::Level1) {
         // The level must not end inside the window: no countdown, and the bus stands at its start.
         CityRun::stopCountdown();
-        if (city)
+        if (city && !run.exactFrames)
             frames = std::max(frames,
                               static_cast<int>(std::ceil(kLightCyclesTimed * cityRun->lightCycleSeconds() * run.hz)));
     } else if (mode != GameMode::EngineCars) {
@@ -197,6 +197,7 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
     for (auto* v : {&total, &physics, &logic, &rest}) v->reserve(static_cast<size_t>(frames));
     uint64_t a0 = allocationCount(), b0 = bulletAllocationCount(), h0 = bulletHeapCount();
     uint64_t aHalf = a0;
+    countInstructions();
     for (int f = 0; f < frames; ++f) {
         if (f == frames / 2) aHalf = allocationCount();
         g_physics = 0;
@@ -210,6 +211,7 @@ nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
         logic.push_back(mid - g_physics);
         rest.push_back(all - mid);
     }
+    stopCountingInstructions();
     uint64_t a1 = allocationCount(), b1 = bulletAllocationCount(), h1 = bulletHeapCount();
     world.renderHook = nullptr;
     const bool ended = (city || mode == GameMode::Level1) && CityRun::levelEnded();

@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 #include "bench/bench.h"
 
@@ -32,6 +35,10 @@ nlohmann::json runOnce(const Shot& s) {
     std::string cmd = "SDL_VIDEODRIVER=offscreen LIBGL_ALWAYS_SOFTWARE=1 SDL_AUDIODRIVER=dummy ";
     if (std::system("command -v taskset >/dev/null 2>&1") == 0)
         cmd += "taskset -c 0-" + std::to_string(cores - 1) + " ";
+    // The game's peak resident memory, from the kernel's count when the process ends.
+    const std::string rssFile = std::string(SKYBUS_BENCH_WORK) + "/windowed_rss." + std::to_string(::getpid());
+    const bool timed = std::system("test -x /usr/bin/time") == 0;
+    if (timed) cmd += "/usr/bin/time -o '" + rssFile + "' -f '%M' ";
     cmd += "'" SKYBUS_BINARY "' --size " + std::to_string(s.width) + "x" + std::to_string(s.height) +
            " --level 1 --scene '" + s.scene + "' --frame-stats 300 2>/dev/null";
     nlohmann::json row;
@@ -57,7 +64,13 @@ nlohmann::json runOnce(const Shot& s) {
                {"culled", culled},
                {"triangles", triangles},
                {"shadowTriangles", shadowTriangles}};
+        long kib = 0;
+        if (FILE* f = timed ? std::fopen(rssFile.c_str(), "r") : nullptr) {
+            if (std::fscanf(f, "%ld", &kib) == 1) row["peakRssMiB"] = static_cast<double>(kib) / 1024;
+            std::fclose(f);
+        }
     }
+    std::remove(rssFile.c_str());
     return row;
 }
 
@@ -92,6 +105,20 @@ nlohmann::json windowed(const std::vector<std::string>& scenes) {
             });
             row = ok[ok.size() / 2];
             row["runsP50Ms"] = p50s;
+            // Against the main menu drawn in the same round: the neighbours' load on a shared
+            // machine moves both alike, so the ratio means more than either time.
+            std::vector<double> ratios;
+            for (size_t m = 0; m < shots.size(); ++m)
+                if (shots[m].scene == "Mainmenu" && shots[m].width == 1280)
+                    for (int r = 0; r < kRuns; ++r)
+                        if (!runs[i][r].contains("error") && !runs[m][r].contains("error") &&
+                            runs[m][r]["p50Ms"].get<double>() > 0)
+                            ratios.push_back(runs[i][r]["p50Ms"].get<double>() / runs[m][r]["p50Ms"].get<double>());
+            if (!ratios.empty()) {
+                std::sort(ratios.begin(), ratios.end());
+                row["overMainMenu"] = ratios[ratios.size() / 2];
+                row["roundsOverMainMenu"] = ratios;
+            }
             row["bestP50Ms"] = ok.front()["p50Ms"];
             row["worstP50Ms"] = ok.back()["p50Ms"];
         }

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the figures of bench/results.json into docs/performance.md, between the
 <!-- bench:NAME --> and <!-- /bench:NAME --> markers (targets, city, frames, level1, loads,
-generated, memory, windowed), so the document always shows the latest run. Run after scripts/bench."""
+generated, memory, windowed), so the document always shows the latest run. Run after scripts/bench
+(an argument names another results file)."""
 import json
 import pathlib
 import re
@@ -36,11 +37,19 @@ def targets(r):
     at100, at200 = city.get(100), city.get(200)
     l1 = r["level1"]
     out = ["| Target | Status (run below) |", "|---|---|"]
+    def ratio(row, key):
+        """A ratio against a bare world, None where there is none (its cars did not drive)."""
+        return row.get(key)
+
+    def no_drive(bare):
+        return "no ratio: the bare world's cars did not drive (" + bare["drive"]["fault"].strip("; ") + ")"
+
     if at100:
-        ratio = at100["gameOverFairBare"]
-        out.append(f"| shipped city, 100 AI cars: game / fair bare Bullet <= 1.3 at p50 | "
-                   f"{status(ratio <= 1.3, fmt(ratio, 2))} ({fmt(at100['game']['p50'])} / "
-                   f"{fmt(at100['fairBare']['p50'])} µs) |")
+        fair = at100["fairBare"]
+        q = ratio(at100, "gameOverFairBare")
+        out.append("| shipped city, 100 AI cars: game / fair bare Bullet <= 1.3 at p50 | " +
+                   (f"{status(q <= 1.3, fmt(q, 2))} ({fmt(at100['game']['p50'])} / {fmt(fair['p50'])} µs)"
+                    if q is not None else "**missed**: " + no_drive(fair)) + " |")
         ms = at100["game"]["p50"] / 1000
         out.append(f"| shipped city, 100 AI cars: whole frame <= 1.5 ms p50, one core | "
                    f"{status(ms <= 1.5, fmt(ms, 2) + ' ms')} |")
@@ -50,9 +59,33 @@ def targets(r):
                    f"({at100['gameNoBuildings']['buildingCollidersOff']} building colliders off) |")
     else:
         out.append("| shipped city, 100 AI cars | " + pending("no city rows") + " |")
+    for row in [at100, at200]:
+        if not row or "careful" not in row:
+            continue
+        c = row["careful"]
+        q = ratio(row, "gameOverCareful")
+        out.append(f"| shipped city, {row['cars']} AI cars: game / careful Bullet user <= 0.6 at p50 | " +
+                   (f"{status(q <= 0.6, fmt(q, 2))} ({fmt(row['game']['p50'])} / {fmt(c['p50'])} µs)"
+                    if q is not None else "**missed**: " + no_drive(c)) + " |")
     if at100 and at200:
         g = at200["gameOver100Cars"]
         out.append(f"| shipped city: 200 cars <= 2.1 x 100 cars | {status(g <= 2.1, fmt(g, 2))} |")
+    counted = {row["cars"]: row for row in r.get("cityInstructions", [])}
+    for n in (100, 200):
+        row = counted.get(n)
+        if not row:
+            continue
+        q = row.get("gameOverCareful")
+        out.append(f"| shipped city, {n} AI cars: game / careful Bullet user <= 0.5 in instructions | " +
+                   (f"{status(q <= 0.5, fmt(q, 2))} ({fmt(row['gamePerFrame'] / 1e6, 2)} / "
+                    f"{fmt(row['carefulPerFrame'] / 1e6, 2)} M a frame)" if q is not None
+                    else "**missed**: no ratio, the careful world's cars did not drive") + " |")
+    if 100 in counted and 200 in counted and "gameOver100Cars" in counted[200]:
+        g = counted[200]["gameOver100Cars"]
+        out.append(f"| shipped city: 200 cars <= 2.0 x 100 cars in instructions | {status(g <= 2.0, fmt(g, 2))} |")
+    if 100 in counted:
+        m = counted[100]["gamePerFrame"] / 1e6
+        out.append(f"| shipped city, 100 AI cars: <= 3.0 M instructions a frame | {status(m <= 3.0, fmt(m, 2) + ' M')} |")
     runs = [("level 1, " + fmt(l1["frames"] / 3600, 1) + " simulated minutes", l1["allocations"])]
     l30 = r.get("level1At30Hz")
     if l30:
@@ -70,8 +103,10 @@ def targets(r):
     wide = windowed_row(r, "scene1", 2400, 1080)
     first = len(out)
     if lvl:
+        menu_ratio = f" ({fmt(lvl['overMainMenu'], 2)} x the main menu drawn in the same rounds)" \
+            if "overMainMenu" in lvl else ""
         out.append(f"| windowed level 1, 1280 x 720, llvmpipe: >= 60 fps at p50 (<= 16.7 ms) | "
-                   f"{status(lvl['p50Ms'] <= 16.7, fmt(lvl['p50Ms'], 1) + ' ms')} |")
+                   f"{status(lvl['p50Ms'] <= 16.7, fmt(lvl['p50Ms'], 1) + ' ms')}{menu_ratio} |")
         if "draws" in lvl and "shadowDraws" in lvl:
             out.append(f"| windowed level 1: <= 150 draws and <= 60 shadow draws a frame | "
                        f"{status(lvl['draws'] <= 150 and lvl['shadowDraws'] <= 60, str(lvl['draws']) + ' draws, ' + str(lvl['shadowDraws']) + ' shadow draws')} |")
@@ -80,7 +115,11 @@ def targets(r):
                        + pending("the windowed rows carry no \"draws\" / \"shadowDraws\"") + " |")
         if wide:
             k = wide["p50Ms"] / lvl["p50Ms"]
-            out.append(f"| windowed level 1: 2400 x 1080 <= 1.4 x the 720p frame | {status(k <= 1.4, fmt(k, 2))} |")
+            by_menu = f" (over the main menu of the same rounds: {fmt(wide['overMainMenu'], 2)} against " \
+                      f"{fmt(lvl['overMainMenu'], 2)}, {fmt(wide['overMainMenu'] / lvl['overMainMenu'], 2)})" \
+                if "overMainMenu" in wide and "overMainMenu" in lvl else ""
+            out.append(f"| windowed level 1: 2400 x 1080 <= 1.4 x the 720p frame | "
+                       f"{status(k <= 1.4, fmt(k, 2))}{by_menu} |")
         else:
             out.append("| windowed level 1: 2400 x 1080 <= 1.4 x the 720p frame | "
                        + pending("no scene1 row with \"width\": 2400, \"height\": 1080") + " |")
@@ -93,26 +132,64 @@ def targets(r):
     if r.get("windowedFromEarlierRun"):
         # The rows were kept from the results file this run replaced (skybus_bench --no-windowed).
         out[first:] = [line[:-2] + " (windowed rows of an earlier run) |" for line in out[first:]]
+    if lvl and "peakRssMiB" in lvl:
+        mib = lvl["peakRssMiB"]
+        out.append(f"| windowed level 1: <= 120 MB peak resident | {status(mib * 1.048576 <= 120, fmt(mib) + ' MiB')} |")
     big = r.get("syntheticLoad")
     if big:
         out.append(f"| a {big['objects']:,}-object scene loads in under 2 s | "
                    f"{status(big['loadMs'] < 2000, fmt(big['loadMs']) + ' ms')} (first frame "
                    f"{fmt(big['firstFrameMs'])} ms more) |")
+        if "heapBytesPerObject" in big:
+            per = big["heapBytesPerObject"]
+            res = big["residentMiBOfScene"]
+            out.append(f"| a scene object holds <= 1 KB; the {big['objects']:,}-object scene <= 250 MB | "
+                       f"{status(per <= 1024 and res * 1.048576 <= 250, fmt(per) + ' B an object, ' + fmt(res) + ' MiB resident')}"
+                       f" (the process's peak, the parse of the scene text included: {fmt(big['peakRssMiB'])} MiB) |")
     return out
 
 
 def city(r):
     out = ["| cars | frames | game p50 | game p99 | physics p50 | logic p50 | fair bare p50 | fair bare p99 | "
-           "game / fair | no buildings p50 | fair bare, no buildings p50 | buildings / none | game / game@100 | "
-           "vehicles | allocations |",
-           "|" + "---:|" * 15]
+           "game / fair | careful p50 | careful p99 | game / careful | no buildings p50 | fair bare, no buildings p50 | "
+           "buildings / none | game / game@100 | vehicles | allocations |",
+           "|" + "---:|" * 18]
     for row in r.get("city", []):
         g, f, n, fn = row["game"], row["fairBare"], row["gameNoBuildings"], row["fairBareNoBuildings"]
+        c = row.get("careful", {})
         out.append("| " + " | ".join([
             str(row["cars"]), str(g["frames"]), fmt(g["p50"]), fmt(g["p99"]), fmt(g["physicsP50"]), fmt(g["logicP50"]),
-            fmt(f["p50"]), fmt(f["p99"]), fmt(row["gameOverFairBare"], 2), fmt(n["p50"]), fmt(fn["p50"]),
+            fmt(f["p50"]), fmt(f["p99"]), fmt(row["gameOverFairBare"], 2) if "gameOverFairBare" in row else "—",
+            fmt(c.get("p50", 0)), fmt(c.get("p99", 0)),
+            fmt(row["gameOverCareful"], 2) if "gameOverCareful" in row else "—", fmt(n["p50"]), fmt(fn["p50"]),
             fmt(row["buildingsOverNone"], 2), fmt(row.get("gameOver100Cars", 0), 2), str(g["vehicles"]),
             str(g["allocations"]) + (" (level ended)" if g.get("levelEnded") else "")]) + " |")
+    out += ["", "What the bare worlds' cars did over the timed frames (a world that fails these gets no ratio: "
+            "at least 90 % of the wheels on the ground, a mean of 5 km/h, 80 % of the cars 10 m or more):", "",
+            "| cars | world | wheels | on the ground | mean km/h | m a car | cars that drove |",
+            "|---:|---|---:|---:|---:|---:|---:|"]
+    for row in r.get("city", []):
+        for name, key in [("fair bare", "fairBare"), ("fair bare, no buildings", "fairBareNoBuildings"),
+                          ("careful", "careful")]:
+            d = row.get(key, {}).get("drive")
+            if not d:
+                continue
+            out.append(f"| {row['cars']} | {name} | {d['wheels']} | {fmt(d['wheelsInContact'] * 100, 1)} % | "
+                       f"{fmt(d['meanSpeedKmh'], 1)} | {fmt(d['meanDistanceM'])} | {fmt(d['carsThatMoved'] * 100)} % |")
+    counted = r.get("cityInstructions", [])
+    if counted:
+        out += ["", f"Instructions a frame (callgrind, the {counted[0]['frames']} timed frames after the warm-up; "
+                "careful + wheels: the careful user who also asks the broadphase once for a vehicle's wheels):", "",
+                "| cars | game | fair bare | careful | careful + wheels | game / fair | game / careful | "
+                "game / careful + wheels | game / game@100 |",
+                "|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+        for row in counted:
+            def q(key):
+                return fmt(row[key], 2) if key in row else "—"
+            out.append(f"| {row['cars']} | {fmt(row['gamePerFrame'] / 1e6, 2)} M | {fmt(row['fairBarePerFrame'] / 1e6, 2)} M | "
+                       f"{fmt(row['carefulPerFrame'] / 1e6, 2)} M | {fmt(row.get('carefulWheelsPerFrame', 0) / 1e6, 2)} M | "
+                       f"{q('gameOverFairBare')} | {q('gameOverCareful')} | {q('gameOverCarefulWheels')} | "
+                       f"{q('gameOver100Cars')} |")
     return out
 
 
@@ -161,15 +238,18 @@ def loads(r):
 def generated(r):
     rows = r.get("syntheticLoads") or ([r["syntheticLoad"]] if "syntheticLoad" in r else [])
     out = ["| objects | roots | load ms | first frame ms | unload ms | destroyed root by root, in creation order, ms | "
-           "load µs / object | unload µs / object |",
-           "|" + "---:|" * 8]
+           "load µs / object | unload µs / object | heap B / object | resident MiB | peak MiB |",
+           "|" + "---:|" * 11]
     for g in rows:
         n = g["objects"]
         order = g.get("destroyInOrderMs")
         out.append("| " + " | ".join([
             f"{n:,}", f"{g.get('roots', 0):,}", fmt(g["loadMs"]), fmt(g["firstFrameMs"]),
             fmt(g["unloadMs"]) if "unloadMs" in g else "—", fmt(order) if order is not None else "—",
-            fmt(g["loadMs"] * 1000 / n, 2), fmt(g["unloadMs"] * 1000 / n, 2) if "unloadMs" in g else "—"]) + " |")
+            fmt(g["loadMs"] * 1000 / n, 2), fmt(g["unloadMs"] * 1000 / n, 2) if "unloadMs" in g else "—",
+            fmt(g["heapBytesPerObject"]) if "heapBytesPerObject" in g else "—",
+            fmt(g["residentMiBOfScene"]) if "residentMiBOfScene" in g else "—",
+            fmt(g["peakRssMiB"]) if "peakRssMiB" in g else "—"]) + " |")
     return out
 
 
@@ -180,17 +260,22 @@ def memory(r):
 
 def windowed(r):
     out = ["(Kept from an earlier run: this one did not measure them.)", ""] if r.get("windowedFromEarlierRun") else []
-    out += ["| scene | p50 ms | p99 ms | mean ms |", "|---|---:|---:|---:|"]
+    out += ["| scene | p50 ms | p99 ms | mean ms | / main menu, same round | peak resident MiB |",
+            "|---|---:|---:|---:|---:|---:|"]
     for w in r.get("windowed", []):
         if "error" in w:
-            out.append(f"| {w['scene']} | {w['error']} | | |")
+            out.append(f"| {w['scene']} | {w['error']} | | | | |")
         else:
-            out.append(f"| {w['scene']} {w.get('width', 1280)} x {w.get('height', 720)} | {fmt(w['p50Ms'], 1)} | {fmt(w['p99Ms'], 1)} | {fmt(w['meanMs'], 1)} |")
+            over = fmt(w["overMainMenu"], 2) if "overMainMenu" in w else "—"
+            rss = fmt(w["peakRssMiB"]) if "peakRssMiB" in w else "—"
+            out.append(f"| {w['scene']} {w.get('width', 1280)} x {w.get('height', 720)} | {fmt(w['p50Ms'], 1)} | "
+                       f"{fmt(w['p99Ms'], 1)} | {fmt(w['meanMs'], 1)} | {over} | {rss} |")
     return out
 
 
 def main():
-    results = json.loads((ROOT / "bench/results.json").read_text())
+    source = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "bench/results.json"
+    results = json.loads(source.read_text())
     doc_path = ROOT / "docs/performance.md"
     doc = doc_path.read_text()
     for name, make in [("targets", targets), ("city", city), ("frames", frames), ("level1", level1), ("loads", loads),

@@ -396,6 +396,29 @@ void ISMART::steerSteeredWheels(float degrees) {
         if (engine::WheelCollider* w = wheel(i)) w->steerAngle = degrees;
 }
 
+namespace {
+
+/// Puts `mesh`, a child of `wheel`, at a world pose. Under a chain of uniform scales (a car's
+/// wheels always are) the wheel's world-to-local is its rotation turned back and its scale
+/// divided out, far cheaper than the general 4x4 inverse setPositionAndRotation takes, once a
+/// wheel and frame; the mesh sits where it did to within float rounding. The rotation is
+/// taken as setRotation takes it.
+void placeUnder(engine::Transform& mesh, const engine::Transform& wheel, const engine::Vec3& pos,
+                const engine::Quat& rot) {
+    for (const engine::Transform* t = &wheel; t; t = t->parent()) {
+        const engine::Vec3& s = t->localScale();
+        if (s.x != s.y || s.y != s.z) {
+            mesh.setPositionAndRotation(pos, rot);
+            return;
+        }
+    }
+    const engine::Quat back = glm::inverse(wheel.rotation());
+    mesh.setLocalPosition(back * (pos - wheel.position()) / wheel.lossyScale());
+    mesh.setLocalRotation(back * rot);
+}
+
+} // namespace
+
 void ISMART::wheelPass(size_t index) {
     engine::WheelCollider* W = wheel(index);
     auto brakeW = [W](float t) {
@@ -415,7 +438,7 @@ void ISMART::wheelPass(size_t index) {
             engine::Vec3 pos;
             engine::Quat rot;
             j->GetWorldPose(pos, rot);
-            mesh->setPositionAndRotation(pos, rot);
+            placeUnder(*mesh, j->transform(), pos, rot);
         }
     }
     // Drive, with the torque the previous pass left.

@@ -45,6 +45,19 @@ struct WheelRay : btCollisionWorld::RayResultCallback {
 
 btVector3 column(const btMatrix3x3& m, int i) { return btVector3(m[0][i], m[1][i], m[2][i]); }
 
+/// std::fmod(a, 2 pi), exactly, without its bit-by-bit loop: a spin of thousands of radians is
+/// hundreds of steps there. The remainder is always representable, so a - q 2pi with the right
+/// whole q, in one rounding (fma), is exact; a q off by one shows as a result out of range, and
+/// that rare case goes to fmod.
+double turnRemainder(double a) {
+    constexpr double kTurn = 2.0 * SIMD_PI;
+    if (!std::isfinite(a)) return std::fmod(a, kTurn);
+    const double q = std::trunc(a / kTurn);
+    const double r = std::fma(-q, kTurn, a);
+    if (a >= 0 ? (r < 0 || r >= kTurn) : (r > 0 || r <= -kTurn)) return std::fmod(a, kTurn);
+    return r == 0 ? std::copysign(0.0, a) : r;
+}
+
 } // namespace
 
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
@@ -157,6 +170,8 @@ void Vehicle::touch() {
         if (!w.m_raycastInfo.m_isInContact) continue;
         c.normal = w.m_raycastInfo.m_contactNormalWS;
         c.at = w.m_raycastInfo.m_contactPointWS - com;
+        c.spring = {c.normal, c.at.cross(c.normal), linear * c.normal,
+                    invInertia * c.at.cross(c.normal * chassis.getLinearFactor()) * angular};
         btVector3 forward = c.rolling - c.normal * c.normal.dot(c.rolling);
         if (forward.fuzzyZero()) continue;
         forward.normalize();
@@ -179,26 +194,31 @@ void Vehicle::touch() {
 void Vehicle::suspend(btScalar h) {
     // Spring force is zero at `target` of the travel plus the wheel's share of the weight, so a
     // vehicle at rest sits at its target whatever its mass; the damper opposes the closing speed.
+    // Like the tyre solve, it works on copies of the chassis velocities, through the contact's
+    // precomputed response to an impulse along its normal.
     btRigidBody& chassis = *getRigidBody();
     const int n = getNumWheels();
     const btScalar mass = btScalar(1) / chassis.getInvMass();
     const btScalar share = mass * kGravity / static_cast<btScalar>(n);
+    btVector3 v = chassis.getLinearVelocity(), w = chassis.getAngularVelocity();
     for (int i = 0; i < n; ++i) {
-        btWheelInfo& w = m_wheelInfo[i];
+        btWheelInfo& wheel = m_wheelInfo[i];
         const WheelInput& in = inputs[static_cast<size_t>(i)];
         WheelOutput& out = outputs[static_cast<size_t>(i)];
         const Contact& c = contacts_[static_cast<size_t>(i)];
         out.load = 0;
-        w.m_wheelsSuspensionForce = 0;
-        if (!w.m_raycastInfo.m_isInContact) continue;
-        const btScalar compression = in.travel - w.m_raycastInfo.m_suspensionLength;
-        const btScalar closing = -c.normal.dot(chassis.getVelocityInLocalPoint(c.at));
+        wheel.m_wheelsSuspensionForce = 0;
+        if (!wheel.m_raycastInfo.m_isInContact) continue;
+        const btScalar compression = in.travel - wheel.m_raycastInfo.m_suspensionLength;
+        const btScalar closing = -c.spring.speed(v, w);
         btScalar force = share + in.spring * (compression - in.target * in.travel) + in.damper * closing;
         force = btClamped(force, btScalar(0), share * kMaxLoadFactor);
         out.load = force;
-        w.m_wheelsSuspensionForce = force;
-        chassis.applyImpulse(c.normal * (force * h), c.at);
+        wheel.m_wheelsSuspensionForce = force;
+        c.spring.push(v, w, force * h);
     }
+    chassis.setLinearVelocity(v);
+    chassis.setAngularVelocity(w);
 }
 
 void Vehicle::grip(btScalar h) {
@@ -272,8 +292,8 @@ void Vehicle::roll(btScalar h) {
             out.spinRate *= std::pow(kAirSpinKept, static_cast<double>(h) * kAirSpinStepsPerSecond);
         }
         out.spin += out.spinRate * h;
-        w.m_rotation = static_cast<btScalar>(std::fmod(out.spin, 2.0 * SIMD_PI));
-        w.m_deltaRotation = static_cast<btScalar>(out.spinRate * h);
+        // Bullet's own wheel angle (m_rotation) is left alone: only Bullet's vehicle update and
+        // its wheel transforms read it, and neither runs here (wheelPose is ours).
     }
 }
 
@@ -285,7 +305,7 @@ void Vehicle::wheelPose(int wheel, Vec3& position, Quat& rotation) const {
     position = vec(centre);
     const double spin = outputs[static_cast<size_t>(wheel)].spin;
     const Quat steer = glm::angleAxis(inputs[static_cast<size_t>(wheel)].steerRadians, Vec3(0, 1, 0));
-    const Quat roll = glm::angleAxis(static_cast<float>(std::fmod(spin, 2.0 * SIMD_PI)), Vec3(1, 0, 0));
+    const Quat roll = glm::angleAxis(static_cast<float>(turnRemainder(spin)), Vec3(1, 0, 0));
     rotation = math::normalize(quat(chassis.getRotation()) * steer * roll);
 }
 

@@ -100,6 +100,7 @@ private:
         btVector3 rolling{0, 0, 1};             // the steered tyre direction, world space
         btVector3 normal{0, 1, 0}, at{0, 0, 0}; // ground normal; contact point relative to the centre of mass
         bool grips = false;                     // on the ground with a usable tyre direction
+        Axis spring{};                          // along the ground normal at the contact point
         Axis forward{}, side{};                 // along and across the tyre (side forces act at a lower point)
         btScalar kForward = 0, kSide = 0;       // inverse effective masses
     };

@@ -254,6 +254,16 @@ TEST_F(PhysicsTest, RaysInARegionGetTheAnswersOfTheWholeWalk) {
         part.transform().setLocalPosition(Vec3(0, 1, -3 + static_cast<float>(i) * 0.5f));
         part.AddComponent<BoxCollider>()->setSize(Vec3(1.8f, 0.4f, 0.4f));
     }
+    // A van of a few colliders, a ball among them: a region keeps each child's pose for its rays.
+    GameObject& van = box("Van", Vec3(-5, 2, -5), Vec3(2, 1, 4), -1);
+    van.transform().setRotation(glm::angleAxis(glm::radians(30.0f), Vec3(0, 1, 0)));
+    for (int i = 0; i < 5; ++i) {
+        GameObject& part = w.createObject("VanPart" + std::to_string(i));
+        part.transform().SetParent(&van.transform(), false);
+        part.transform().setLocalPosition(Vec3(0, 1, -2 + static_cast<float>(i)));
+        if (i == 2) part.AddComponent<SphereCollider>()->setRadius(0.6f);
+        else part.AddComponent<BoxCollider>()->setSize(Vec3(1.8f, 0.5f, 0.8f));
+    }
     for (int i = 0; i < 8; ++i) trigger("Zone" + std::to_string(i), Vec3(rnd(-50, 50), 1, rnd(-50, 50)), Vec3(6));
     simulate(0.5f);
 
