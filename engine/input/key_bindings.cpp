@@ -56,7 +56,8 @@ KeyBindings KeyBindings::defaults() {
 }
 
 const std::vector<std::string>& KeyBindings::pauseKeyTargets() {
-    static const std::vector<std::string> targets{"DoneButton", "ResumeButton", "pauseButton", "PauseButton", "Pause"};
+    static const std::vector<std::string> targets{"ControlsDoneButton", "DoneButton",  "ResumeButton",
+                                                  "pauseButton",        "PauseButton", "Pause"};
     return targets;
 }
 

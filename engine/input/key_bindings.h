@@ -45,7 +45,7 @@ public:
     static KeyBindings defaults();
 
     /// What the pause key (and a controller's Start) taps, the first button that answers: the
-    /// settings card's OK (closing the card), the pause panel's resume (so the key that paused
+    /// controls card's OK, the settings card's OK (closing the card), the pause panel's resume (so the key that paused
     /// resumes too), then the pause button.
     static const std::vector<std::string>& pauseKeyTargets();
 

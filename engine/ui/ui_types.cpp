@@ -8,7 +8,9 @@
 #include "engine/input/touch_control.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/control_layout.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_text.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/turn_device_screen.h"
@@ -51,6 +53,8 @@ void registerUiTypes() {
     addOnce<Button>(r, "Button");
     addOnce<Slider>(r, "Slider");
     addOnce<TouchControl>(r, "TouchControl");
+    addOnce<ControlLayout>(r, "ControlLayout");
+    addOnce<InputText>(r, "InputText");
 }
 
 void installInput(World& world) {

@@ -24,46 +24,97 @@ def leaderboard_object():
     return obj("Leaderboard", comps=[{"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID}])
 
 
-def settings_rows(card, rows, host="Canvas/Settings"):
+def settings_rows(card, rows, host="Canvas/Settings", controls_card="Canvas/ControlsPanel"):
     """The rows of a settings card, top to bottom at the given heights: "music" and "effects"
-    (sliders 0..100), "steer" (steer buttons or wheel) and "shadows" (on or off), each choice
-    marked under its button. Returns the row objects and the SettingsPanel's references."""
-    def b(m): return [bind(host, "SettingsPanel", m)]
-    def slider(name, y):
-        return obj(name, comps=[at(0.5, 0.5, 105, y, 340, 40), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
-                                                               "wholeNumbers": True, "direction": "LeftToRight"}])
+    (sliders 0..100), "steer" (steer buttons, wheel or tilt), "shadows" (on or off) and "controls"
+    (opens the controls card), each choice marked under its button. Returns the row objects and
+    the SettingsPanel's references."""
+    def b(m, arg=None): return [bind(host, "SettingsPanel", m, arg)]
     def cap(name, y, caption): return label(name, at(0.5, 0.5, -175, y, 200, 40), caption, 26, WHITE, "MiddleLeft")
-    def mark(): return obj("Mark", comps=[at(0.5, 0, 0, -12, 150, 8), image(YELLOW, "rounded")])
-    def choice(name, x, y, caption, size):
-        return button(name, at(0.5, 0.5, x, y, 160, 56), caption, b(name), color=BLUE, size=size, children=[mark()])
     objs, refs = [], {}
     for row, y in rows:
         if row in ("music", "effects"):
             name = row.capitalize()
-            objs += [cap(name + "Cap", y, row.upper()), slider(name + "Slider", y)]
+            objs += [cap(name + "Cap", y, row.upper()), slider(name + "Slider", y, 0, 100, 100)]
             refs[row + "Slider"] = card + name + "Slider"
         elif row == "steer":
-            objs += [cap("SteerCap", y, "STEER"), choice("ButtonsMode", 15, y, "< >", 26), choice("WheelMode", 195, y, "WHEEL", 24)]
-            refs.update(buttonsMark=card + "ButtonsMode/Mark", wheelMark=card + "WheelMode/Mark")
+            objs += [cap("SteerCap", y, "STEER"), choice("ButtonsMode", -5, y, "< >", b("ButtonsMode"), 26, 3),
+                     choice("WheelMode", 140, y, "WHEEL", b("WheelMode"), 22, 3), choice("TiltMode", 285, y, "TILT", b("TiltMode"), 24, 3)]
+            refs.update(buttonsMark=card + "ButtonsMode/Mark", wheelMark=card + "WheelMode/Mark", tiltMark=card + "TiltMode/Mark")
         elif row == "shadows":
-            objs += [cap("ShadowsCap", y, "SHADOWS"), choice("ShadowsOn", 15, y, "ON", 26), choice("ShadowsOff", 195, y, "OFF", 26)]
+            objs += [cap("ShadowsCap", y, "SHADOWS"), choice("ShadowsOn", 15, y, "ON", b("ShadowsOn"), 26),
+                     choice("ShadowsOff", 195, y, "OFF", b("ShadowsOff"), 26)]
             refs.update(shadowsOnMark=card + "ShadowsOn/Mark", shadowsOffMark=card + "ShadowsOff/Mark")
+        elif row == "controls":
+            objs += [cap("ControlsCap", y, "CONTROLS"),
+                     button("ControlsButton", at(0.5, 0.5, 105, y, 340, 56), "SIZE, HAND, TILT",
+                            [bind(controls_card, "GameObject", "SetActive", True)], color=PURPLE, size=22)]
     return objs, refs
 
 
+def slider(name, y, lo, hi, value):
+    return obj(name, comps=[at(0.5, 0.5, 105, y, 340, 40), {"type": "Slider", "minValue": lo, "maxValue": hi, "value": value,
+                                                           "wholeNumbers": True, "direction": "LeftToRight"}])
+
+
+def choice(name, x, y, caption, bindings, size, of=2):
+    """One choice of a settings row: two to a row (160 wide) or three (130 wide), marked under its
+    button while chosen."""
+    w = 160 if of == 2 else 130
+    mark = obj("Mark", comps=[at(0.5, 0, 0, -12, w - 10, 8), image(YELLOW, "rounded")])
+    return button(name, at(0.5, 0.5, x, y, w, 56), caption, bindings, color=BLUE, size=size, children=[mark])
+
+
+# What the controls card says the controls are, for the device in use ({Name}: the key bound to it).
+CONTROLS_HELP = {
+    "touch": "GAS and BRAKE on the right; steer with < >, the wheel or by tilting. In the air UP and DOWN pitch.",
+    "keys": "{Gas} gas, {Reverse} reverse, {Left} {Right} steer, {Brake} brake, {FlyButton} fly, {CarButton} drive, P pause.",
+    "controller": "RT gas, LT reverse, left stick steers, A brake, X fly, Y drive, right stick pitches, Start pause.",
+}
+
+
+def controls_panel(host, name="ControlsPanel", parent="Canvas/"):
+    """The controls card, opened from the settings card: tilt sensitivity, the left-handed layout,
+    the button size, vibration on or off, and what the controls of the device in use are.
+    Returns the panel and the SettingsPanel's references."""
+    card = parent + name + "/Card/"
+    def b(m, arg=None): return [bind(host, "SettingsPanel", m, arg)]
+    def cap(nm, y, caption): return label(nm, at(0.5, 0.5, -175, y, 200, 40), caption, 26, WHITE, "MiddleLeft")
+    rows = [cap("TiltCap", 160, "TILT"), slider("SensitivitySlider", 160, 50, 200, 100),
+            cap("HandCap", 96, "HAND"), choice("RightHanded", 15, 96, "RIGHT", b("RightHanded"), 24),
+            choice("LeftHanded", 195, 96, "LEFT", b("LeftHanded"), 24),
+            cap("SizeCap", 24, "BUTTONS")]
+    for k, pct in enumerate((100, 125, 150)):
+        rows.append(choice("Size%d" % pct, -5 + 145 * k, 24, "%d%%" % pct, b("ButtonSize", pct), 24, 3))
+    rows += [cap("VibrationCap", -48, "VIBRATION"), choice("VibrationOn", 15, -48, "ON", b("VibrationOn"), 26),
+             choice("VibrationOff", 195, -48, "OFF", b("VibrationOff"), 26)]
+    help_text = label("Help", at(0.5, 0.5, 0, -140, 660, 70), CONTROLS_HELP["touch"], 21, (0.85, 0.92, 1, 1), bold=False)
+    help_text["components"].append({"type": "InputText", "touch": CONTROLS_HELP["touch"], "keys": CONTROLS_HELP["keys"],
+                                     "controller": CONTROLS_HELP["controller"]})
+    rows.append(help_text)
+    rows.append(button("ControlsDoneButton", at(0.5, 0, 0, 30, 220, 64), "OK", [bind(parent + name, "GameObject", "SetActive", False)],
+                       color=GREEN))
+    refs = {"sensitivitySlider": card + "SensitivitySlider", "rightHandMark": card + "RightHanded/Mark",
+            "leftHandMark": card + "LeftHanded/Mark", "sizeMarks": [card + "Size%d/Mark" % p for p in (100, 125, 150)],
+            "vibrationOnMark": card + "VibrationOn/Mark", "vibrationOffMark": card + "VibrationOff/Mark"}
+    return panel(name, rows, title="CONTROLS", w=720, h=580), refs
+
+
 def settings(controls=None):
-    """The settings panel (music and effects volume, steer buttons or wheel, shadows) and the
-    object that runs it. On a level's HUD (`controls`: the path of its touch controls) it also
-    switches the steer buttons and the wheel."""
+    """The settings panel (music and effects volume, steer buttons, wheel or tilt, shadows, the
+    controls card) and the object that runs it. On a level's HUD (`controls`: the path of its
+    touch controls) it also switches the steer buttons and the wheel."""
     P = "Canvas/SettingsPanel/Card/"
-    rows, comp = settings_rows(P, [("music", 110), ("effects", 50), ("steer", -20), ("shadows", -95)])
+    rows, comp = settings_rows(P, [("music", 160), ("effects", 96), ("steer", 24), ("shadows", -52), ("controls", -128)])
     done = button("DoneButton", at(0.5, 0, 0, 30, 220, 64), "OK", [bind("Canvas/SettingsPanel", "GameObject", "SetActive", False)],
                   color=GREEN)
     comp["type"] = "SettingsPanel"
     if controls:
         comp["buttonsControls"] = [controls + "/CarButtons/Left", controls + "/CarButtons/Right"]
         comp["wheelControls"] = [controls + "/CarButtons/Wheel"]
-    return [obj("Settings", comps=[comp]), panel("SettingsPanel", rows + [done], title="SETTINGS", w=720, h=480)]
+    card, refs = controls_panel("Canvas/Settings")
+    comp.update(refs)
+    return [obj("Settings", comps=[comp]), panel("SettingsPanel", rows + [done], title="SETTINGS", w=720, h=580), card]
 
 
 def open_settings():
@@ -115,6 +166,18 @@ def drive_and_fly_buttons():
     return car, stick
 
 
+# The level-1 hints that name a button, for touch, keys ({Name}: the key bound to it) and a controller.
+HINT_FLY = {"touch": "Patient aboard! Tap FLY to take off", "keys": "Patient aboard! Press {FlyButton} to take off",
+            "controller": "Patient aboard! Press X to take off"}
+HINT_DRIVE = {"touch": "Tap DRIVE to land and drive again", "keys": "Press {CarButton} to land and drive again",
+              "controller": "Press Y to land and drive again"}
+
+
+def control_layout(keep_clear):
+    """The player's layout of the touch controls below (mirrored, grown), keeping clear of these."""
+    return {"type": "ControlLayout", "keepClear": keep_clear}
+
+
 def hud():
     gm = "GameManager"
     def cc(arg): return [bind(gm, "GameManager", "clickCall", arg)]
@@ -126,7 +189,8 @@ def hud():
         button("PauseButton", at(1, 0.5, -20, 0, 64, 56), "II", cc("pause"), color=(0.95, 0.6, 0.1, 1)),
     ])
     car, stick = drive_and_fly_buttons()
-    controls = obj("Controls", comps=[fill()], children=[
+    controls = obj("Controls", comps=[fill(), control_layout(["Canvas/TopBar/PauseButton", "Canvas/Flight/Throttle", "Canvas/StartIns",
+                                                             "Canvas/FlyIns", "Canvas/BusIns"])], children=[
         car, stick,
         button("FlyButton", at(1, 0.5, -40, 110, 150, 90), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],
                color=(0.15, 0.55, 0.95, 1), active=False),
@@ -138,14 +202,19 @@ def hud():
                                                                "direction": "LeftToRight"}],
             children=[label("Label", at(0.5, 1, 0, 40, 300, 30), "THROTTLE", 22)]),
     ])
-    def ins(name, msg, active=False, row=0, width=760):
-        return obj(name, active=active, comps=[at(0.5, 1, 0, -130 - 92 * row, width, 80), image((0.05, 0.1, 0.2, 0.75), "rounded")],
-                   children=[label("Text", fill(), msg, 28, WHITE)])
-    # the landing hint comes up as the nurses board, with the take-off hint: it takes the row below,
-    # short enough to keep clear of the FLY / DRIVE button at 4:3
+    # One hint at a time, in the row under the top bar, clear of the bus and of the controls; each
+    # waits for the button it names and says it the way of the device in use.
+    def ins(name, words, control=None, seconds=0, active=False):
+        words = words if isinstance(words, dict) else {"touch": words}
+        hint = {"type": "InstructionHint", "seconds": seconds}
+        if control: hint["control"] = control
+        txt = label("Text", fill(), words["touch"], 28, WHITE)
+        if len(words) > 1: txt["components"].append(dict({"type": "InputText"}, **words))
+        return obj(name, active=active, comps=[at(0.5, 1, 0, -130, 700, 80), image((0.05, 0.1, 0.2, 0.75), "rounded"), hint],
+                   children=[txt])
     instr = [ins("StartIns", "Follow the arrow: pick up the doctors at the blue stop"),
-             ins("FlyIns", "Patient aboard! Tap FLY (F) and follow the arrow"),
-             ins("BusIns", "Tap DRIVE (C) to land and drive again", row=1, width=620)]
+             ins("FlyIns", HINT_FLY, control="Canvas/Controls/FlyButton"),
+             ins("BusIns", HINT_DRIVE, control="Canvas/Controls/CarButton", seconds=6)]
     def pbtn(name, caption, arg, x, col):
         return button(name, at(0.5, 0, x, 50, 170, 70), caption, cc(arg), color=col)
     paused = panel("PausePanel", [label("Sub", at(0.5, 0.5, 0, 40, 500, 60), "Take a breath.", 30, (0.8, 0.9, 1, 1), bold=False),
@@ -330,6 +399,7 @@ def controls_canvas():
                    children=[label("Label", at(0.5, 1, 0, 40, 300, 30), "THROTTLE", 22)])
     o = canvas([car, stick, fly, drive, throttle], name=pc, order=2)
     o["active"] = False
+    o["components"].append(control_layout(["Canvas/TopBar"]))
     o["components"].append({"type": "PlayerControls", "flightThrottle": pc + "/Throttle", "flyButton": pc + "/FlyButton",
                             "CarButton": pc + "/CarButton", "CarPanelButtons": pc + "/CarButtons", "JoyStick": pc + "/JoyStick"})
     return o
@@ -410,19 +480,21 @@ def alt_mainmenu():
         button("OtherGame2", at(1, 0, -100, 90, 160, 70), "MOUNTAIN", b("openOtherGame", 1), color=PURPLE, size=20),
     ])
     C = "Canvas/SettingPanel/Card/"
-    rows, comp = settings_rows(C, [("music", 80), ("effects", 25), ("steer", -30), ("shadows", -100)])
+    rows, comp = settings_rows(C, [("music", 128), ("effects", 78), ("steer", 12), ("shadows", -60), ("controls", -132)])
     comp["type"] = "SettingsPanel"
+    controls_card, refs = controls_panel("Canvas/Settings")
+    comp.update(refs)
     def foot(name, x, caption, m, col, size=22):
         return button(name, at(0.5, 0, x, 25, 170, 60), caption, b(m), color=col, size=size)
     settings = panel("SettingPanel", [
-        label("SoundCap", at(0.5, 0.5, -175, 135, 200, 40), "SOUND", 26, WHITE, "MiddleLeft"),
-        button("SoundOffButton", at(0.5, 0.5, 15, 135, 160, 56), "ON", b("soundonandoff"), color=GREEN, size=26),
-        button("SoundOnButton", at(0.5, 0.5, 15, 135, 160, 56), "OFF", b("soundonandoff"), color=GREY, size=26, active=False)]
+        label("SoundCap", at(0.5, 0.5, -175, 185, 200, 40), "SOUND", 26, WHITE, "MiddleLeft"),
+        button("SoundOffButton", at(0.5, 0.5, 15, 185, 160, 56), "ON", b("soundonandoff"), color=GREEN, size=26),
+        button("SoundOnButton", at(0.5, 0.5, 15, 185, 160, 56), "OFF", b("soundonandoff"), color=GREY, size=26, active=False)]
         + rows + [
         foot("RateButton", -285, "RATE US", "Rateuss", BLUE),
         foot("MoreButton", -95, "MORE GAMES", "Moregamess", BLUE, size=20),
         foot("PolicyButton", 95, "PRIVACY", "PrivacyPolicy", BLUE),
-        foot("BackButton", 285, "BACK", "Settingbackbtn", GREY)], title="SETTINGS", w=780, h=540)
+        foot("BackButton", 285, "BACK", "Settingbackbtn", GREY)], title="SETTINGS", w=780, h=600)
     privacy = panel("PrivacyPanel", [
         label("Body", at(0.5, 0.5, 0, 30, 560, 180), "Your progress stays on this device. Ads may use an advertising id.", 26, WHITE, bold=False),
         button("ReadButton", at(0.5, 0, -130, 40, 220, 70), "READ POLICY", b("PrivacyPolicy"), color=BLUE, size=24),
@@ -430,7 +502,7 @@ def alt_mainmenu():
     exitp = panel("ExitPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 100), "Leave Skybus Rescue?", 32, WHITE),
                                 button("YesButton", at(0.5, 0, -130, 40, 220, 70), "YES", b("exitYes"), color=RED),
                                 button("NoButton", at(0.5, 0, 130, 40, 220, 70), "NO", b("NoExitbtnfn"), color=GREEN)], title="EXIT", h=320)
-    objs.append(canvas([main, settings, privacy, exitp, obj("Settings", comps=[comp])]))
+    objs.append(canvas([main, settings, controls_card, privacy, exitp, obj("Settings", comps=[comp])]))
     return {"objects": objs}
 
 

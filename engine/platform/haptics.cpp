@@ -1,0 +1,30 @@
+#include "engine/platform/haptics.h"
+
+namespace engine {
+
+Haptics* Haptics::get() {
+    World* w = World::current();
+    return w ? w->service<Haptics>() : nullptr;
+}
+
+int Haptics::milliseconds(HapticEvent event) {
+    switch (event) {
+    case HapticEvent::Coin: return 15;
+    case HapticEvent::Ring: return 30;
+    case HapticEvent::Boarding: return 40;
+    case HapticEvent::Crash: return 120;
+    }
+    return 0;
+}
+
+void Haptics::pulse(HapticEvent event) {
+    if (Haptics* h = get()) h->fire(event);
+}
+
+void Haptics::fire(HapticEvent event) {
+    if (!allowed) return;
+    ++counts_[static_cast<size_t>(event)];
+    if (motor_ && motor_(milliseconds(event))) ++felt_;
+}
+
+} // namespace engine

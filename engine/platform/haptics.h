@@ -1,0 +1,49 @@
+#pragma once
+// Short vibrations for moments the player should feel: a coin, a ring, a boarding, a crash. The
+// game asks with Haptics::pulse(event); the device side is a motor the app sets (the browser's
+// vibration call, a game controller's rumble on the desktop). Nothing happens where there is no
+// motor, or while the player has turned vibration off (`allowed`, the settings' switch).
+//
+// Every pulse asked for while allowed is counted per event, motor or not, so tests and the bot
+// see what a phone would have felt.
+
+#include <array>
+#include <functional>
+
+#include "engine/core/world.h"
+
+namespace engine {
+
+enum class HapticEvent { Coin, Ring, Boarding, Crash };
+
+class Haptics : public WorldService {
+public:
+    /// The player's setting, process-wide (the settings apply it as the store opens).
+    static inline bool allowed = true;
+
+    /// The haptics of the current world (null without one).
+    static Haptics* get();
+    /// Asks the current world's motor for the event's pulse; nothing when not allowed or no world.
+    static void pulse(HapticEvent event);
+    /// How long each event's pulse lasts, milliseconds.
+    static int milliseconds(HapticEvent event);
+
+    /// The device's motor: called with a duration; returns false when there is none to run.
+    using Motor = std::function<bool(int milliseconds)>;
+    void setMotor(Motor motor) { motor_ = std::move(motor); }
+    bool hasMotor() const { return static_cast<bool>(motor_); }
+
+    /// Pulses asked for while allowed, per event (whether a motor ran them or not).
+    int count(HapticEvent event) const { return counts_[static_cast<size_t>(event)]; }
+    /// Pulses a motor took.
+    int felt() const { return felt_; }
+
+    void fire(HapticEvent event);
+
+private:
+    Motor motor_;
+    std::array<int, 4> counts_{};
+    int felt_ = 0;
+};
+
+} // namespace engine
