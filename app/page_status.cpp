@@ -3,8 +3,10 @@
 #include "engine/core/game_object.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
+#include "engine/input/input.h"
 #include "engine/input/touch_control.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/haptics.h"
 #include "engine/platform/overlays.h"
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
@@ -42,6 +44,19 @@ std::string pageStatus(engine::World& world, const PageView& view, long frame, b
         if (const auto* body = bus->GetComponent<engine::Rigidbody>())
             s["speed"] = engine::math::length(body->velocity());
     }
+    // Tilt steering (the device's lean, degrees, and the axis it gives) and the haptic pulses
+    // the game asked for.
+    if (const auto* in = world.service<engine::Input>())
+        s["tilt"] = {{"on", in->tiltEnabled()},
+                     {"reading", in->tilt().hasReading()},
+                     {"lean", in->tilt().lean()},
+                     {"axis", in->tiltEnabled() ? in->tilt().steer() : 0.0f}};
+    if (const auto* h = world.service<engine::Haptics>())
+        s["haptics"] = {{"coin", h->count(engine::HapticEvent::Coin)},
+                        {"ring", h->count(engine::HapticEvent::Ring)},
+                        {"boarding", h->count(engine::HapticEvent::Boarding)},
+                        {"crash", h->count(engine::HapticEvent::Crash)},
+                        {"felt", h->felt()}};
     // Why the level was lost (0 while it is not: 1 time, 2 crash, 3 hazard, 4 nurses).
     s["lossCause"] = LostPanelCause::cause;
     engine::Json saved = engine::Json::object();

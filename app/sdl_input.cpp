@@ -43,18 +43,7 @@ void SdlInput::attach(engine::World& world, engine::InputDevice assumed) {
     engine::Input* in = world.service<engine::Input>();
     if (!in) return;
     in->setDevice(assumed);
-    // The first key bound to a control names it ("Gas" is W, not Up; the fly button is F).
-    std::vector<std::string> named;
-    auto name = [&](const std::string& control, const std::string& key) {
-        if (std::find(named.begin(), named.end(), control) != named.end()) return;
-        named.push_back(control);
-        in->setKeyLabel(control, key);
-    };
-    for (const engine::KeyBindings::Binding& b : bindings_.bindings()) {
-        if (b.kind == engine::KeyBindings::Kind::Button) name(b.control, b.key);
-        else if (b.kind == engine::KeyBindings::Kind::Click)
-            for (const std::string& target : b.targets) name(target, b.key);
-    }
+    bindings_.nameKeys(*in); // as the player's bindings file has them
 }
 
 bool SdlInput::openAccelerometer() {

@@ -57,6 +57,9 @@ public:
     bool keyChanged(std::string_view keyName, bool down, Input& input, World& world);
     /// Lets go of every held key (focus lost).
     void releaseAll(Input& input);
+    /// Tells `input` what the keys are called: the first key bound to each control or button
+    /// names it ("Gas" is W, the fly button F), for hints and cards that name keys.
+    void nameKeys(Input& input) const;
 
     const std::vector<Binding>& bindings() const { return bindings_; }
     void set(Binding b);

@@ -6,13 +6,17 @@
 // settings can change any number of times and the scene's own layout (and whatever scales the
 // canvas) stays the base.
 //
-//   mirrored: left and right swap: anchors and pivot reflected, the offset's x negated.
+//   mirrored: left and right swap: anchors and pivot reflected, the offset's x negated; a pair
+//             of "Left" and "Right" buttons side by side swaps places within that, so the one
+//             that steers left stays on the left.
 //   size:     each control's size grows by the factor, and so does its offset from an edge it is
 //             anchored to, so a group in a corner grows as one and keeps its gaps; a control
 //             anchored half way along an edge keeps its offset from that middle.
 //
-// No control may land on another or on one of `keepClear`, nor leave the screen: when the chosen
-// size does not fit the screen's shape, the largest size that does (down to 100 %) is used.
+// No control on screen may land on another or on one of `keepClear` on screen, nor leave the
+// screen: when the chosen size does not fit the screen's shape and what it shows, the largest size
+// that does (down to 100 %) is used; it is worked out again when what is on screen changes (the
+// flight controls and their throttle replace the driving ones).
 // Controls that already overlap in the scene's layout are alternatives never shown together (the
 // steer buttons and the steering wheel, the fly and drive buttons) and are not held apart.
 //
@@ -61,12 +65,13 @@ private:
     };
     void collect(GameObject& obj);
     void place(float scale, bool mirror);
+    size_t partner(size_t i) const;
     bool fits() const;
     std::vector<Rect> rects(const std::vector<Ref<UIRect>>& list) const;
 
     std::vector<Base> base_;
     std::vector<Ref<UIRect>> clear_;
-    std::vector<std::pair<size_t, size_t>> alternatives_; // pairs of base_ overlapping as authored
+    std::vector<std::pair<size_t, size_t>> alternatives_;      // pairs of base_ overlapping as authored
     std::vector<std::pair<size_t, size_t>> clearAlternatives_; // (control, keepClear) the same
     bool started_ = false;
     bool mirrored_ = false;
@@ -74,6 +79,7 @@ private:
     int seenPercent_ = -1;
     bool seenLeft_ = false;
     Vec2 seenScreen_{0};
+    std::vector<bool> shown_; // which controls and keep-clear objects were on screen at the last fit
 };
 
 } // namespace engine

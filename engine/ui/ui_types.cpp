@@ -5,6 +5,7 @@
 #include "engine/core/engine_types.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
+#include "engine/input/key_bindings.h"
 #include "engine/input/touch_control.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
@@ -58,7 +59,9 @@ void registerUiTypes() {
 }
 
 void installInput(World& world) {
-    if (!world.service<Input>()) world.addService(std::make_unique<Input>());
+    if (world.service<Input>()) return;
+    Input& input = world.addService(std::make_unique<Input>());
+    KeyBindings::defaults().nameKeys(input); // the app names the player's own bindings over these
 }
 
 void installUi(World& world) {

@@ -210,7 +210,7 @@ def hud():
         if control: hint["control"] = control
         txt = label("Text", fill(), words["touch"], 28, WHITE)
         if len(words) > 1: txt["components"].append(dict({"type": "InputText"}, **words))
-        return obj(name, active=active, comps=[at(0.5, 1, 0, -130, 700, 80), image((0.05, 0.1, 0.2, 0.75), "rounded"), hint],
+        return obj(name, active=active, comps=[at(0.5, 1, 0, -90, 760, 80), image((0.05, 0.1, 0.2, 0.75), "rounded"), hint],
                    children=[txt])
     instr = [ins("StartIns", "Follow the arrow: pick up the doctors at the blue stop"),
              ins("FlyIns", HINT_FLY, control="Canvas/Controls/FlyButton"),
