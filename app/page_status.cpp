@@ -41,6 +41,8 @@ std::string pageStatus(engine::World& world, const PageView& view, long frame, b
     if (engine::GameObject* bus = world.findWithTag("Player")) {
         const engine::Vec3 p = bus->transform().position();
         s["player"] = {p.x, p.y, p.z};
+        const engine::Vec3 f = bus->transform().forward();
+        s["forward"] = {f.x, f.y, f.z};
         if (const auto* body = bus->GetComponent<engine::Rigidbody>())
             s["speed"] = engine::math::length(body->velocity());
     }

@@ -23,6 +23,13 @@ void Haptics::pulse(HapticEvent event) {
 
 void Haptics::fire(HapticEvent event) {
     if (!allowed) return;
+    // One moment is one pulse: the bus hitting a barrier meets both the barrier's check and its
+    // own crash check in the same instant.
+    const World* w = World::current();
+    const double now = w ? w->time().unscaledTime : 0;
+    double& last = last_[static_cast<size_t>(event)];
+    if (last >= 0 && now - last < kSameMoment) return;
+    last = now;
     ++counts_[static_cast<size_t>(event)];
     if (motor_ && motor_(milliseconds(event))) ++felt_;
 }

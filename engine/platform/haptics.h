@@ -5,7 +5,8 @@
 // motor, or while the player has turned vibration off (`allowed`, the settings' switch).
 //
 // Every pulse asked for while allowed is counted per event, motor or not, so tests and the bot
-// see what a phone would have felt.
+// see what a phone would have felt. The same event twice in one moment (a crash meeting two
+// checks) is one pulse.
 
 #include <array>
 #include <functional>
@@ -40,7 +41,11 @@ public:
 
     void fire(HapticEvent event);
 
+    /// The same event again within this many (real) seconds is the same moment, felt once.
+    static constexpr double kSameMoment = 0.25;
+
 private:
+    std::array<double, 4> last_{-1, -1, -1, -1};
     Motor motor_;
     std::array<int, 4> counts_{};
     int felt_ = 0;

@@ -114,7 +114,8 @@ protected:
         for (float x : {-1.3f, 1.3f})
             for (float y : {0.0f, 3.6f})
                 for (float z : {-4.5f, 4.5f}) {
-                    const engine::Vec3 p = cam->WorldToScreenPoint(bus->transform().TransformPoint(engine::Vec3(x, y, z)));
+                    const engine::Vec3 p =
+                        cam->WorldToScreenPoint(bus->transform().TransformPoint(engine::Vec3(x, y, z)));
                     if (p.z <= 0) continue;
                     r.min = glm::min(r.min, engine::Vec2(p.x, p.y));
                     r.max = glm::max(r.max, engine::Vec2(p.x, p.y));
@@ -127,7 +128,8 @@ protected:
         const engine::Rect bus = busOnScreen();
         for (const std::string& h : seenHints()) {
             const engine::Rect card = obj(h).GetComponent<engine::UIRect>()->screenRect();
-            const bool over = card.min.x < bus.max.x && bus.min.x < card.max.x && card.min.y < bus.max.y && bus.min.y < card.max.y;
+            const bool over =
+                card.min.x < bus.max.x && bus.min.x < card.max.x && card.min.y < bus.max.y && bus.min.y < card.max.y;
             if (over && !reported_) {
                 reported_ = true;
                 ADD_FAILURE() << h << " covers the bus at " << seconds_ << " s";

@@ -47,9 +47,9 @@ struct Shape {
 };
 // desktop windows from 4:3 to 21:9, and phones held sideways (CSS size x device-pixel ratio)
 const Shape kShapes[] = {
-    {"1280x720", 1280, 720},          {"2400x1080", 2400, 1080},          {"1024x768", 1024, 768},
-    {"2560x1080", 2560, 1080},        {"740x360@2", 1480, 720},          {"844x390@3", 2532, 1170},
-    {"915x412@2.625", 2402, 1082},    {"tablet 1024x768@2", 2048, 1536},
+    {"1280x720", 1280, 720},       {"2400x1080", 2400, 1080},         {"1024x768", 1024, 768},
+    {"2560x1080", 2560, 1080},     {"740x360@2", 1480, 720},          {"844x390@3", 2532, 1170},
+    {"915x412@2.625", 2402, 1082}, {"tablet 1024x768@2", 2048, 1536},
 };
 
 game::SessionOptions options(const char* flow, const std::string& dataDir = {}) {
@@ -173,13 +173,24 @@ TEST_P(ControlsLayout, NoControlCoversAnotherAtAnySizeHandAndShape) {
     };
     const std::string throttle = std::string(f.name) == "primary" ? "Canvas/Flight/Throttle" : c + "/Throttle";
     const Mode modes[] = {
-        {"steer buttons", {{throttle, false}, {c + "/CarButtons", true}, {c + "/CarButtons/Left", true}, {c + "/CarButtons/Right", true},
-                           {c + "/CarButtons/Wheel", false}, {c + "/JoyStick", false}, {c + "/FlyButton", true},
-                           {c + "/CarButton", false}}},
-        {"steering wheel", {{c + "/CarButtons/Left", false}, {c + "/CarButtons/Right", false}, {c + "/CarButtons/Wheel", true}}},
+        {"steer buttons",
+         {{throttle, false},
+          {c + "/CarButtons", true},
+          {c + "/CarButtons/Left", true},
+          {c + "/CarButtons/Right", true},
+          {c + "/CarButtons/Wheel", false},
+          {c + "/JoyStick", false},
+          {c + "/FlyButton", true},
+          {c + "/CarButton", false}}},
+        {"steering wheel",
+         {{c + "/CarButtons/Left", false}, {c + "/CarButtons/Right", false}, {c + "/CarButtons/Wheel", true}}},
         {"tilt", {{c + "/CarButtons/Wheel", false}}},
-        {"flying", {{c + "/CarButtons", false}, {c + "/JoyStick", true}, {c + "/FlyButton", false}, {c + "/CarButton", true},
-                    {throttle, true}}},
+        {"flying",
+         {{c + "/CarButtons", false},
+          {c + "/JoyStick", true},
+          {c + "/FlyButton", false},
+          {c + "/CarButton", true},
+          {throttle, true}}},
     };
     auto* layout = at(w, c).GetComponent<engine::ControlLayout>();
     ASSERT_NE(layout, nullptr);
@@ -199,7 +210,8 @@ TEST_P(ControlsLayout, NoControlCoversAnotherAtAnySizeHandAndShape) {
                     const engine::Vec2 screen = engine::screenSizeOf(w);
                     for (size_t i = 0; i < items.size(); ++i) {
                         const Rect& a = items[i].second;
-                        EXPECT_TRUE(a.min.x >= -0.5f && a.min.y >= -0.5f && a.max.x <= screen.x + 0.5f && a.max.y <= screen.y + 0.5f)
+                        EXPECT_TRUE(a.min.x >= -0.5f && a.min.y >= -0.5f && a.max.x <= screen.x + 0.5f &&
+                                    a.max.y <= screen.y + 0.5f)
                             << items[i].first << " leaves the screen";
                         for (size_t j = i + 1; j < items.size(); ++j)
                             EXPECT_FALSE(overlap(a, items[j].second)) << items[i].first << " covers " << items[j].first;
