@@ -72,11 +72,13 @@ void SdlInput::tiltReading(engine::World& world, const float accel[3]) {
     in->tilt().setReading(engine::Vec3(accel[0], accel[1], accel[2]), angle);
 }
 
-bool SdlInput::rumble(int milliseconds) {
+bool SdlInput::rumble(int milliseconds, float strength) {
+    // The light motor follows the strength, the heavy one comes in for the strong pulses.
+    const float s = std::clamp(strength, 0.0f, 1.0f);
+    const auto low = static_cast<Uint16>(65535.0f * s * s), high = static_cast<Uint16>(65535.0f * s);
     bool any = false;
     for (SDL_GameController* c : controllers_)
-        if (SDL_GameControllerRumble(c, 0x5000, 0xC000, static_cast<Uint32>(std::max(milliseconds, 1))) == 0)
-            any = true;
+        if (SDL_GameControllerRumble(c, low, high, static_cast<Uint32>(std::max(milliseconds, 1))) == 0) any = true;
     return any;
 }
 

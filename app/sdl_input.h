@@ -36,8 +36,9 @@ public:
     /// Tells `world`'s input the key names of the bindings (the first key bound to each control
     /// or button) and which device to assume before any is touched.
     void attach(engine::World& world, engine::InputDevice assumed);
-    /// Rumbles every open controller for `milliseconds`; false when none is open or none can.
-    bool rumble(int milliseconds);
+    /// Rumbles every open controller for `milliseconds` at `strength` (0..1); false when none is
+    /// open or none can.
+    bool rumble(int milliseconds, float strength);
     size_t controllerCount() const { return controllers_.size(); }
     /// One SDL event; `windowSize` and `drawableSize` map window points to pixels.
     void handle(const SDL_Event& e, engine::World& world, int windowW, int windowH, int pixelW, int pixelH);

@@ -221,9 +221,9 @@ int WindowedGame::start() {
         });
         // Haptic pulses: the phone's motor where the browser has one, else the controllers' rumble.
         if (auto* h = world.service<engine::Haptics>())
-            h->setMotor([this](int ms) {
+            h->setMotor([this](int ms, float strength) {
                 const bool phone = platform::vibrate(ms);
-                return input_->rumble(ms) || phone;
+                return input_->rumble(ms, strength) || phone;
             });
     }
     if (!fixedSteps_)

@@ -25,10 +25,14 @@ std::function<void(float, float, int)> tiltHandler;
 
 EM_BOOL orientationChanged(int, const EmscriptenDeviceOrientationEvent* e, void*) {
     if (!tiltHandler) return EM_FALSE;
-    EmscriptenOrientationChangeEvent o{};
-    int angle = 90;
-    if (emscripten_get_orientation_status(&o) == EMSCRIPTEN_RESULT_SUCCESS) angle = o.orientationAngle;
-    // The page reports -90 for the second landscape in older browsers.
+    // The screen's rotation from portrait: the page's screen orientation, else the older
+    // window.orientation (which says -90 for the second landscape).
+    // clang-format off
+    int angle = EM_ASM_INT({
+        if (screen.orientation && typeof screen.orientation.angle === 'number') return screen.orientation.angle;
+        return typeof window.orientation === 'number' ? window.orientation : 90;
+    });
+    // clang-format on
     if (angle < 0) angle += 360;
     tiltHandler(static_cast<float>(e->beta), static_cast<float>(e->gamma), angle);
     return EM_FALSE;

@@ -17,6 +17,16 @@ int Haptics::milliseconds(HapticEvent event) {
     return 0;
 }
 
+float Haptics::strength(HapticEvent event) {
+    switch (event) {
+    case HapticEvent::Coin: return 0.3f;
+    case HapticEvent::Ring: return 0.5f;
+    case HapticEvent::Boarding: return 0.6f;
+    case HapticEvent::Crash: return 1.0f;
+    }
+    return 0;
+}
+
 void Haptics::pulse(HapticEvent event) {
     if (Haptics* h = get()) h->fire(event);
 }
@@ -31,7 +41,7 @@ void Haptics::fire(HapticEvent event) {
     if (last >= 0 && now - last < kSameMoment) return;
     last = now;
     ++counts_[static_cast<size_t>(event)];
-    if (motor_ && motor_(milliseconds(event))) ++felt_;
+    if (motor_ && motor_(milliseconds(event), strength(event))) ++felt_;
 }
 
 } // namespace engine

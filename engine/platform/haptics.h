@@ -26,11 +26,13 @@ public:
     static Haptics* get();
     /// Asks the current world's motor for the event's pulse; nothing when not allowed or no world.
     static void pulse(HapticEvent event);
-    /// How long each event's pulse lasts, milliseconds.
+    /// How long each event's pulse lasts, milliseconds, and how strong it is (0..1; a phone's
+    /// motor has one strength, a controller's rumble follows it).
     static int milliseconds(HapticEvent event);
+    static float strength(HapticEvent event);
 
-    /// The device's motor: called with a duration; returns false when there is none to run.
-    using Motor = std::function<bool(int milliseconds)>;
+    /// The device's motor: called with a duration and a strength; false when there is none to run.
+    using Motor = std::function<bool(int milliseconds, float strength)>;
     void setMotor(Motor motor) { motor_ = std::move(motor); }
     bool hasMotor() const { return static_cast<bool>(motor_); }
 

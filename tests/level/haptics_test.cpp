@@ -28,7 +28,7 @@ protected:
     LevelHaptics() : session(options()), world(session.world()) {
         ModeSelection::boxSelect = ModeSelection::checkSelect = false;
         world.makeCurrent();
-        haptics().setMotor([this](int ms) {
+        haptics().setMotor([this](int ms, float) {
             felt.push_back(ms);
             return true;
         });
@@ -99,7 +99,8 @@ TEST_F(LevelHaptics, VibrationSwitchedOffIsNeverFeltAndTheChoiceIsKept) {
     EXPECT_EQ(haptics().count(HapticEvent::Coin), 0);
     tapCard("VibrationOn");
     moveBusTo("Levels/Level1/Coins/Coin0");
-    EXPECT_EQ(felt, std::vector<int>{engine::Haptics::milliseconds(HapticEvent::Coin)}) << "on again from the next pulse";
+    EXPECT_EQ(felt, std::vector<int>{engine::Haptics::milliseconds(HapticEvent::Coin)})
+        << "on again from the next pulse";
 }
 
 TEST(Haptics, WithoutAMotorNothingRunsAndNothingFails) {
@@ -109,7 +110,7 @@ TEST(Haptics, WithoutAMotorNothingRunsAndNothingFails) {
     engine::Haptics::pulse(HapticEvent::Crash);
     EXPECT_EQ(h.count(HapticEvent::Crash), 1) << "asked for";
     EXPECT_EQ(h.felt(), 0) << "but the device has no motor";
-    h.setMotor([](int) { return false; }); // a motor that is not there (a phone without one)
+    h.setMotor([](int, float) { return false; }); // a motor that is not there (a phone without one)
     engine::Haptics::pulse(HapticEvent::Coin);
     EXPECT_EQ(h.felt(), 0);
 }

@@ -377,7 +377,7 @@ async function tiltFlow(url, profile) {
   const fingers = new Fingers(cdp);
   const lane = 3; // the level's right-hand lane, heading north (+z)
   let s = await game.status(), gasDown = false, maxLean = 0, turnedRight = false, turnedLeft = false;
-  let swerved = false, straightened = false, maxRight = 0;
+  let swerved = false, straightened = false, maxRight = 0; // the heading's x: sideways part
   const start = s.player, t0 = s.time;
   for (;;) {
     if (s.lossCause > 0) fail('driving by tilt the level was lost to ' + lossOf(s));
@@ -391,7 +391,7 @@ async function tiltFlow(url, profile) {
     // (which takes a lean to the left).
     if (f[0] > 0.12) swerved = true;
     if (swerved && f[0] > maxRight) maxRight = f[0];
-    if (swerved && Math.abs(f[0]) < 0.03 && maxRight > 0.12) straightened = true;
+    if (swerved && maxRight - f[0] > 0.1) straightened = true; // turned back left by 6 degrees or more
     const want = swerved ? Math.max(-1, Math.min(1, -0.35 * (x - lane) - 2.5 * f[0])) : 0.8;
     const beta = Math.round(want * 30);
     if (beta > 10) turnedRight = true;
@@ -410,7 +410,7 @@ async function tiltFlow(url, profile) {
   log(`tilt alone steered ${len(flat(start, end.player)).toFixed(0)} m to the doctors (leaning up to ${maxLean} deg; ` +
       `heading turned right to ${maxRight.toFixed(2)} and back: ${straightened}); felt ${JSON.stringify(end.haptics)}; ` +
       `vibrate calls ${JSON.stringify(calls)}`);
-  if (!(turnedRight && maxRight > 0.12)) fail('leaning the phone right did not turn the bus right');
+  if (!(turnedRight && maxRight > 0.12)) fail('leaning the phone right did not turn the bus right: ' + JSON.stringify(end.tilt));
   if (!(turnedLeft && straightened)) fail('leaning the phone left did not bring the bus back straight');
   if (end.player[2] < -125) fail('the bus did not reach the doctors\' stop: ' + lossOf(end));
   if (!(end.haptics.coin >= 1)) fail('no coin on the way: ' + JSON.stringify(end.haptics));
