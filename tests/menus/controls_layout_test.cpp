@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
-#include "app/temp_dir.h"
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/input/touch_control.h"
@@ -50,6 +52,19 @@ const Shape kShapes[] = {
     {"1280x720", 1280, 720},       {"2400x1080", 2400, 1080},         {"1024x768", 1024, 768},
     {"2560x1080", 2560, 1080},     {"740x360@2", 1480, 720},          {"844x390@3", 2532, 1170},
     {"915x412@2.625", 2402, 1082}, {"tablet 1024x768@2", 2048, 1536},
+};
+
+/// A save folder of its own, gone with the test.
+struct SaveFolder {
+    SaveFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "skybus-controls-XXXXXX").string();
+        if (char* p = mkdtemp(tmpl.data())) path = p;
+    }
+    ~SaveFolder() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
 };
 
 game::SessionOptions options(const char* flow, const std::string& dataDir = {}) {
@@ -111,14 +126,14 @@ struct ControlsLayout : ::testing::TestWithParam<Flow> {
 
 TEST_P(ControlsLayout, ChosenOnTheCardKeptInTheStoreAndAppliedFromTheNextFrame) {
     const Flow& f = GetParam();
-    app::TempDir dir;
-    ASSERT_FALSE(dir.path().empty());
+    SaveFolder dir;
+    ASSERT_FALSE(dir.path.empty());
     const std::string gas = std::string(f.controls) + "/CarButtons/Gas";
     const std::string left = std::string(f.controls) + "/CarButtons/Left";
     const std::string right = std::string(f.controls) + "/CarButtons/Right";
     Rect before;
     {
-        game::Session s(options(f.name, dir.path()));
+        game::Session s(options(f.name, dir.path));
         openLevel(s);
         engine::World& w = s.world();
         before = rectOf(w, gas);
@@ -145,7 +160,7 @@ TEST_P(ControlsLayout, ChosenOnTheCardKeptInTheStoreAndAppliedFromTheNextFrame) 
     engine::ControlLayout::leftHanded = false; // a new run starts from what the store kept
     engine::ControlLayout::sizePercent = 100;
     {
-        game::Session s(options(f.name, dir.path()));
+        game::Session s(options(f.name, dir.path));
         openLevel(s);
         engine::World& w = s.world();
         const Rect kept = rectOf(w, gas);
