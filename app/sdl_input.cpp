@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/input/key_bindings.h"
+#include "engine/platform/haptics.h"
 #include "engine/platform/overlays.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
@@ -73,13 +74,7 @@ void SdlInput::tiltReading(engine::World& world, const float accel[3]) {
 }
 
 bool SdlInput::rumble(int milliseconds, float strength) {
-    // The light motor follows the strength, the heavy one comes in for the strong pulses.
-    const float s = std::clamp(strength, 0.0f, 1.0f);
-    const auto low = static_cast<Uint16>(65535.0f * s * s), high = static_cast<Uint16>(65535.0f * s);
-    bool any = false;
-    for (SDL_GameController* c : controllers_)
-        if (SDL_GameControllerRumble(c, low, high, static_cast<Uint32>(std::max(milliseconds, 1))) == 0) any = true;
-    return any;
+    return !controllers_.empty() && engine::Haptics::rumbleControllers(milliseconds, strength);
 }
 
 void SdlInput::openControllers() {

@@ -1,5 +1,9 @@
 #include "engine/platform/haptics.h"
 
+#include <SDL.h>
+
+#include <algorithm>
+
 namespace engine {
 
 Haptics* Haptics::get() {
@@ -25,6 +29,20 @@ float Haptics::strength(HapticEvent event) {
     case HapticEvent::Crash: return 1.0f;
     }
     return 0;
+}
+
+bool Haptics::rumbleControllers(int milliseconds, float strength) {
+    if (!(SDL_WasInit(SDL_INIT_GAMECONTROLLER) & SDL_INIT_GAMECONTROLLER)) return false;
+    const float s = std::clamp(strength, 0.0f, 1.0f);
+    const auto low = static_cast<Uint16>(65535.0f * s * s), high = static_cast<Uint16>(65535.0f * s);
+    bool any = false;
+    for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+        // Only the controllers the app opened: SDL knows them by their instance.
+        SDL_GameController* c = SDL_GameControllerFromInstanceID(SDL_JoystickGetDeviceInstanceID(i));
+        if (c && SDL_GameControllerRumble(c, low, high, static_cast<Uint32>(std::max(milliseconds, 1))) == 0)
+            any = true;
+    }
+    return any;
 }
 
 void Haptics::pulse(HapticEvent event) {

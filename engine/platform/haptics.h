@@ -36,6 +36,11 @@ public:
     void setMotor(Motor motor) { motor_ = std::move(motor); }
     bool hasMotor() const { return static_cast<bool>(motor_); }
 
+    /// The desktop's motor: rumbles every game controller the app has open (SDL's), for
+    /// `milliseconds` at `strength` (0..1; the light motor follows it, the heavy one comes in for
+    /// the strong pulses). False when none is open or none can rumble.
+    static bool rumbleControllers(int milliseconds, float strength);
+
     /// Pulses asked for while allowed, per event (whether a motor ran them or not).
     int count(HapticEvent event) const { return counts_[static_cast<size_t>(event)]; }
     /// Pulses a motor took.

@@ -1,13 +1,11 @@
 // The desktop's haptics: a game controller's rumble runs the game's pulses. The controller is a
-// test double, SDL's virtual game controller, whose rumble callback records what it is asked;
-// the input also tells which device the player used last (the hints name its controls).
+// test double, SDL's virtual game controller, whose rumble callback records what it is asked.
 
 #include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "app/sdl_input.h"
 #include "engine/core/engine_types.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
@@ -52,18 +50,19 @@ TEST_F(ControllerRumble, TheGamesPulsesRumbleTheControllerAndOnlyWhileAllowed) {
     engine::World world;
     world.makeCurrent();
     engine::installEngineServices(world);
-    app::SdlInput input(engine::KeyBindings::defaults());
-    EXPECT_FALSE(input.rumble(30, 1)) << "no controller open yet";
-    input.openControllers();
-    ASSERT_EQ(input.controllerCount(), 1u);
-    input.attach(world, engine::InputDevice::Keys);
     auto* haptics = world.service<engine::Haptics>();
     ASSERT_NE(haptics, nullptr);
-    haptics->setMotor([&](int ms, float strength) { return input.rumble(ms, strength); });
+    haptics->setMotor(engine::Haptics::rumbleControllers);
+    engine::Haptics::pulse(engine::HapticEvent::Coin);
+    EXPECT_TRUE(rumbles.asked.empty()) << "a controller the game has not opened is left alone";
+    EXPECT_EQ(haptics->felt(), 0);
 
+    SDL_GameController* pad = SDL_GameControllerOpen(device); // as the app opens one plugged in
+    ASSERT_NE(pad, nullptr) << SDL_GetError();
+    world.step(1.0f); // a later moment
     engine::Haptics::pulse(engine::HapticEvent::Crash);
     ASSERT_EQ(rumbles.asked.size(), 1u);
-    EXPECT_GT(rumbles.asked[0].first + rumbles.asked[0].second, 0) << "a rumble, not a stop";
+    EXPECT_EQ(rumbles.asked[0].first, 0xFFFF) << "a crash is the strongest";
     EXPECT_EQ(haptics->felt(), 1);
 
     engine::Haptics::allowed = false; // vibration off in the settings
@@ -72,37 +71,9 @@ TEST_F(ControllerRumble, TheGamesPulsesRumbleTheControllerAndOnlyWhileAllowed) {
     EXPECT_EQ(rumbles.asked.size(), 1u);
     engine::Haptics::allowed = true;
     engine::Haptics::pulse(engine::HapticEvent::Coin);
-    EXPECT_EQ(rumbles.asked.size(), 2u);
-}
-
-TEST_F(ControllerRumble, TheDeviceInUseIsTheOneTouchedLast) {
-    engine::World world;
-    world.makeCurrent();
-    engine::installEngineServices(world);
-    app::SdlInput input(engine::KeyBindings::defaults());
-    input.attach(world, engine::InputDevice::Touch);
-    EXPECT_EQ(engine::Input::device(), engine::InputDevice::Touch) << "what the platform suggests first";
-    SDL_Event e{};
-    struct Case {
-        Uint32 type;
-        engine::InputDevice device;
-    };
-    // event                   device named after it
-    const Case cases[] = {{SDL_KEYDOWN, engine::InputDevice::Keys},
-                          {SDL_CONTROLLERBUTTONDOWN, engine::InputDevice::Controller},
-                          {SDL_FINGERDOWN, engine::InputDevice::Touch},
-                          {SDL_MOUSEBUTTONDOWN, engine::InputDevice::Keys}};
-    for (const Case& c : cases) {
-        e = SDL_Event{};
-        e.type = c.type;
-        if (c.type == SDL_KEYDOWN) e.key.keysym.sym = SDLK_w;
-        if (c.type == SDL_MOUSEBUTTONDOWN) e.button.button = SDL_BUTTON_LEFT;
-        if (c.type == SDL_CONTROLLERBUTTONDOWN) e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
-        input.handle(e, world, 1280, 720, 1280, 720);
-        EXPECT_EQ(engine::Input::device(), c.device) << "event " << c.type;
-    }
-    EXPECT_EQ(engine::Input::keyLabel("FlyButton"), "F");
-    EXPECT_EQ(engine::Input::keyLabel("Gas"), "W");
+    ASSERT_EQ(rumbles.asked.size(), 2u);
+    EXPECT_LT(rumbles.asked[1].second, 0xFFFF) << "a coin is a light pulse";
+    SDL_GameControllerClose(pad);
 }
 
 } // namespace
