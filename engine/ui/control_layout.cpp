@@ -43,21 +43,15 @@ void ControlLayout::collect(GameObject& obj) {
     }
 }
 
-std::vector<GameObject*> ControlLayout::controls() const {
-    std::vector<GameObject*> out;
-    for (const Base& b : base_)
-        if (UIRect* r = b.rect.get()) out.push_back(&r->gameObject());
-    return out;
+void ControlLayout::remember(UIRect* r) {
+    if (r) base_.push_back({Ref<UIRect>(r), r->anchorMin, r->anchorMax, r->pivot, r->anchoredPosition, r->sizeDelta});
 }
 
 void ControlLayout::Start() {
     base_.clear();
     collect(gameObject());
     for (const auto& ref : extra)
-        if (GameObject* o = ref.get())
-            if (UIRect* r = o->GetComponent<UIRect>())
-                base_.push_back(
-                    {Ref<UIRect>(r), r->anchorMin, r->anchorMax, r->pivot, r->anchoredPosition, r->sizeDelta});
+        if (GameObject* o = ref.get()) remember(o->GetComponent<UIRect>());
     clear_.clear();
     for (const auto& ref : keepClear)
         if (GameObject* o = ref.get())

@@ -50,8 +50,6 @@ public:
     /// The size actually in use (1 to 1.5): the chosen one, or less where it would not fit.
     float appliedScale() const { return scale_; }
     bool appliedMirror() const { return mirrored_; }
-    /// The controls it moves.
-    std::vector<GameObject*> controls() const;
 
     void Start() override;
     void Update() override;
@@ -64,6 +62,7 @@ private:
         Vec2 anchorMin, anchorMax, pivot, position, size;
     };
     void collect(GameObject& obj);
+    void remember(UIRect* rect); ///< a control's layout as the scene has it
     void place(float scale, bool mirror);
     size_t partner(size_t i) const;
     bool fits() const;

@@ -370,6 +370,12 @@ async function tiltFlow(url, profile) {
   const steerButtons = (await game.status()).controls.filter((c) => c.control === 'Left' || c.control === 'Right' ||
     c.control === 'SteeringWheel');
   if (steerButtons.length) fail('with tilt chosen the steer buttons stay: ' + JSON.stringify(steerButtons));
+  await game.shot('primary-settings-tilt');
+  // The controls card names the controls of a touch screen.
+  await game.tap('Canvas/SettingsPanel/Card/ControlsButton');
+  await game.control('Canvas/ControlsPanel/Card/ControlsDoneButton');
+  await game.shot('primary-controls-card');
+  await game.tap('Canvas/ControlsPanel/Card/ControlsDoneButton');
   await game.tap('Canvas/SettingsPanel/Card/DoneButton');
   await game.tap('Canvas/PausePanel/Card/ResumeButton');
   await game.gameSeconds(0.3);
