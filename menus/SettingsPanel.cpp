@@ -108,36 +108,19 @@ void SettingsPanel::TiltMode() { setMode(2); }
 void SettingsPanel::ShadowsOn() { setShadows(true); }
 void SettingsPanel::ShadowsOff() { setShadows(false); }
 
-void SettingsPanel::RightHanded() {
-    engine::Prefs::SetInt(keys::LeftHanded, 0);
-    applyStoredSettings();
-    showControls();
-}
-
-void SettingsPanel::LeftHanded() {
-    engine::Prefs::SetInt(keys::LeftHanded, 1);
-    applyStoredSettings();
-    showControls();
-}
+void SettingsPanel::RightHanded() { setControl(keys::LeftHanded, 0); }
+void SettingsPanel::LeftHanded() { setControl(keys::LeftHanded, 1); }
+void SettingsPanel::VibrationOn() { setControl(keys::Haptics, 1); }
+void SettingsPanel::VibrationOff() { setControl(keys::Haptics, 0); }
 
 void SettingsPanel::ButtonSize(int percent) {
-    for (int s : kSizes)
-        if (percent == s) {
-            engine::Prefs::SetInt(keys::ButtonSize, s);
-            applyStoredSettings();
-            showControls();
-        }
+    if (std::find(std::begin(kSizes), std::end(kSizes), percent) != std::end(kSizes))
+        setControl(keys::ButtonSize, percent); // no other size is offered
 }
 
-void SettingsPanel::VibrationOn() {
-    engine::Prefs::SetInt(keys::Haptics, 1);
-    applyStoredSettings();
-    showControls();
-}
-
-void SettingsPanel::VibrationOff() {
-    engine::Prefs::SetInt(keys::Haptics, 0);
-    applyStoredSettings();
+void SettingsPanel::setControl(std::string_view key, int value) {
+    engine::Prefs::SetInt(key, value);
+    applyStoredSettings(); // the layout and the vibration follow from the next frame
     showControls();
 }
 

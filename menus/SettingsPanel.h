@@ -11,6 +11,7 @@
 // the button size (100, 125, 150 %) and vibration on or off. The layout applies to the HUD's
 // controls in the frame it is chosen (engine::ControlLayout), vibration at the next pulse.
 
+#include <string_view>
 #include <vector>
 
 #include "engine/core/ref.h"
@@ -71,5 +72,6 @@ private:
     void setShadows(bool on);
     void showShadows(bool on);
     void showControls();
+    void setControl(std::string_view key, int value); ///< a controls card choice: stored and applied
     int music_ = 100, effects_ = 100, sensitivity_ = 100;
 };
