@@ -231,6 +231,9 @@ TEST_P(HintWords, NameTheControlOfTheDeviceInUse) {
     step();
     const std::string keys = obj("Canvas/ControlsPanel/Card/Help").GetComponent<engine::Text>()->text;
     EXPECT_NE(keys.find("W gas"), std::string::npos) << keys;
+    obj("Canvas/SettingsPanel").SetActive(true); // the settings card under it
+    step();
+    EXPECT_EQ(obj("Canvas/SettingsPanel/Card/SteerCap").GetComponent<engine::Text>()->text, "STEER A D");
 }
 
 INSTANTIATE_TEST_SUITE_P(Plays, HintWords, ::testing::Values(kPlays[0]),

@@ -38,7 +38,11 @@ def settings_rows(card, rows, host="Canvas/Settings", controls_card="Canvas/Cont
             objs += [cap(name + "Cap", y, row.upper()), slider(name + "Slider", y, 0, 100, 100)]
             refs[row + "Slider"] = card + name + "Slider"
         elif row == "steer":
-            objs += [cap("SteerCap", y, "STEER"), choice("ButtonsMode", -5, y, "< >", b("ButtonsMode"), 26, 3),
+            steer = cap("SteerCap", y, "STEER")
+            # the caption names the steering of the device in use; the choices are the touch screen's
+            steer["components"].append({"type": "InputText", "touch": "STEER", "keys": "STEER {Left} {Right}",
+                                        "controller": "STEER: STICK"})
+            objs += [steer, choice("ButtonsMode", -5, y, "< >", b("ButtonsMode"), 26, 3),
                      choice("WheelMode", 140, y, "WHEEL", b("WheelMode"), 22, 3), choice("TiltMode", 285, y, "TILT", b("TiltMode"), 24, 3)]
             refs.update(buttonsMark=card + "ButtonsMode/Mark", wheelMark=card + "WheelMode/Mark", tiltMark=card + "TiltMode/Mark")
         elif row == "shadows":
