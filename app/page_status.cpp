@@ -6,6 +6,7 @@
 #include "engine/input/input.h"
 #include "engine/input/touch_control.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/haptics.h"
 #include "engine/platform/overlays.h"
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
@@ -50,9 +51,24 @@ std::string pageStatus(engine::World& world, const PageView& view, long frame, b
     if (engine::GameObject* bus = world.findWithTag("Player")) {
         const engine::Vec3 p = bus->transform().position();
         s["player"] = {p.x, p.y, p.z};
+        const engine::Vec3 f = bus->transform().forward();
+        s["forward"] = {f.x, f.y, f.z};
         if (const auto* body = bus->GetComponent<engine::Rigidbody>())
             s["speed"] = engine::math::length(body->velocity());
     }
+    // Tilt steering (the device's lean, degrees, and the axis it gives) and the haptic pulses
+    // the game asked for.
+    if (const auto* in = world.service<engine::Input>())
+        s["tilt"] = {{"on", in->tiltEnabled()},
+                     {"reading", in->tilt().hasReading()},
+                     {"lean", in->tilt().lean()},
+                     {"axis", in->tiltEnabled() ? in->tilt().steer() : 0.0f}};
+    if (const auto* h = world.service<engine::Haptics>())
+        s["haptics"] = {{"coin", h->count(engine::HapticEvent::Coin)},
+                        {"ring", h->count(engine::HapticEvent::Ring)},
+                        {"boarding", h->count(engine::HapticEvent::Boarding)},
+                        {"crash", h->count(engine::HapticEvent::Crash)},
+                        {"felt", h->felt()}};
     // Why the level was lost (0 while it is not: 1 time, 2 crash, 3 hazard, 4 nurses).
     s["lossCause"] = LostPanelCause::cause;
     engine::Json saved = engine::Json::object();

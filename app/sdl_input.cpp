@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/input/input.h"
 #include "engine/input/key_bindings.h"
+#include "engine/platform/haptics.h"
 #include "engine/platform/overlays.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
@@ -36,6 +37,44 @@ void clickFirst(engine::World& world, const Names& names) {
 
 SdlInput::~SdlInput() {
     for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
+    if (accelerometer_) SDL_SensorClose(accelerometer_);
+}
+
+void SdlInput::attach(engine::World& world, engine::InputDevice assumed) {
+    engine::Input* in = world.service<engine::Input>();
+    if (!in) return;
+    in->setDevice(assumed);
+    bindings_.nameKeys(*in); // as the player's bindings file has them
+}
+
+bool SdlInput::openAccelerometer() {
+    if (accelerometer_) return true;
+    if (!(SDL_WasInit(SDL_INIT_SENSOR) & SDL_INIT_SENSOR) && SDL_InitSubSystem(SDL_INIT_SENSOR) != 0) return false;
+    for (int i = 0; i < SDL_NumSensors(); ++i)
+        if (SDL_SensorGetDeviceType(i) == SDL_SENSOR_ACCEL) {
+            accelerometer_ = SDL_SensorOpen(i);
+            if (accelerometer_) return true;
+        }
+    return false;
+}
+
+void SdlInput::tiltReading(engine::World& world, const float accel[3]) {
+    engine::Input* in = world.service<engine::Input>();
+    if (!in) return;
+    // At rest the accelerometer reads the push against gravity: up, in the device's frame. The
+    // display's orientation says which landscape the picture is in.
+    int angle = 90;
+    switch (SDL_GetDisplayOrientation(0)) {
+    case SDL_ORIENTATION_LANDSCAPE_FLIPPED: angle = 270; break;
+    case SDL_ORIENTATION_PORTRAIT: angle = 0; break;
+    case SDL_ORIENTATION_PORTRAIT_FLIPPED: angle = 180; break;
+    default: break;
+    }
+    in->tilt().setReading(engine::Vec3(accel[0], accel[1], accel[2]), angle);
+}
+
+bool SdlInput::rumble(int milliseconds, float strength) {
+    return !controllers_.empty() && engine::Haptics::rumbleControllers(milliseconds, strength);
 }
 
 void SdlInput::openControllers() {
@@ -111,6 +150,7 @@ void SdlInput::handle(const SDL_Event& e, engine::World& world, int windowW, int
     case SDL_KEYUP: {
         if (e.key.repeat) break;
         bool down = e.type == SDL_KEYDOWN;
+        if (down) in->setDevice(engine::InputDevice::Keys);
         if (down && e.key.keysym.sym == SDLK_ESCAPE)
             if (auto* o = world.service<engine::PlatformOverlays>(); o && o->closeTop()) break; // the back key
         bindings_.keyChanged(SDL_GetKeyName(e.key.keysym.sym), down, *in, world);
@@ -130,6 +170,7 @@ void SdlInput::handle(const SDL_Event& e, engine::World& world, int windowW, int
                 : e.button.button == SDL_BUTTON_MIDDLE ? 2
                                                        : -1;
         if (b < 0) break;
+        if (e.type == SDL_MOUSEBUTTONDOWN) in->setDevice(engine::InputDevice::Keys);
         in->setPointer(toPixels(e.button.x, e.button.y));
         in->setPointerButton(b, e.type == SDL_MOUSEBUTTONDOWN);
         break;
@@ -142,6 +183,7 @@ void SdlInput::handle(const SDL_Event& e, engine::World& world, int windowW, int
     case SDL_FINGERUP:
     case SDL_FINGERMOTION: {
         engine::Vec2 p(e.tfinger.x * static_cast<float>(pixelW), (1 - e.tfinger.y) * static_cast<float>(pixelH));
+        if (e.type == SDL_FINGERDOWN) in->setDevice(engine::InputDevice::Touch);
         in->setTouch(static_cast<int>(e.tfinger.fingerId & 0x7fffffff), p, e.type != SDL_FINGERUP);
         break;
     }
@@ -162,11 +204,19 @@ void SdlInput::handle(const SDL_Event& e, engine::World& world, int windowW, int
         float v = axis == SDL_CONTROLLER_AXIS_TRIGGERLEFT || axis == SDL_CONTROLLER_AXIS_TRIGGERRIGHT
                       ? std::clamp(static_cast<float>(e.caxis.value) / 32767.0f, 0.0f, 1.0f)
                       : stick(e.caxis.value);
+        if (std::abs(v) > 0.5f) in->setDevice(engine::InputDevice::Controller);
         controllerAxis(world, axis, v);
         break;
     }
     case SDL_CONTROLLERBUTTONDOWN:
-    case SDL_CONTROLLERBUTTONUP: controllerButton(world, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN); break;
+    case SDL_CONTROLLERBUTTONUP:
+        if (e.type == SDL_CONTROLLERBUTTONDOWN) in->setDevice(engine::InputDevice::Controller);
+        controllerButton(world, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+        break;
+    case SDL_SENSORUPDATE:
+        if (accelerometer_ && e.sensor.which == SDL_SensorGetInstanceID(accelerometer_))
+            tiltReading(world, e.sensor.data);
+        break;
     default: break;
     }
 }

@@ -28,6 +28,7 @@
 #include "engine/input/input.h"
 #include "engine/platform/overlays.h"
 #include "engine/platform/platform.h"
+#include "engine/platform/haptics.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
@@ -149,6 +150,7 @@ private:
     std::unique_ptr<engine::render::Renderer> renderer_;
     std::unique_ptr<engine::render::UiPainter> painter_;
     std::unique_ptr<SdlInput> input_;
+    bool tiltWanted_ = false; // what the page was last told
     SdlAudio audio_;
     bool imgui_ = false;
     int code_ = 0;
@@ -223,6 +225,21 @@ int WindowedGame::start() {
         }
     input_ = std::make_unique<SdlInput>(std::move(keys));
     input_->openControllers();
+    input_->attach(world, platform::touchScreen() ? engine::InputDevice::Touch : engine::InputDevice::Keys);
+    if (!fixedSteps_) {
+        // Tilt steering from the accelerometer (desktop) or the page's device orientation.
+        input_->openAccelerometer();
+        platform::onTilt([this](float beta, float gamma, int angle) {
+            if (auto* in = session_->world().service<engine::Input>())
+                in->tilt().setReading(engine::TiltSteering::upFromOrientation(beta, gamma), angle);
+        });
+        // Haptic pulses: the phone's motor where the browser has one, else the controllers' rumble.
+        if (auto* h = world.service<engine::Haptics>())
+            h->setMotor([this](int ms, float strength) {
+                const bool phone = platform::vibrate(ms);
+                return input_->rumble(ms, strength) || phone;
+            });
+    }
     if (!fixedSteps_)
         if (auto* a = world.service<engine::AudioSystem>()) audio_.open(*a);
     statTimes_.reserve(static_cast<size_t>(o_.frameStats.value_or(0)));
@@ -380,6 +397,10 @@ bool WindowedGame::frame() {
             bool imguiWants = showInspector_ && (ImGui::GetIO().WantCaptureMouse || ImGui::GetIO().WantCaptureKeyboard);
             if (!imguiWants) input_->handle(e, world, ww_, wh_, pw_, ph_);
         }
+    }
+    if (auto* in = world.service<engine::Input>(); in && in->tiltEnabled() != tiltWanted_) {
+        tiltWanted_ = in->tiltEnabled();
+        platform::wantTilt(tiltWanted_);
     }
     Uint64 now = SDL_GetPerformanceCounter();
     float dt = static_cast<float>(static_cast<double>(now - last_) / freq_);

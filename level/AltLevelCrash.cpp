@@ -1,12 +1,16 @@
 #include "level/AltLevelCrash.h"
 
+#include "engine/platform/haptics.h"
 #include "level/CompAndfail.h"
 #include "level/LostPanelCause.h"
 #include "level/mission_steps.h"
 
 void AltLevelCrash::OnCollisionEnter(engine::Collision& collision) {
     if (!mission::tagged(collision, "Player")) return;
-    if (CompAndfail::FailCounter != 1) LostPanelCause::record(LossCause::Crash);
+    if (CompAndfail::FailCounter != 1) {
+        LostPanelCause::record(LossCause::Crash);
+        engine::Haptics::pulse(engine::HapticEvent::Crash);
+    }
     CompAndfail::FailCounter = 1;
 }
 

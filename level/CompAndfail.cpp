@@ -1,5 +1,6 @@
 #include "level/CompAndfail.h"
 
+#include "engine/platform/haptics.h"
 #include "level/LostPanelCause.h"
 #include "level/mission_steps.h"
 
@@ -11,6 +12,9 @@ void CompAndfail::Start() {
 
 void CompAndfail::OnCollisionEnter(engine::Collision& collision) {
     if (mission::tagged(collision, "NotFail")) return;
+    // Felt once, as the bus hits: the contacts that follow are the same crash.
+    if (!crashFelt_) engine::Haptics::pulse(engine::HapticEvent::Crash);
+    crashFelt_ = true;
     mission::setActive(FireEffect, true);
     Invoke("failPanel", 2);
 }

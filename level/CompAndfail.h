@@ -19,4 +19,7 @@ public:
     void failPanel(); ///< scheduled 2 s after a crash
 
     static void reflect(engine::TypeBuilder<CompAndfail>& t);
+
+private:
+    bool crashFelt_ = false; ///< the crash has been felt (one pulse per crash check)
 };

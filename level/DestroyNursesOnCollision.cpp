@@ -1,6 +1,7 @@
 #include "level/DestroyNursesOnCollision.h"
 
 #include "engine/core/world.h"
+#include "engine/platform/haptics.h"
 #include "level/LostPanelCause.h"
 #include "level/mission_steps.h"
 
@@ -8,6 +9,7 @@ void DestroyNursesOnCollision::OnTriggerEnter(engine::Collider& other) {
     if (!mission::isPlayer(other)) return;
     world().destroy(gameObject());
     LostPanelCause::record(LossCause::Nurses);
+    engine::Haptics::pulse(engine::HapticEvent::Crash);
     mission::levelCommand("fail");
 }
 

@@ -1,6 +1,7 @@
 #include "level/DocOffScript.h"
 
 #include "engine/core/world.h"
+#include "engine/platform/haptics.h"
 #include "level/mission_steps.h"
 
 void DocOffScript::Start() {
@@ -22,6 +23,7 @@ void DocOffScript::OnTriggerEnter(engine::Collider& other) {
     mission::setActive(doc1, false);
     mission::setActive(cam, false);
     mission::setKinematic(mission::chosenVehicle(player), false);
+    engine::Haptics::pulse(engine::HapticEvent::Boarding); // the doctors are aboard
 }
 
 void DocOffScript::reflect(engine::TypeBuilder<DocOffScript>& t) {

@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/haptics.h"
 #include "level/mission_steps.h"
 #include "vehicle/FlightController.h"
 
@@ -16,6 +17,7 @@ void FirstBusCollider::FindPlayer() { Player = world().findWithTag("Player"); }
 void FirstBusCollider::OnTriggerEnter(engine::Collider& other) {
     if (!mission::isPlayer(other)) return;
     engine::Debug::Log("Bus Collider ko Hit Howa");
+    engine::Haptics::pulse(engine::HapticEvent::Ring);
     mission::setKinematic(Player, true);
     // No flight component has started yet in a level flown from the ground: nothing to stop.
     if (FlightController* flight = FlightController::InstanceFlight.get()) flight->AmbientSpeed = 0;

@@ -1,5 +1,6 @@
 #include "level/NursesOffScript.h"
 
+#include "engine/platform/haptics.h"
 #include "level/GameManager.h"
 #include "level/mission_steps.h"
 
@@ -12,6 +13,7 @@ void NursesOffScript::OnTriggerEnter(engine::Collider& other) {
         mission::setActive(cam2, false);
         mission::setKinematic(mission::chosenVehicle(player), false);
         mission::setActive(flyButton, true);
+        engine::Haptics::pulse(engine::HapticEvent::Boarding); // the patient is aboard
         if (mission::firstLevel())
             if (GameManager* gm = GameManager::Instance.get()) mission::setActive(gm->flyIns, true);
     }

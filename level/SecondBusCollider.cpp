@@ -2,6 +2,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/platform/haptics.h"
 #include "level/mission_steps.h"
 #include "vehicle/FlightController.h"
 
@@ -14,6 +15,7 @@ void SecondBusCollider::Start() {
 void SecondBusCollider::OnTriggerEnter(engine::Collider& other) {
     if (!mission::isPlayer(other)) return;
     engine::Debug::Log("Bus Collider ko Hit Howa");
+    engine::Haptics::pulse(engine::HapticEvent::Ring);
     mission::setKinematic(Player, true);
     if (FlightController* flight = FlightController::InstanceFlight.get()) flight->AmbientSpeed = 0;
     mission::setActive(SecondRing, false);

@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/platform/haptics.h"
 #include "level/LostPanelCause.h"
 #include "level/mission_steps.h"
 
@@ -40,6 +41,7 @@ void WayPoints::OnTriggerEnter(engine::Collider& other) {
     if (!mission::isPlayer(other)) return;
     world().destroy(gameObject());
     LostPanelCause::record(LossCause::Hazard);
+    engine::Haptics::pulse(engine::HapticEvent::Crash);
     mission::levelCommand("fail");
 }
 

@@ -1,6 +1,7 @@
 #include "level/coinScript.h"
 
 #include "engine/core/game_object.h"
+#include "engine/platform/haptics.h"
 #include "level/mission_steps.h"
 #include "menus/progress_keys.h"
 
@@ -10,6 +11,7 @@ void coinScript::OnTriggerEnter(engine::Collider& other) {
     if (!mission::isPlayer(other)) return;
     gameObject().SetActive(false);
     progress::awardCoins(kCoins);
+    engine::Haptics::pulse(engine::HapticEvent::Coin);
     if (engine::AudioSource* sound = coinSound.get()) sound->PlayOneShot(coinClick);
 }
 

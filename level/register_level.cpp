@@ -15,6 +15,7 @@
 #include "level/DocOffScript.h"
 #include "level/DropOnHospitalScript.h"
 #include "level/FirstBusCollider.h"
+#include "level/InstructionHint.h"
 #include "level/LevelComplete.h"
 #include "level/NursesOffScript.h"
 #include "level/PatientOnBusScript.h"
@@ -69,6 +70,7 @@ void registerLevelTypes() {
     r.add<lowTimeScale>("lowTimeScale");
     r.add<staticCamera>("staticCamera");
     r.add<ArrowDirection>("ArrowDirection");
+    r.add<InstructionHint>("InstructionHint");
     r.add<GameManagers>("GameManagers");
     r.add<AltLevelFinish>("AltLevelFinish");
     r.add<AltLevelCrash>("AltLevelCrash");

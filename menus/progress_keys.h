@@ -57,6 +57,14 @@ inline constexpr std::string_view MusicVolume = "MusicVolume";
 inline constexpr std::string_view EffectsVolume = "EffectsVolume";
 inline constexpr std::string_view ControlMode = "ControlMode";
 inline constexpr std::string_view Shadows = "Shadows";
+/// The controls (SettingsPanel), beside the settings above: "ControlMode" 2 steers by tilting
+/// the phone; "TiltSensitivity" 50..200 percent (absent: 100); "LeftHanded" 1 mirrors the
+/// driving and flight controls (absent: 0); "ButtonSize" 100, 125 or 150 percent (absent: 100);
+/// "Haptics" 1 vibrates on a coin, a ring, a boarding and a crash, 0 not (absent: 1).
+inline constexpr std::string_view TiltSensitivity = "TiltSensitivity";
+inline constexpr std::string_view LeftHanded = "LeftHanded";
+inline constexpr std::string_view ButtonSize = "ButtonSize";
+inline constexpr std::string_view Haptics = "Haptics";
 /// Score submitted to the leaderboard: every coin earned in play, never lowered (awardCoins).
 inline constexpr std::string_view ScoreToPost = "ScoreToPost";
 

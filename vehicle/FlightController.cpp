@@ -51,6 +51,11 @@ void FlightController::UpdateFunction() {
         transform().setRotation(math::normalize(q));
     }
 
+    // Tilting the phone turns, beside the buttons (the axis reads 0 unless tilt is chosen);
+    // a held turn button has the say.
+    if (!Input::button("Left") && !Input::button("Right"))
+        yaw += Input::axis("Tilt", "Horizontal") * step * RotationSpeed1;
+
     engine::Rigidbody* body = _rigidBody.get();
     if (!body) {
         report("_rigidBody");

@@ -15,7 +15,12 @@ using engine::math::moveTowards;
 void NewCarController::Start() {
     // The player's choice in the settings panel, once made, wins over the vehicle's own setting.
     if (const int mode = SettingsPanel::storedControlMode(); mode >= 0)
-        thisController = mode == 1 ? ControllerType::steering : ControllerType::buttons;
+        thisController = mode == 2   ? ControllerType::tilt
+                         : mode == 1 ? ControllerType::steering
+                                     : ControllerType::buttons;
+    // A level starts: the way the phone is held now is straight ahead.
+    if (thisController == ControllerType::tilt)
+        if (Input* in = Input::get()) in->tilt().calibrate();
     engine::Rigidbody* body = gameObject().GetComponent<engine::Rigidbody>();
     if (!body) {
         reportMissing("a Rigidbody on its own object");
@@ -58,7 +63,12 @@ void NewCarController::FixedUpdate() {
     // 0.02 s) instead of the wheel's angle.
     const bool right = Input::button("Right");
     const bool left = !right && Input::button("Left");
-    if (right || left || thisController != ControllerType::steering) {
+    const bool tilt = thisController == ControllerType::tilt && !right && !left;
+    if (tilt) {
+        const float target = Input::axis("Tilt", "Horizontal") * kSteerLock;
+        fl->steerAngle = moveTowards(fl->steerAngle, target, kTiltRate * step);
+        fr->steerAngle = moveTowards(fr->steerAngle, target, kTiltRate * step);
+    } else if (right || left || thisController != ControllerType::steering) {
         const float target = right ? kSteerLock : (left ? -kSteerLock : 0.0f);
         const float rate = right || left ? kSteerRate : kReturnRate;
         fl->steerAngle = moveTowards(fl->steerAngle, target, rate * step);

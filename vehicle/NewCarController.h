@@ -4,6 +4,9 @@
 // wheels, steer angle on the front wheels and a hand brake on all four, and keeps the visible
 // wheel meshes spinning and turning with the physics wheels.
 //
+// With tilt chosen, the lean of the phone (Input's "Tilt" axis, calibrated as the vehicle starts)
+// steers to full lock when no steer button is held; GAS and BRAKE work as ever.
+//
 // Flight mode (PlayerControls) disables this component while the bus flies. Nothing here runs
 // then, and the wheels keep whatever torque and steer angle they were last given.
 //
@@ -24,6 +27,7 @@ public:
     enum class ControllerType {
         buttons = 0,  ///< "Left"/"Right" only
         steering = 1, ///< the steering wheel as well, applied after the buttons
+        tilt = 2,     ///< tilting the phone (the "Tilt" axis) while no steer button is held
     };
 
     ControllerType thisController = ControllerType::buttons;
@@ -40,6 +44,7 @@ public:
     static constexpr float kWheelScale = 10;         ///< degrees per unit of steering-wheel axis
     static constexpr float kWheelRate = 150;         ///< degrees per second, steering wheel
     static constexpr float kHandBrakeTorque = 15000; ///< N·m on every wheel
+    static constexpr float kTiltRate = 150;          ///< degrees per second, tilt (full lock kSteerLock)
 
     void Start() override;
     void FixedUpdate() override;
@@ -59,5 +64,5 @@ private:
 
 template <>
 struct engine::EnumNames<NewCarController::ControllerType> {
-    static constexpr std::array<const char*, 2> names{"buttons", "steering"};
+    static constexpr std::array<const char*, 3> names{"buttons", "steering", "tilt"};
 };

@@ -9,6 +9,7 @@
 #include "engine/physics/rigidbody.h"
 #include "level/GameManager.h"
 #include "level/GameManagers.h"
+#include "level/InstructionHint.h"
 #include "menus/LevelSelection.h"
 
 namespace app::autoplay {
@@ -97,6 +98,8 @@ void PlayerView::primaryFrame(engine::World& world, bool won) {
         auto hint = [&](const engine::Ref<engine::GameObject>& obj, const char* name) {
             engine::GameObject* o = obj.get();
             if (!o || !o->activeInHierarchy()) return;
+            // A hint waiting for its button is not on screen yet.
+            if (const auto* card = o->GetComponent<InstructionHint>(); card && !card->shown()) return;
             for (const std::string& h : hints_)
                 if (h == name) return;
             hints_.push_back(name);

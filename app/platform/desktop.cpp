@@ -83,4 +83,12 @@ void publishStatus(const std::string&) {}
 
 void ended(int) {}
 
+bool vibrate(int) { return false; } // a controller's rumble is SdlInput's
+
+void onTilt(std::function<void(float, float, int)>) {}
+
+void wantTilt(bool) {}
+
+bool touchScreen() { return false; }
+
 } // namespace app::platform

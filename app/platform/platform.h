@@ -65,6 +65,20 @@ bool canQuit();
 /// `window.skybusStatus`; the desktop keeps none).
 void publishStatus(const std::string& json);
 
+/// The device's vibration motor, where the platform has one (the browser's vibration call):
+/// false when there is none.
+bool vibrate(int milliseconds);
+/// Calls `reading(beta, gamma, screenAngle)` whenever the device reports how it is held (the
+/// browser's device orientation, degrees, and the screen's rotation from portrait). The desktop
+/// reads its accelerometer through SDL instead (SdlInput) and never calls it.
+void onTilt(std::function<void(float beta, float gamma, int screenAngle)> reading);
+/// Tilt steering is chosen (or no longer): where the browser asks the player before it reports
+/// the device's orientation, the next tap asks.
+void wantTilt(bool on);
+/// The screen is a touch screen (a phone's browser): the hints name the on-screen buttons until
+/// the player uses something else.
+bool touchScreen();
+
 /// The game has ended on its own (the quit button): the page says so; the desktop just returns.
 void ended(int exitCode);
 

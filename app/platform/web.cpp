@@ -21,6 +21,22 @@ struct Frames {
 };
 Frames* frames = nullptr;
 std::function<void(bool)> backgroundHandler;
+std::function<void(float, float, int)> tiltHandler;
+
+EM_BOOL orientationChanged(int, const EmscriptenDeviceOrientationEvent* e, void*) {
+    if (!tiltHandler) return EM_FALSE;
+    // The screen's rotation from portrait: the page's screen orientation, else the older
+    // window.orientation (which says -90 for the second landscape).
+    // clang-format off
+    int angle = EM_ASM_INT({
+        if (screen.orientation && typeof screen.orientation.angle === 'number') return screen.orientation.angle;
+        return typeof window.orientation === 'number' ? window.orientation : 90;
+    });
+    // clang-format on
+    if (angle < 0) angle += 360;
+    tiltHandler(static_cast<float>(e->beta), static_cast<float>(e->gamma), angle);
+    return EM_FALSE;
+}
 
 void oneFrame(void*) {
     if (!frames || frames->frame()) return;
@@ -123,6 +139,27 @@ CssInsets safeInsets() {
 void ended(int exitCode) {
     EM_ASM({ if (typeof Module.skybusEnded === 'function') Module.skybusEnded($0); }, exitCode);
 }
+bool vibrate(int milliseconds) {
+    // emscripten_vibrate says nothing back; the page knows whether the browser has the call.
+    const int has = EM_ASM_INT({ return typeof navigator.vibrate === 'function' ? 1 : 0; });
+    if (has) emscripten_vibrate(milliseconds);
+    return has != 0;
+}
+
+void wantTilt(bool on) {
+    // The page asks for the orientation permission on the next tap (web/index.html): a browser
+    // that asks wants it asked from inside a tap's own handler.
+    EM_ASM({ Module.skybusWantsTilt = $0 != 0; }, on ? 1 : 0);
+}
+
+bool touchScreen() {
+    return EM_ASM_INT({ return (navigator.maxTouchPoints || 0) > 0 || 'ontouchstart' in window ? 1 : 0; }) != 0;
+}
 // clang-format on
+
+void onTilt(std::function<void(float, float, int)> reading) {
+    tiltHandler = std::move(reading);
+    emscripten_set_deviceorientation_callback(nullptr, EM_FALSE, tiltHandler ? orientationChanged : nullptr);
+}
 
 } // namespace app::platform

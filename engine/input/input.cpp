@@ -203,6 +203,23 @@ void Input::touchAxis(std::string_view control, std::string_view axisName, float
     }
 }
 
+InputDevice Input::device() {
+    const Input* in = get();
+    return in ? in->device_ : InputDevice::Keys;
+}
+
+std::string Input::keyLabel(std::string_view name) {
+    const Input* in = get();
+    if (in)
+        if (auto it = in->keyLabels_.find(name); it != in->keyLabels_.end()) return it->second;
+    return std::string(name);
+}
+
+void Input::setKeyLabel(std::string_view name, std::string_view label) {
+    if (auto it = keyLabels_.find(name); it != keyLabels_.end()) it->second = label;
+    else keyLabels_.emplace(std::string(name), std::string(label));
+}
+
 void Input::setScreenSize(int w, int h) {
     width_ = std::max(1, w);
     height_ = std::max(1, h);
@@ -230,6 +247,7 @@ ScreenInsets phoneSafeInsets(int width, int height, float pixelRatio) {
 // --- sample ------------------------------------------------------------------------------------
 
 void Input::onInput(World&) {
+    setAxis("Tilt", "Horizontal", tiltEnabled_ ? tilt_.steer() : 0.0f);
     for (auto& b : buttons_) {
         b.frame = b.held || b.tapped;
         b.tapped = false;

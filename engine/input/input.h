@@ -26,6 +26,7 @@
 
 #include "engine/core/math.h"
 #include "engine/core/world.h"
+#include "engine/input/tilt.h"
 
 namespace engine {
 
@@ -41,6 +42,8 @@ struct ScreenInsets {
 /// corners and a home bar; shorter screens none. Given the screen in pixels and its pixels per
 /// CSS pixel. Desktop windows of those shapes use it too, so they look as a phone would.
 ScreenInsets phoneSafeInsets(int width, int height, float pixelRatio);
+/// The kind of device the player used last: what hints and the settings card name.
+enum class InputDevice { Touch, Keys, Controller };
 
 class Input : public WorldService {
 public:
@@ -93,6 +96,23 @@ public:
     // --- on-screen controls: this frame only (called by the UI service after the sample) ---------
     void touchButton(std::string_view name);
     void touchAxis(std::string_view control, std::string_view axisName, float value);
+
+    // --- the device in use, its names, tilt ------------------------------------------------------
+    /// The kind of device the player touched last (the app reports it; before anything is touched,
+    /// what the platform suggests: touch in a phone's browser, keys on a desktop).
+    static InputDevice device();
+    void setDevice(InputDevice d) { device_ = d; }
+    /// What the keyboard calls a control or an on-screen button ("FlyButton" -> "F"), as the key
+    /// bindings have it; `name` itself when no key is bound.
+    static std::string keyLabel(std::string_view name);
+    void setKeyLabel(std::string_view name, std::string_view label);
+
+    /// Tilt steering (see tilt.h). While enabled, each sample sets the axis "Horizontal" of
+    /// control "Tilt" from it; while not, that axis reads 0.
+    TiltSteering& tilt() { return tilt_; }
+    const TiltSteering& tilt() const { return tilt_; }
+    void setTiltEnabled(bool on) { tiltEnabled_ = on; }
+    bool tiltEnabled() const { return tiltEnabled_; }
 
     // --- screen ------------------------------------------------------------------------------
     static int screenWidth();
@@ -166,6 +186,10 @@ private:
     int width_ = 1280, height_ = 720;
     float pixelRatio_ = 1;
     ScreenInsets safeInsets_;
+    InputDevice device_ = InputDevice::Keys;
+    std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> keyLabels_;
+    TiltSteering tilt_;
+    bool tiltEnabled_ = false;
 };
 
 } // namespace engine

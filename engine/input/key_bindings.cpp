@@ -73,8 +73,23 @@ KeyBindings KeyBindings::defaults() {
     return k;
 }
 
+void KeyBindings::nameKeys(Input& input) const {
+    std::vector<std::string_view> named;
+    auto name = [&](const std::string& control, const std::string& key) {
+        if (std::find(named.begin(), named.end(), control) != named.end()) return;
+        named.push_back(control);
+        input.setKeyLabel(control, key);
+    };
+    for (const Binding& b : bindings_) {
+        if (b.kind == Kind::Button) name(b.control, b.key);
+        else if (b.kind == Kind::Click)
+            for (const std::string& target : b.targets) name(target, b.key);
+    }
+}
+
 const std::vector<std::string>& KeyBindings::pauseKeyTargets() {
-    static const std::vector<std::string> targets{"DoneButton", "ResumeButton", "pauseButton", "PauseButton", "Pause"};
+    static const std::vector<std::string> targets{"ControlsDoneButton", "DoneButton",  "ResumeButton",
+                                                  "pauseButton",        "PauseButton", "Pause"};
     return targets;
 }
 

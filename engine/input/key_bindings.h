@@ -45,7 +45,7 @@ public:
     static KeyBindings defaults();
 
     /// What the pause key (and a controller's Start) taps, the first button that answers: the
-    /// settings card's OK (closing the card), the pause panel's resume (so the key that paused
+    /// controls card's OK, the settings card's OK (closing the card), the pause panel's resume (so the key that paused
     /// resumes too), then the pause button.
     static const std::vector<std::string>& pauseKeyTargets();
 
@@ -59,6 +59,9 @@ public:
     bool keyChanged(std::string_view keyName, bool down, Input& input, World& world);
     /// Lets go of every held key (focus lost).
     void releaseAll(Input& input);
+    /// Tells `input` what the keys are called: the first key bound to each control or button
+    /// names it ("Gas" is W, the fly button F), for hints and cards that name keys.
+    void nameKeys(Input& input) const;
 
     const std::vector<Binding>& bindings() const { return bindings_; }
     void set(Binding b);

@@ -11,6 +11,7 @@
 #include "engine/platform/audience_network.h"
 #include "engine/platform/banner_ad_network.h"
 #include "engine/platform/game_service.h"
+#include "engine/platform/haptics.h"
 #include "engine/platform/overlays.h"
 #include "engine/platform/video_ad_network.h"
 #include "engine/store/store.h"
@@ -238,6 +239,7 @@ void installPlatform(World& world) {
     if (const Store* store = world.store(); store && !store->path().empty())
         db = (std::filesystem::path(store->path()).parent_path() / "services.db").string();
     world.addService(std::make_unique<GameService>(world, overlays, db));
+    world.addService(std::make_unique<Haptics>());
 }
 
 } // namespace engine

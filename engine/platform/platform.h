@@ -86,7 +86,7 @@ private:
 };
 
 /// Adds the platform services a game world needs (Platform, PlatformOverlays, the three ad
-/// network stand-ins, the game service). The game service keeps its file next to the world's
+/// network stand-ins, the game service, haptics without a motor). The game service keeps its file next to the world's
 /// store (<save folder>/services.db); with a memory-only store it stays in memory. Call after
 /// World::setStore and after the input service is installed. Adding twice adds nothing.
 void installPlatform(World& world);

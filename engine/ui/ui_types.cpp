@@ -5,10 +5,13 @@
 #include "engine/core/engine_types.h"
 #include "engine/core/registry.h"
 #include "engine/input/input.h"
+#include "engine/input/key_bindings.h"
 #include "engine/input/touch_control.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/control_layout.h"
 #include "engine/ui/image.h"
+#include "engine/ui/input_text.h"
 #include "engine/ui/slider.h"
 #include "engine/ui/text.h"
 #include "engine/ui/turn_device_screen.h"
@@ -51,10 +54,14 @@ void registerUiTypes() {
     addOnce<Button>(r, "Button");
     addOnce<Slider>(r, "Slider");
     addOnce<TouchControl>(r, "TouchControl");
+    addOnce<ControlLayout>(r, "ControlLayout");
+    addOnce<InputText>(r, "InputText");
 }
 
 void installInput(World& world) {
-    if (!world.service<Input>()) world.addService(std::make_unique<Input>());
+    if (world.service<Input>()) return;
+    Input& input = world.addService(std::make_unique<Input>());
+    KeyBindings::defaults().nameKeys(input); // the app names the player's own bindings over these
 }
 
 void installUi(World& world) {

@@ -1,5 +1,6 @@
 // The flight model on a free body, and the switch between car and flight mode on the test bus.
 
+#include <cmath>
 #include <vector>
 
 #include "engine/ui/button.h"
@@ -106,6 +107,43 @@ TEST_F(FlightModel, ButtonsAndStickTurnTheBody) {
             EXPECT_NEAR((body->rotation() * math::kRight).y, 0, 1e-4);
         }
     }
+}
+
+// Tilting the phone turns in the air (the "Tilt" axis, which the input gives only while tilt
+// is chosen), with GAS still climbing; a held turn button has the say over the tilt.
+TEST_F(FlightModel, TiltTurnsBesideTheButtons) {
+    struct Case {
+        const char* label;
+        std::vector<const char*> held;
+        float tilt;
+        float climb, turn; // expected signs after 0.5 s
+    };
+    // label                       buttons     tilt  climb turn
+    const Case cases[] = {
+        {"tilt right turns right", {}, 1, 0, +1},
+        {"tilt left turns left", {}, -1, 0, -1},
+        {"with GAS it climbs and turns", {"Gas"}, 1, +1, +1},
+        {"a held button wins", {"Left"}, 1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        input().releaseAll();
+        body->setRotation(math::identity());
+        for (const char* b : c.held) hold(b);
+        input().setTiltEnabled(true);
+        // Held upright in landscape (the device's top to the right) at the start, then the
+        // right edge 40 degrees down (or up).
+        input().tilt().setReading(engine::Vec3(-1, 0, 0), 270);
+        input().tilt().calibrate();
+        const float lean = 0.7f * c.tilt;
+        input().tilt().setReading(engine::Vec3(-std::cos(lean), -std::sin(lean), 0), 270);
+        run(0.5f);
+        const Vec3 n = nose();
+        if (c.climb == 0) EXPECT_NEAR(n.y, 0, 1e-3);
+        else EXPECT_GT(n.y * c.climb, 0.05f);
+        EXPECT_GT(heading(n) * c.turn, 5);
+    }
+    input().setTiltEnabled(false);
 }
 
 TEST_F(FlightModel, GasPitchesAtRotationSpeed) {

@@ -2,6 +2,7 @@
 // wheels, and what they do to the bus through the real physics.
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "tests/vehicle/vehicle_fixture.h"
@@ -127,6 +128,41 @@ TEST_F(GroundDriving, SteeringWheelModeFollowsTheWheelBothWays) {
     EXPECT_NEAR(wheel("FL").steerAngle, -2, 1e-4); // back towards centre at the wheel's rate
     world.step(0.02f);
     EXPECT_FLOAT_EQ(wheel("FR").steerAngle, 0);
+}
+
+// Tilt mode: the lean of the phone (Input's "Tilt" axis) steers to the button lock of 20
+// degrees, both ways, and back to centre when held straight; a held steer button has the say.
+TEST_F(GroundDriving, TiltModeSteersByTheLeanOfThePhone) {
+    struct Case {
+        const char* label;
+        float lean;         // degrees, the right edge down
+        const char* button; // held as well
+        float settles;
+    };
+    // label                        lean  button   wheels
+    const Case cases[] = {
+        {"full right", 40, nullptr, 20},  {"full left", -40, nullptr, -20},
+        {"held straight", 0, nullptr, 0}, {"inside the neutral zone", 3, nullptr, 0},
+        {"half way", 17, nullptr, 10},    {"a button wins", 40, "Left", -20},
+    };
+    car().thisController = NewCarController::ControllerType::tilt;
+    input().setTiltEnabled(true);
+    const auto up = [](float lean) { // landscape, top to the right, held upright
+        const float r = lean * 3.14159265f / 180;
+        return Vec3(-std::cos(r), -std::sin(r), 0);
+    };
+    input().tilt().setReading(up(0), 270);
+    input().tilt().calibrate();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        input().releaseAll();
+        input().tilt().setReading(up(c.lean), 270);
+        if (c.button) hold(c.button);
+        run(1);
+        EXPECT_NEAR(wheel("FL").steerAngle, c.settles, 1e-3);
+        EXPECT_NEAR(wheel("FR").steerAngle, c.settles, 1e-3);
+    }
+    input().setTiltEnabled(false);
 }
 
 TEST_F(GroundDriving, ButtonModeIgnoresTheSteeringWheel) {

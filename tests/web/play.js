@@ -380,6 +380,98 @@ async function alternateFlow(url, profile) {
   if (game.errors.length) fail('page errors: ' + game.errors.join(' | '));
 }
 
+// Level 1 steered by tilt alone: the player picks TILT in the settings (from the pause panel),
+// holds GAS and steers by leaning the phone, held sideways as the browser reports it (landscape,
+// the device's top to the left), down the lane to a coin and into the doctors' stop. Every call
+// of the page's vibration is recorded: a coin and the boarding must each be felt once.
+async function tiltFlow(url, profile) {
+  const context = await launch(profile, 3);
+  await context.addInitScript(() => {
+    window.skybusVibrations = [];
+    const real = navigator.vibrate ? navigator.vibrate.bind(navigator) : null;
+    navigator.vibrate = function (pattern) {
+      window.skybusVibrations.push(pattern);
+      return real ? real(pattern) : true;
+    };
+  });
+  const page = context.pages()[0] || await context.newPage();
+  const game = new Game(page);
+  const cdp = await context.newCDPSession(page);
+  await cdp.send('Emulation.setDeviceMetricsOverride', { width: VIEW.width, height: VIEW.height, deviceScaleFactor: 3,
+    mobile: true, screenOrientation: { type: 'landscapePrimary', angle: 90 } });
+  // beta leans the right edge of a phone held this way: down (steers right) when positive.
+  const lean = (beta) => cdp.send('DeviceOrientation.setDeviceOrientationOverride', { alpha: 0, beta, gamma: -35 });
+  await lean(0);
+  await page.goto(url + 'index.html?scene=scene1&level=1');
+  await game.scene('scene1');
+  await game.waitFor('the player\'s bus', () => !!window.skybusStatus.player);
+  await game.gameSeconds(5.5);
+  await game.tap('Canvas/TopBar/PauseButton');
+  await game.tap('Canvas/PausePanel/Card/SettingsButton');
+  await game.tap('Canvas/SettingsPanel/Card/TiltMode');
+  await game.waitFor('tilt chosen and read', () => window.skybusStatus.tilt.on && window.skybusStatus.tilt.reading);
+  const steerButtons = (await game.status()).controls.filter((c) => c.control === 'Left' || c.control === 'Right' ||
+    c.control === 'SteeringWheel');
+  if (steerButtons.length) fail('with tilt chosen the steer buttons stay: ' + JSON.stringify(steerButtons));
+  await game.shot('primary-settings-tilt');
+  // The controls card names the controls of a touch screen.
+  await game.tap('Canvas/SettingsPanel/Card/ControlsButton');
+  await game.control('Canvas/ControlsPanel/Card/ControlsDoneButton');
+  await game.shot('primary-controls-card');
+  await game.tap('Canvas/ControlsPanel/Card/ControlsDoneButton');
+  await game.tap('Canvas/SettingsPanel/Card/DoneButton');
+  await game.tap('Canvas/PausePanel/Card/ResumeButton');
+  await game.gameSeconds(0.3);
+  const gas = centre(await game.touchControl('Gas'));
+  const fingers = new Fingers(cdp);
+  const lane = 3; // the level's right-hand lane, heading north (+z)
+  let s = await game.status(), gasDown = false, maxLean = 0, turnedRight = false, turnedLeft = false;
+  let swerved = false, straightened = false, maxRight = 0; // the heading's x: sideways part
+  const start = s.player, t0 = s.time;
+  for (;;) {
+    if (s.lossCause > 0) fail('driving by tilt the level was lost to ' + lossOf(s));
+    if (s.haptics.boarding > 0) break;
+    if (s.time > t0 + 120) fail('no boarding after 120 s of tilt steering: ' + lossOf(s));
+    const [x, , z] = s.player;
+    const f = s.forward;
+    // Keep to the lane: lean towards it, less as the heading already points there. Slowly, as
+    // a careful player does behind the traffic of the lane, and slower into the stop's blue box.
+    // First a lean to the right on purpose (the bus must turn right), then back into the lane
+    // (which takes a lean to the left).
+    if (f[0] > 0.12) swerved = true;
+    if (swerved && f[0] > maxRight) maxRight = f[0];
+    if (swerved && maxRight - f[0] > 0.1) straightened = true; // turned back left by 6 degrees or more
+    const want = swerved ? Math.max(-1, Math.min(1, -0.35 * (x - lane) - 2.5 * f[0])) : 0.8;
+    const beta = Math.round(want * 30);
+    if (beta > 10) turnedRight = true;
+    if (beta < -10) turnedLeft = true;
+    maxLean = Math.max(maxLean, Math.abs(beta));
+    await lean(beta);
+    const fast = s.speed > (z > -135 ? 2.5 : 3.5);
+    if (!fast && !gasDown) { await fingers.press(1, gas.x, gas.y); gasDown = true; }
+    if (fast && gasDown) { await fingers.lift(1); gasDown = false; }
+    s = await game.waitFor('a frame', (fr) => window.skybusStatus.frame > fr, s.frame);
+  }
+  if (gasDown) await fingers.lift(1);
+  await lean(0);
+  // The status and the recorder as one frame left them.
+  const [end, calls] = await page.evaluate(() => [window.skybusStatus, window.skybusVibrations.slice()]);
+  log(`tilt alone steered ${len(flat(start, end.player)).toFixed(0)} m to the doctors (leaning up to ${maxLean} deg; ` +
+      `heading turned right to ${maxRight.toFixed(2)} and back: ${straightened}); felt ${JSON.stringify(end.haptics)}; ` +
+      `vibrate calls ${JSON.stringify(calls)}`);
+  if (!(turnedRight && maxRight > 0.12)) fail('leaning the phone right did not turn the bus right: ' + JSON.stringify(end.tilt));
+  if (!(turnedLeft && straightened)) fail('leaning the phone left did not bring the bus back straight');
+  if (end.player[2] < -125) fail('the bus did not reach the doctors\' stop: ' + lossOf(end));
+  if (!(end.haptics.coin >= 1)) fail('no coin on the way: ' + JSON.stringify(end.haptics));
+  if (!calls.includes(15)) fail('the coin was not felt: vibrate calls ' + JSON.stringify(calls));
+  if (!calls.includes(40)) fail('the boarding was not felt: vibrate calls ' + JSON.stringify(calls));
+  if (calls.length !== end.haptics.coin + end.haptics.boarding + end.haptics.crash + end.haptics.ring)
+    fail(`the page was asked to vibrate ${calls.length} times for ${JSON.stringify(end.haptics)}`);
+  await game.shot('primary-level1-tilt');
+  await context.close();
+  if (game.errors.length) fail('page errors: ' + game.errors.join(' | '));
+}
+
 // The game's CPU frame in level 1, native and in the browser, in the same run: both print their
 // frame statistics over the same frames (after the same warm-up) at the same size, timed with the
 // same clock; the game's CPU work (the step, the draw list, the UI) leaves out what the GL and its
@@ -443,9 +535,13 @@ async function frameCosts(url, profile) {
       return `${f} ${(data.length / 1e6).toFixed(2)} MB (${(require('zlib').gzipSync(data, { level: 9 }).length / 1e6).toFixed(2)} MB gzipped)`;
     });
     log('download: ' + sizes.join(', '));
-    const menu = await primaryFlow(server.url, profile);
-    await restartKeepsProgress(server.url, profile, menu);
-    await alternateFlow(server.url, profile);
+    const only = process.env.WEB_TEST_ONLY; // one part while working on it: "tilt"
+    if (only !== 'tilt') {
+      const menu = await primaryFlow(server.url, profile);
+      await restartKeepsProgress(server.url, profile, menu);
+      await alternateFlow(server.url, profile);
+    }
+    await tiltFlow(server.url, profile + '-tilt');
     if (native) await frameCosts(server.url, profile + '-frames');
     log('passed');
   } catch (e) {
@@ -453,7 +549,7 @@ async function frameCosts(url, profile) {
     code = 1;
   } finally {
     server.proc.kill();
-    for (const p of [profile, profile + '-frames']) fs.rmSync(p, { recursive: true, force: true });
+    for (const p of [profile, profile + '-frames', profile + '-tilt']) fs.rmSync(p, { recursive: true, force: true });
   }
   process.exit(code);
 })();

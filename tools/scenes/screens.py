@@ -33,19 +33,30 @@ GAP = 20
 LEFT_COLUMN, RIGHT_COLUMN = -510, 10
 
 
-def settings_rows(card, rows, host="Canvas/Settings"):
+def cap(name, x, y, caption, size=26):
+    """The caption that starts a settings row (500 units wide from x)."""
+    return label(name, at(0.5, 0.5, x + 80, y, 160, 40), caption, size, WHITE, "MiddleLeft")
+
+
+def slider(name, x, y, lo=0, hi=100, value=100):
+    """The slider of a settings row, after its caption."""
+    return obj(name, comps=[at(0.5, 0.5, x + 305, y, 250, TAP), {"type": "Slider", "minValue": lo, "maxValue": hi, "value": value,
+                                                                 "wholeNumbers": True, "direction": "LeftToRight"}])
+
+
+def choice(name, x, y, caption, bindings, size, w=150):
+    """One choice of a settings row, marked under its button while chosen."""
+    mark = obj("Mark", comps=[at(0.5, 0, 0, -12, w - 20, 8), image(YELLOW, "rounded")])
+    return button(name, at(0.5, 0.5, x, y, w, TAP), caption, bindings, color=BLUE, size=size, children=[mark])
+
+
+def settings_rows(card, rows, host="Canvas/Settings", controls_card="Canvas/ControlsPanel"):
     """The rows of a settings card at the given (column x, height) from the card's centre: "music"
-    and "effects" (sliders 0..100), "steer" (steer buttons or wheel) and "shadows" (on or off),
-    each choice marked under its button. Each row is a caption and its controls, 500 units wide.
-    Returns the row objects and the SettingsPanel's references."""
-    def b(m): return [bind(host, "SettingsPanel", m)]
-    def slider(name, x, y):
-        return obj(name, comps=[at(0.5, 0.5, x + 305, y, 250, TAP), {"type": "Slider", "minValue": 0, "maxValue": 100, "value": 100,
-                                                                     "wholeNumbers": True, "direction": "LeftToRight"}])
-    def cap(name, x, y, caption): return label(name, at(0.5, 0.5, x + 80, y, 160, 40), caption, 26, WHITE, "MiddleLeft")
-    def mark(): return obj("Mark", comps=[at(0.5, 0, 0, -12, 130, 8), image(YELLOW, "rounded")])
-    def choice(name, x, y, caption, size):
-        return button(name, at(0.5, 0.5, x, y, 150, TAP), caption, b(name), color=BLUE, size=size, children=[mark()])
+    and "effects" (sliders 0..100), "steer" (steer buttons, wheel or tilt), "shadows" (on or off)
+    and "controls" (opens the controls card), each choice marked under its button. Each row is a
+    caption and its controls, 500 units wide. Returns the row objects and the SettingsPanel's
+    references."""
+    def b(m, arg=None): return [bind(host, "SettingsPanel", m, arg)]
     objs, refs = [], {}
     for row, (x, y) in rows:
         if row in ("music", "effects"):
@@ -53,30 +64,77 @@ def settings_rows(card, rows, host="Canvas/Settings"):
             objs += [cap(name + "Cap", x, y, row.upper()), slider(name + "Slider", x, y)]
             refs[row + "Slider"] = card + name + "Slider"
         elif row == "steer":
-            objs += [cap("SteerCap", x, y, "STEER"), choice("ButtonsMode", x + 245, y, "< >", 26),
-                     choice("WheelMode", x + 415, y, "WHEEL", 24)]
-            refs.update(buttonsMark=card + "ButtonsMode/Mark", wheelMark=card + "WheelMode/Mark")
+            steer = cap("SteerCap", x, y, "STEER")
+            # the caption names the steering of the device in use; the choices are the touch screen's
+            steer["components"].append({"type": "InputText", "touch": "STEER", "keys": "STEER {Left} {Right}",
+                                        "controller": "STEER: STICK"})
+            objs += [steer, choice("ButtonsMode", x + 220, y, "< >", b("ButtonsMode"), 26, 100),
+                     choice("WheelMode", x + 340, y, "WHEEL", b("WheelMode"), 22, 100),
+                     choice("TiltMode", x + 460, y, "TILT", b("TiltMode"), 24, 100)]
+            refs.update(buttonsMark=card + "ButtonsMode/Mark", wheelMark=card + "WheelMode/Mark", tiltMark=card + "TiltMode/Mark")
         elif row == "shadows":
-            objs += [cap("ShadowsCap", x, y, "SHADOWS"), choice("ShadowsOn", x + 245, y, "ON", 26),
-                     choice("ShadowsOff", x + 415, y, "OFF", 26)]
+            objs += [cap("ShadowsCap", x, y, "SHADOWS"), choice("ShadowsOn", x + 245, y, "ON", b("ShadowsOn"), 26),
+                     choice("ShadowsOff", x + 415, y, "OFF", b("ShadowsOff"), 26)]
             refs.update(shadowsOnMark=card + "ShadowsOn/Mark", shadowsOffMark=card + "ShadowsOff/Mark")
+        elif row == "controls":
+            objs += [cap("ControlsCap", x, y, "CONTROLS", 22),
+                     button("ControlsButton", at(0.5, 0.5, x + 335, y, 330, TAP), "SIZE, HAND, TILT",
+                            [bind(controls_card, "GameObject", "SetActive", True)], color=PURPLE, size=22)]
     return objs, refs
 
 
+# What the controls card says the controls are, for the device in use ({Name}: the key bound to it).
+CONTROLS_HELP = {
+    "touch": "GAS and BRAKE on the right; steer with < >, the wheel or by tilting. In the air UP and DOWN pitch.",
+    "keys": "{Gas} gas, {Reverse} reverse, {Left} {Right} steer, {Brake} brake, {FlyButton} fly, {CarButton} drive, P pause.",
+    "controller": "RT gas, LT reverse, left stick steers, A brake, X fly, Y drive, right stick pitches, Start pause.",
+}
+
+
+def controls_panel(host, name="ControlsPanel", parent="Canvas/"):
+    """The controls card, opened from the settings card: tilt sensitivity, the left-handed layout,
+    the button size, vibration on or off, and what the controls of the device in use are, in the
+    settings card's two columns. Returns the panel and the SettingsPanel's references."""
+    card = parent + name + "/Card/"
+    def b(m, arg=None): return [bind(host, "SettingsPanel", m, arg)]
+    L, Rc = LEFT_COLUMN, RIGHT_COLUMN
+    rows = [cap("TiltCap", L, 125, "TILT"), slider("SensitivitySlider", L, 125, 50, 200, 100),
+            cap("HandCap", L, 15, "HAND"), choice("RightHanded", L + 245, 15, "RIGHT", b("RightHanded"), 24),
+            choice("LeftHanded", L + 415, 15, "LEFT", b("LeftHanded"), 24),
+            cap("VibrationCap", L, -95, "VIBRATION", 22), choice("VibrationOn", L + 245, -95, "ON", b("VibrationOn"), 26),
+            choice("VibrationOff", L + 415, -95, "OFF", b("VibrationOff"), 26),
+            cap("SizeCap", Rc, 125, "BUTTONS")]
+    for k, pct in enumerate((100, 125, 150)):
+        rows.append(choice("Size%d" % pct, Rc + 220 + 120 * k, 125, "%d%%" % pct, b("ButtonSize", pct), 22, 100))
+    help_text = label("Help", at(0.5, 0.5, Rc + 250, -40, 500, 150), CONTROLS_HELP["touch"], 21, (0.85, 0.92, 1, 1), bold=False)
+    help_text["components"].append({"type": "InputText", "touch": CONTROLS_HELP["touch"], "keys": CONTROLS_HELP["keys"],
+                                     "controller": CONTROLS_HELP["controller"]})
+    rows.append(help_text)
+    rows.append(button("ControlsDoneButton", at(0.5, 0, 0, 24, 220, TAP), "OK", [bind(parent + name, "GameObject", "SetActive", False)],
+                       color=GREEN))
+    refs = {"sensitivitySlider": card + "SensitivitySlider", "rightHandMark": card + "RightHanded/Mark",
+            "leftHandMark": card + "LeftHanded/Mark", "sizeMarks": [card + "Size%d/Mark" % p for p in (100, 125, 150)],
+            "vibrationOnMark": card + "VibrationOn/Mark", "vibrationOffMark": card + "VibrationOff/Mark"}
+    return panel(name, rows, title="CONTROLS", w=1040, h=560), refs
+
+
 def settings(controls=None):
-    """The settings panel (music and effects volume, steer buttons or wheel, shadows) and the
-    object that runs it. On a level's HUD (`controls`: the path of its touch controls) it also
-    switches the steer buttons and the wheel."""
+    """The settings panel (music and effects volume, steer buttons, wheel or tilt, shadows, the
+    controls card) and the object that runs it. On a level's HUD (`controls`: the path of its
+    touch controls) it also switches the steer buttons and the wheel."""
     P = "Canvas/SettingsPanel/Card/"
-    rows, comp = settings_rows(P, [("music", (LEFT_COLUMN, 70)), ("effects", (LEFT_COLUMN, -40)),
-                                   ("steer", (RIGHT_COLUMN, 70)), ("shadows", (RIGHT_COLUMN, -40))])
+    rows, comp = settings_rows(P, [("music", (LEFT_COLUMN, 125)), ("effects", (LEFT_COLUMN, 15)),
+                                   ("controls", (LEFT_COLUMN, -95)), ("steer", (RIGHT_COLUMN, 125)),
+                                   ("shadows", (RIGHT_COLUMN, 15))])
     done = button("DoneButton", at(0.5, 0, 0, 24, 220, TAP), "OK", [bind("Canvas/SettingsPanel", "GameObject", "SetActive", False)],
                   color=GREEN)
     comp["type"] = "SettingsPanel"
     if controls:
         comp["buttonsControls"] = [controls + "/CarButtons/Left", controls + "/CarButtons/Right"]
         comp["wheelControls"] = [controls + "/CarButtons/Wheel"]
-    return [obj("Settings", comps=[comp]), panel("SettingsPanel", rows + [done], title="SETTINGS", w=1040, h=460)]
+    card, refs = controls_panel("Canvas/Settings")
+    comp.update(refs)
+    return [obj("Settings", comps=[comp]), panel("SettingsPanel", rows + [done], title="SETTINGS", w=1040, h=560), card]
 
 
 def open_settings():
@@ -138,6 +196,18 @@ def throttle(active=True):
     return o
 
 
+# The level-1 hints that name a button, for touch, keys ({Name}: the key bound to it) and a controller.
+HINT_FLY = {"touch": "Patient aboard! Tap FLY to take off", "keys": "Patient aboard! Press {FlyButton} to take off",
+            "controller": "Patient aboard! Press X to take off"}
+HINT_DRIVE = {"touch": "Tap DRIVE to land and drive again", "keys": "Press {CarButton} to land and drive again",
+              "controller": "Press Y to land and drive again"}
+
+
+def control_layout(keep_clear):
+    """The player's layout of the touch controls below (mirrored, grown), keeping clear of these."""
+    return {"type": "ControlLayout", "keepClear": keep_clear}
+
+
 def hud():
     gm = "GameManager"
     def cc(arg): return [bind(gm, "GameManager", "clickCall", arg)]
@@ -149,7 +219,8 @@ def hud():
         button("PauseButton", at(1, 0.5, -16, 0, 100, TAP), "II", cc("pause"), color=(0.95, 0.6, 0.1, 1)),
     ])
     car, stick = drive_and_fly_buttons()
-    controls = obj("Controls", comps=[fill()], children=[
+    controls = obj("Controls", comps=[fill(), control_layout(["Canvas/TopBar/PauseButton", "Canvas/Flight/Throttle", "Canvas/StartIns",
+                                                             "Canvas/FlyIns", "Canvas/BusIns"])], children=[
         car, stick,
         button("FlyButton", at(1, 1, -40, -230, 150, 96), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],
                color=(0.15, 0.55, 0.95, 1), active=False),
@@ -157,14 +228,19 @@ def hud():
                color=(0.95, 0.6, 0.1, 1), active=False),
     ])
     flight = obj("Flight", comps=[fill()], children=[throttle()])
-    def ins(name, msg, active=False, row=0, width=760):
-        return obj(name, active=active, comps=[at(0.5, 1, 0, -150 - 96 * row, width, 80), image((0.05, 0.1, 0.2, 0.75), "rounded")],
-                   children=[label("Text", fill(), msg, 28, WHITE)])
-    # the landing hint comes up as the nurses board, with the take-off hint: it takes the row below,
-    # short enough to keep clear of the FLY / DRIVE button at 4:3
+    # One hint at a time, in the row under the top bar, clear of the bus and of the controls; each
+    # waits for the button it names and says it the way of the device in use.
+    def ins(name, words, control=None, seconds=0, active=False):
+        words = words if isinstance(words, dict) else {"touch": words}
+        hint = {"type": "InstructionHint", "seconds": seconds}
+        if control: hint["control"] = control
+        txt = label("Text", fill(), words["touch"], 28, WHITE)
+        if len(words) > 1: txt["components"].append(dict({"type": "InputText"}, **words))
+        return obj(name, active=active, comps=[at(0.5, 1, 0, -150, 760, 80), image((0.05, 0.1, 0.2, 0.75), "rounded"), hint],
+                   children=[txt])
     instr = [ins("StartIns", "Follow the arrow: pick up the doctors at the blue stop"),
-             ins("FlyIns", "Patient aboard! Tap FLY (F) and follow the arrow"),
-             ins("BusIns", "Tap DRIVE (C) to land and drive again", row=1, width=620)]
+             ins("FlyIns", HINT_FLY, control="Canvas/Controls/FlyButton"),
+             ins("BusIns", HINT_DRIVE, control="Canvas/Controls/CarButton", seconds=6)]
     def pbtn(name, caption, arg, x, col):
         return button(name, at(0.5, 0, x, 24, 180, TAP), caption, cc(arg), color=col)
     # a card of three rows: the sentence, one wide button, the three ways on along the bottom
@@ -360,6 +436,7 @@ def controls_canvas():
     drive = button("CarButton", at(1, 1, -40, -230, 150, 96), "DRIVE", [bind(pc, "PlayerControls", "CarCuttonFn")], color=ORANGE, active=False)
     o = canvas([car, stick, fly, drive, throttle(active=False)], name=pc, order=2)
     o["active"] = False
+    o["components"].append(control_layout(["Canvas/TopBar"]))
     o["components"].append({"type": "PlayerControls", "flightThrottle": pc + "/Throttle", "flyButton": pc + "/FlyButton",
                             "CarButton": pc + "/CarButton", "CarPanelButtons": pc + "/CarButtons", "JoyStick": pc + "/JoyStick"})
     return o
@@ -443,8 +520,11 @@ def alt_mainmenu():
     C = "Canvas/SettingPanel/Card/"
     # two columns of rows over a foot of four buttons
     rows, comp = settings_rows(C, [("music", (LEFT_COLUMN, 12)), ("effects", (LEFT_COLUMN, -98)),
-                                   ("steer", (RIGHT_COLUMN, 122)), ("shadows", (RIGHT_COLUMN, 12))])
+                                   ("steer", (RIGHT_COLUMN, 122)), ("shadows", (RIGHT_COLUMN, 12)),
+                                   ("controls", (RIGHT_COLUMN, -98))])
     comp["type"] = "SettingsPanel"
+    controls_card, refs = controls_panel("Canvas/Settings")
+    comp.update(refs)
     def foot(name, x, caption, m, col, size=22):
         return button(name, at(0.5, 0, x, 24, 170, TAP), caption, b(m), color=col, size=size)
     settings = panel("SettingPanel", [
@@ -464,7 +544,7 @@ def alt_mainmenu():
     exitp = panel("ExitPanel", [label("Body", at(0.5, 0.5, 0, 30, 560, 100), "Leave Skybus Rescue?", 32, WHITE),
                                 button("YesButton", at(0.5, 0, -130, 30, 220, TAP), "YES", b("exitYes"), color=RED),
                                 button("NoButton", at(0.5, 0, 130, 30, 220, TAP), "NO", b("NoExitbtnfn"), color=GREEN)], title="EXIT", h=320)
-    objs.append(canvas([main, settings, privacy, exitp, obj("Settings", comps=[comp])]))
+    objs.append(canvas([main, settings, controls_card, privacy, exitp, obj("Settings", comps=[comp])]))
     return {"objects": objs}
 
 
