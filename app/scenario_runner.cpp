@@ -65,6 +65,7 @@ public:
                 step_ = i;
                 runStep(steps[i]);
             }
+            settleLoad();
         } catch (const LoadFailed& f) {
             ++result_.failed;
             out_ << Json{{"step", f.step + 1}, {"load", "failed"}, {"error", f.message}}.dump() << "\n";
@@ -121,6 +122,9 @@ private:
             }
         if (kind.empty()) bad("no step kind");
         if (s.contains("dt") && kind != "frames" && kind != "seconds") bad("\"dt\" goes with frames or seconds");
+        // Only frames let a load request wait: every other step acts on, or checks, the scene the
+        // load was meant to bring, so the frame that performs it runs first.
+        if (kind != "frames" && kind != "seconds") settleLoad();
         const Json& v = s.at(kind);
         if (kind == "load") load(v);
         else if (kind == "frames" || kind == "seconds") advance(kind, v, s);
@@ -186,6 +190,18 @@ private:
         framesRun_ += n;
         for (long i = 0; i < n; ++i) {
             world().step(dt);
+            checkRequestedLoad();
+        }
+    }
+
+    /// A load step's request still waiting for its frame: run frames at the scenario's frame time
+    /// until the scene has arrived or failed, so a failed load fails the scenario wherever it stands.
+    void settleLoad() {
+        while (loadStep_) {
+            if (framesRun_ >= frameBudget_)
+                bad("the scenario would run more than " + std::to_string(frameBudget_) + " frames");
+            ++framesRun_;
+            world().step(frameTime_);
             checkRequestedLoad();
         }
     }
