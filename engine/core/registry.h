@@ -237,6 +237,17 @@ private:
 };
 
 namespace detail {
+/// T::reflect is public, static and takes T's own builder (a base class's reflect takes the
+/// base's builder and does not count).
+template <class T>
+concept reflectsItself = requires(TypeBuilder<T>& b) {
+    T::reflect(b);
+};
+template <class T>
+concept declaresNoFields = requires {
+    requires std::is_same_v<std::remove_cvref_t<decltype(T::reflect)>, NoFields>;
+};
+
 template <class T, class Base, class Fn>
 constexpr bool overrides(Fn) {
     return !std::is_same_v<Fn, void (Base::*)()>;
@@ -245,6 +256,12 @@ constexpr bool overrides(Fn) {
 
 template <class T>
 TypeInfo& Registry::add(std::string name) {
+    static_assert(std::is_base_of_v<Component, T>, "registry: only components are registered");
+    static_assert(detail::reflectsItself<T> || detail::declaresNoFields<T>,
+                  "registry: the type has no reflect the registry can call; declare it public as "
+                  "'static void reflect(engine::TypeBuilder<T>&)' (its own class, not a base's), or say "
+                  "it has none with 'static constexpr engine::NoFields reflect{};'");
+    static_assert(!(detail::reflectsItself<T> && detail::declaresNoFields<T>));
     if (find(name)) throw std::logic_error("registry: type '" + name + "' registered twice");
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
@@ -257,7 +274,7 @@ TypeInfo& Registry::add(std::string name) {
     byName_.emplace(ref.name, &ref);
     slot<T>() = &ref;
     byType_.emplace(std::type_index(typeid(T)), &ref);
-    if constexpr (requires(TypeBuilder<T> & b) { T::reflect(b); }) {
+    if constexpr (detail::reflectsItself<T>) {
         TypeBuilder<T> b(ref);
         T::reflect(b);
     }

@@ -34,6 +34,7 @@ inline engine::BuildList testBuildList() {
 /// requested at that moment ("LoadingAds" vs "LoadingAds after load").
 class RecordingAds : public AdsIntegration {
 public:
+    static constexpr engine::NoFields reflect{}; // records calls only
     static inline std::vector<std::string> calls;
 
     void LoadingAds() override { note("LoadingAds"); }

@@ -48,6 +48,7 @@ inline engine::BuildList alternateList() {
 /// A facade that records the placements the menus ask for.
 class RecordingAds : public AdsIntegration {
 public:
+    static constexpr engine::NoFields reflect{}; // records calls only
     static inline std::vector<std::string> calls;
 
     void ShowAdmobNative() override { calls.push_back("ShowAdmobNative"); }

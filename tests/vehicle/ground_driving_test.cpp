@@ -17,6 +17,7 @@ using engine::WheelCollider;
 /// Records the rear wheels' torques as the physics step sees them: it is enabled after the
 /// bus, so its FixedUpdate runs after NewCarController's and before the world advances.
 struct StepProbe : engine::Component {
+    static constexpr engine::NoFields reflect{};
     static inline std::vector<std::pair<float, float>> seen; // (motor, brake) of RL
     engine::Ref<WheelCollider> wheel;
     void FixedUpdate() override {

@@ -25,6 +25,7 @@ namespace platform_test {
 /// A component that records the SDK events it is handed; `total` counts calls on any instance,
 /// so a call made on a destroyed one still shows.
 struct EventSink : engine::Component {
+    static constexpr engine::NoFields reflect{};
     static inline int total = 0;
     std::vector<std::string> events;
     void onEvent(const std::string& name, const std::string& message) {
