@@ -83,6 +83,10 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
 }
 
 bool framesOutliveCaller() { return true; }
+bool showsFrameOnReturn() { return true; }
+bool backgroundMayBeTheEnd() { return true; }
+bool sleepsWhenUnfocused() { return false; }
+bool publishesStatus() { return true; }
 
 void onBackground(std::function<void(bool)> handler) { backgroundHandler = std::move(handler); }
 
