@@ -15,8 +15,8 @@
 #include "level/WonPanelReward.h"
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
-#include "menus/progress_keys.h"
 #include "services/AdsIntegration.h"
+#include "shared/progress_keys.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "menus/Garage.h"
 #include "menus/LevelSelections.h"
 #include "menus/page_links.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "level/Loadingscript_alt.h"
 #include "level/SwitchWarScene.h"
 #include "menus/page_links.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 constexpr int kGarage = 2; // opened by the loading screen after PlayButton

@@ -8,7 +8,8 @@
 #include "engine/core/world.h"
 #include "engine/fx/light.h"
 #include "engine/store/prefs.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
+#include "shared/settings.h"
 #include "vehicle/NewCarController.h"
 
 namespace {
@@ -30,10 +31,7 @@ void SettingsPanel::applyStoredSettings() {
 
 bool SettingsPanel::storedShadows() { return engine::Prefs::GetInt(keys::Shadows, 1) != 0; }
 
-int SettingsPanel::storedControlMode() {
-    if (!engine::Prefs::HasKey(keys::ControlMode)) return -1;
-    return engine::Prefs::GetInt(keys::ControlMode) == 1 ? 1 : 0;
-}
+int SettingsPanel::storedControlMode() { return settings::storedControlMode(); }
 
 void SettingsPanel::Start() {
     music_ = storedVolume(keys::MusicVolume);

@@ -14,7 +14,7 @@
 #include "level_fixture.h"
 #include "menus/Garage.h"
 #include "menus/LevelSelections.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "level/LoadingScript.h"
 #include "level_fixture.h"
 #include "menus/LevelSelection.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "engine/physics/rigidbody.h"
 #include "level_fixture.h"
 #include "menus/LevelSelection.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace level_test {
 

@@ -30,7 +30,7 @@
 #include "level/cam2OnScript.h"
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 #include "vehicle/PlayerControls.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "game/session.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 
