@@ -2,7 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
-#include "level/LoadingScript.h"
+#include "menus/LoadingScript.h"
 #include "menus/unlock_buttons.h"
 #include "services/AdsIntegration.h"
 #include "shared/progress_keys.h"

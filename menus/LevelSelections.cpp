@@ -6,7 +6,7 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
-#include "level/Loadingscript_alt.h"
+#include "menus/Loadingscript_alt.h"
 #include "menus/page_links.h"
 #include "menus/unlock_buttons.h"
 #include "shared/progress_keys.h"

@@ -6,8 +6,8 @@
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/store/prefs.h"
-#include "level/Loadingscript_alt.h"
-#include "level/SwitchWarScene.h"
+#include "menus/Loadingscript_alt.h"
+#include "menus/SwitchWarScene.h"
 #include "menus/page_links.h"
 #include "shared/progress_keys.h"
 

@@ -18,7 +18,9 @@ import re
 import subprocess
 import sys
 
-COMPONENTS = ("level", "vehicle", "traffic", "menus", "services")
+# The game folders in their one-way order: each may include the ones before it, never one after.
+# shared/ holds what several of them read (the store's keys, the progress rules, the settings).
+COMPONENTS = ("shared", "services", "traffic", "vehicle", "menus", "level")
 PROJECT = ("engine",) + COMPONENTS + ("game", "app", "tests", "bench", "fuzz", "tools")
 REGISTRATION_ENTRY = "game/register_game.h"
 
@@ -29,9 +31,11 @@ RULES = {
     "app": (PROJECT, (), ""),
     "fuzz": (PROJECT, (), ""),
 }
-for _folder in COMPONENTS:
-    RULES[_folder] = (("engine",) + COMPONENTS, (REGISTRATION_ENTRY,),
-                      "a component includes engine/, components and game/register_game.h")
+for _rank, _folder in enumerate(COMPONENTS):
+    _below = COMPONENTS[:_rank + 1]
+    RULES[_folder] = (("engine",) + _below, (REGISTRATION_ENTRY,),
+                      f"{_folder}/ includes engine/, {', '.join(f + '/' for f in _below)} "
+                      "and game/register_game.h")
 for _folder in ("tests", "bench", "tools"):
     RULES[_folder] = (tuple(f for f in PROJECT if f != "app"), (), "nothing outside app/ includes app/")
 

@@ -17,6 +17,9 @@ TREE = {
     "engine/core/time.h": "",
     "vehicle/NewCarController.h": "",
     "level/GameManager.h": "",
+    "menus/BikeSelection.h": "",
+    "services/AdsIntegration.h": "",
+    "shared/progress_keys.h": "",
     "game/register_game.h": "",
     "game/session.h": "",
     "app/options.h": "",
@@ -40,6 +43,15 @@ CASES = [
     ("vehicle/NewCarController.cpp", '#include "game/register_game.h"', False),
     ("vehicle/NewCarController.cpp", "#include <engine/core/log.h>", False),
     ("app/main.cpp", '#include "../level/GameManager.h"', False),
+    # the game folders' one-way order: shared, services, traffic, vehicle, menus, level
+    ("services/AdsIntegration.cpp", '#include "menus/BikeSelection.h"', True),
+    ("services/AdsIntegration.cpp", "#include <menus/BikeSelection.h>", True),
+    ("menus/MainMenu.cpp", '#include "../level/GameManager.h"', True),
+    ("vehicle/PlayerControls.cpp", '#include "level/GameManager.h"', True),
+    ("shared/progress_keys.cpp", '#include "services/AdsIntegration.h"', True),
+    ("level/GameManager.cpp", '#include "menus/BikeSelection.h"', False),
+    ("level/GameManager.cpp", '#include "shared/progress_keys.h"', False),
+    ("menus/MainMenu.cpp", '#include "services/AdsIntegration.h"', False),
     ("tests/level/x_test.cpp", '#include "level/GameManager.h"', False),
 ]
 

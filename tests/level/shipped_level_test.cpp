@@ -26,12 +26,12 @@
 #include "level/LevelComplete.h"
 #include "level/NursesOffScript.h"
 #include "level/PickUpDoctors.h"
+#include "level/PlayerControls.h"
 #include "level/SecondBusCollider.h"
 #include "level/cam2OnScript.h"
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
 #include "shared/progress_keys.h"
-#include "vehicle/PlayerControls.h"
 
 namespace {
 

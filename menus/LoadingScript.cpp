@@ -1,4 +1,4 @@
-#include "level/LoadingScript.h"
+#include "menus/LoadingScript.h"
 
 #include "engine/core/time.h"
 #include "engine/core/world.h"
