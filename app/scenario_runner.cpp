@@ -288,15 +288,13 @@ private:
         if (!c.type().method(method)) bad("call: " + c.typeName() + " has no method '" + method + "'");
         engine::MethodArg arg;
         if (v.contains("arg")) {
-            const Json& a = v.at("arg");
-            if (a.is_string()) arg = a.get<std::string>();
-            else if (a.is_boolean()) arg = a.get<bool>();
-            else if (a.is_number_integer()) {
-                if (!numberIn(a, INT32_MIN, INT32_MAX)) bad("call: \"arg\" " + a.dump() + " is beyond 32 bits");
-                arg = a.get<int>();
-            } else if (a.is_number() && !numberIn(a, -3.4e38, 3.4e38)) bad("call: \"arg\" is beyond a float");
-            else if (a.is_number()) arg = a.get<float>();
-            else if (!a.is_null()) bad("call: \"arg\" must be a string, number or bool");
+            engine::LoadContext ctx;
+            ctx.file = "call"; // the message reads "call: ..."
+            try {
+                arg = engine::readMethodArg(v.at("arg"), ctx, "\"arg\"");
+            } catch (const engine::LoadError& e) {
+                bad(e.what());
+            }
         }
         if (!engine::Registry::call(c, method, arg))
             bad("call: the argument does not fit " + c.typeName() + "." + method);

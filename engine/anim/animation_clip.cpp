@@ -228,13 +228,7 @@ void readEvent(const Json& j, AnimationEvent& ev, LoadContext& ctx) {
     ev.method = readAt<std::string>(j, "method", ctx);
     if (ev.method.empty()) ctx.fail("an event's method is not empty");
     ev.arg = std::monostate{};
-    if (!j.contains("arg")) return;
-    const Json& a = j.at("arg");
-    if (a.is_string()) ev.arg = a.get<std::string>();
-    else if (a.is_boolean()) ev.arg = a.get<bool>();
-    else if (a.is_number_integer() || a.is_number_unsigned()) ev.arg = readAt<int>(j, "arg", ctx);
-    else if (a.is_number_float()) ev.arg = readAt<float>(j, "arg", ctx);
-    else if (!a.is_null()) ctx.fail(std::string("an event's arg is a string, number or bool, got ") + jsonTypeName(a));
+    if (j.contains("arg")) ev.arg = readMethodArg(j.at("arg"), ctx, "an event's arg");
 }
 
 Json writeCurves(const AnimationTrack& t) {

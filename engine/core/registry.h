@@ -43,6 +43,10 @@ const char* argKindName(ArgKind k);
 /// not fit. No argument stands for the kind's default ("", 0, 0.0, false); a method that takes
 /// none accepts only none; an int fits a float, a whole float fits an int.
 std::optional<MethodArg> convertArg(const MethodArg& a, ArgKind want);
+/// The one reading of a method's argument out of data (a binding's, an animation event's or a
+/// scenario call's "arg"): a string, a bool, a 32-bit integer or a finite float; null is no
+/// argument. Anything else fails through `ctx`, naming `what` ("a binding's \"arg\"").
+MethodArg readMethodArg(const Json& a, LoadContext& ctx, std::string_view what);
 
 struct FieldInfo {
     std::string name;
@@ -90,6 +94,12 @@ public:
 
     template <class T>
     TypeInfo& add(std::string name);
+    /// add<T>(name) unless a type of that name is registered already: for registrations that may
+    /// run more than once (each module's engine types, a test's own types).
+    template <class T>
+    void addOnce(const std::string& name) {
+        if (!find(name)) add<T>(name);
+    }
 
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* findByType(const std::type_info& t) const;

@@ -79,22 +79,7 @@ void Codec<UiBinding>::read(const Json& j, UiBinding& v, LoadContext& ctx) {
     v = UiBinding{};
     v.component = j.at("component").get<std::string>();
     v.method = j.at("method").get<std::string>();
-    if (j.contains("arg")) {
-        const Json& a = j.at("arg");
-        if (a.is_string()) v.arg = a.get<std::string>();
-        else if (a.is_boolean()) v.arg = a.get<bool>();
-        else if (a.is_number_integer() || a.is_number_unsigned()) {
-            int x = 0;
-            Codec<int>::read(a, x, ctx);
-            v.arg = x;
-        } else if (a.is_number_float()) {
-            float x = 0;
-            Codec<float>::read(a, x, ctx);
-            v.arg = x;
-        } else if (!a.is_null()) {
-            ctx.fail(std::string("a binding's \"arg\" is a string, number or bool, got ") + jsonTypeName(a));
-        }
-    }
+    if (j.contains("arg")) v.arg = readMethodArg(j.at("arg"), ctx, "a binding's \"arg\"");
     if (v.component != kGameObject && !Registry::get().find(v.component))
         ctx.fail("unknown component type '" + v.component + "' in a binding");
     const ArgKind* kind = methodKind(v.component, v.method);

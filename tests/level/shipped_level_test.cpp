@@ -32,6 +32,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
 #include "shared/progress_keys.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
@@ -59,12 +60,7 @@ protected:
     }
     ~ShippedLevel() override { ModeSelection::boxSelect = ModeSelection::checkSelect = false; }
 
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
-    }
+    static game::SessionOptions options() { return test::headlessOptions(); }
 
     /// Opens level `level` with bus `bus` chosen; the load happens inside a frame of `loadFrame`.
     void open(int level, int bus, float loadFrame = 1 / 60.0f) {

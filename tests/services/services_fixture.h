@@ -21,6 +21,7 @@
 #include "menus/BikeSelection.h"
 #include "services/AdsIntegration.h"
 #include "services/LeaderboardManager.h"
+#include "tests/common/test_context.h"
 
 namespace services_test {
 
@@ -55,12 +56,7 @@ protected:
             n->setLoadDelay(0);
     }
 
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
-    }
+    static game::SessionOptions options() { return test::headlessOptions(); }
 
     /// A facade with test ids on a kept object, as the loading scene has it, after one frame
     /// (its loads done, Start run). Set the networks' fill before: loads are asked for on load.

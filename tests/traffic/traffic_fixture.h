@@ -15,6 +15,7 @@
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "game/session.h"
+#include "tests/common/test_context.h"
 #include "traffic/ISMART.h"
 #include "traffic/WayRoad.h"
 
@@ -30,12 +31,7 @@ public:
         world.makeCurrent();
     }
 
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
-    }
+    static game::SessionOptions options() { return test::headlessOptions(); }
 
     static Json floor() {
         return {{"name", "Ground"},

@@ -138,7 +138,7 @@ TEST_F(GroundDriving, ButtonModeIgnoresTheSteeringWheel) {
 
 TEST_F(GroundDriving, BrakeWithGasCarriesBothTorquesInTheStep) {
     engine::GameObject& probeObj = world.createObject("Probe");
-    if (!engine::Registry::get().find("TestStepProbe")) engine::Registry::get().add<StepProbe>("TestStepProbe");
+    engine::Registry::get().addOnce<StepProbe>("TestStepProbe");
     probeObj.AddComponent<StepProbe>()->wheel = &wheel("RL");
     StepProbe::seen.clear();
 

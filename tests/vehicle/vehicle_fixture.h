@@ -15,6 +15,7 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "game/session.h"
+#include "tests/common/test_context.h"
 
 namespace vehicle_test {
 
@@ -25,12 +26,7 @@ protected:
         world.makeCurrent();
     }
 
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
-    }
+    static game::SessionOptions options() { return test::headlessOptions(); }
 
     /// The bus on the floor, started (one frame of 0 s runs Start without a physics step).
     void loadDrive() {

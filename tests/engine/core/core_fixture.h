@@ -99,9 +99,9 @@ struct Plain : Component {
 
 inline void registerTestTypes() {
     auto& r = engine::Registry::get();
-    if (!r.find("Probe")) r.add<Probe>("Probe");
-    if (!r.find("NeedsTarget")) r.add<NeedsTarget>("NeedsTarget");
-    if (!r.find("Plain")) r.add<Plain>("Plain");
+    r.addOnce<Probe>("Probe");
+    r.addOnce<NeedsTarget>("NeedsTarget");
+    r.addOnce<Plain>("Plain");
 }
 
 /// A folder with scenes/ and resources/, removed afterwards.

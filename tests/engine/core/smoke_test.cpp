@@ -31,7 +31,7 @@ struct Rec : Component {
 
 TEST(CoreSmoke, FrameOrder) {
     game::registerAllTypes();
-    if (!Registry::get().find("SmokeRec")) Registry::get().add<Rec>("SmokeRec");
+    Registry::get().addOnce<Rec>("SmokeRec");
     std::vector<std::string> log;
     Rec::out = &log;
     World w;

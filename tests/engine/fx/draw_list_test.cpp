@@ -19,6 +19,7 @@
 #include "engine/fx/material.h"
 #include "engine/fx/mesh_renderer.h"
 #include "game/session.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ using engine::DrawView;
 using engine::Vec3;
 using engine::Vec4;
 
-game::SessionOptions options() {
-    game::SessionOptions o;
-    o.memoryStore = true;
-    o.assets = SKYBUS_ASSETS_DIR;
-    return o;
-}
+game::SessionOptions options() { return test::headlessOptions(); }
 
 class DrawListTest : public ::testing::Test {
 protected:

@@ -40,10 +40,7 @@ struct EventSink : engine::Component {
         ++total;
         events.push_back("result " + std::to_string(static_cast<int>(r)));
     }
-    static void registerOnce() {
-        if (!engine::Registry::get().find("PlatformTestEventSink"))
-            engine::Registry::get().add<EventSink>("PlatformTestEventSink");
-    }
+    static void registerOnce() { engine::Registry::get().addOnce<EventSink>("PlatformTestEventSink"); }
 };
 
 /// A world with the input and platform services (the current world while it lives).

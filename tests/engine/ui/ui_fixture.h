@@ -54,7 +54,7 @@ class UiWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         game::registerAllTypes();
-        if (!Registry::get().find("UiProbe")) Registry::get().add<UiProbe>("UiProbe");
+        Registry::get().addOnce<UiProbe>("UiProbe");
         Registry::get().resetStatics();
         UiProbe::calls.clear();
         installEngineServices(w);
