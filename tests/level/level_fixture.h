@@ -33,15 +33,13 @@ inline engine::BuildList testBuildList() {
 
 using test::RecordingAds;
 
-class LevelFixture : public ::testing::Test {
+class LevelFixture : public ::testing::Test, protected test::HeadlessGame {
 protected:
-    LevelFixture() : session(options()), world(session.world()) {
+    LevelFixture() {
         RecordingAds::reset();
         world.setAssetsRoot(SKYBUS_TESTS_DIR "/level");
         world.setBuildList(testBuildList());
     }
-
-    static game::SessionOptions options() { return test::headlessOptions(); }
 
     /// A recording facade on a kept object, registered as the running facade at once.
     RecordingAds& addAds() {
@@ -65,9 +63,6 @@ protected:
     }
     bool active(const std::string& path) { return obj(path).activeSelf(); }
     float timeScale() const { return world.time().timeScale; }
-
-    game::Session session;
-    engine::World& world;
 };
 
 } // namespace level_test

@@ -48,9 +48,9 @@ inline engine::BuildList alternateList() {
 
 using test::RecordingAds;
 
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public ::testing::Test, protected test::HeadlessGame {
 protected:
-    MenuFixture() : session(options()), world(session.world()), store(session.store()) {
+    MenuFixture() {
         RecordingAds::reset();
         engine::AudioClip::generate("menu_music", 2, [](float t) { return t < 1 ? 0.5f : -0.5f; });
         engine::installPlatform(world);
@@ -58,8 +58,6 @@ protected:
         world.setAssetsRoot(SKYBUS_TESTS_DIR "/menus");
         world.setBuildList(primaryList());
     }
-
-    static game::SessionOptions options() { return test::headlessOptions(); }
 
     void useAlternateFlow() { world.setBuildList(alternateList()); }
 
@@ -106,10 +104,6 @@ protected:
         return world.activeSceneIndex();
     }
     const std::vector<std::string>& openedUrls() { return engine::Platform::openedUrls(); }
-
-    game::Session session;
-    engine::World& world;
-    engine::Store& store;
 };
 
 } // namespace menus_test

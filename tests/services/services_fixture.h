@@ -27,9 +27,9 @@ namespace services_test {
 
 constexpr int kVehicleSelection = 2;
 
-class ServicesFixture : public ::testing::Test {
+class ServicesFixture : public ::testing::Test, protected test::HeadlessGame {
 protected:
-    ServicesFixture() : session(options()), world(session.world()) {
+    ServicesFixture() {
         world.makeCurrent();
         world.setAssetsRoot(SKYBUS_TESTS_DIR "/services");
         engine::BuildList list;
@@ -55,8 +55,6 @@ protected:
                                      static_cast<engine::AdNetwork*>(video)})
             n->setLoadDelay(0);
     }
-
-    static game::SessionOptions options() { return test::headlessOptions(); }
 
     /// A facade with test ids on a kept object, as the loading scene has it, after one frame
     /// (its loads done, Start run). Set the networks' fill before: loads are asked for on load.
@@ -98,8 +96,6 @@ protected:
         frames(1);
     }
 
-    game::Session session;
-    engine::World& world;
     engine::Platform* platform = nullptr;
     engine::PlatformOverlays* overlays = nullptr;
     engine::BannerAdNetwork* admob = nullptr;

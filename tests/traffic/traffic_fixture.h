@@ -24,14 +24,12 @@ namespace traffic_test {
 using engine::Json;
 using engine::Vec3;
 
-class TrafficFixture : public ::testing::Test {
+class TrafficFixture : public ::testing::Test, protected test::HeadlessGame {
 public:
-    TrafficFixture() : session(options()), world(session.world()) {
+    TrafficFixture() {
         world.setAssetsRoot(SKYBUS_ASSETS_DIR);
         world.makeCurrent();
     }
-
-    static game::SessionOptions options() { return test::headlessOptions(); }
 
     static Json floor() {
         return {{"name", "Ground"},
@@ -97,8 +95,6 @@ public:
     int errorLines() const { return log.errorCount(); }
 
     engine::LogCapture log;
-    game::Session session;
-    engine::World& world;
 };
 
 } // namespace traffic_test

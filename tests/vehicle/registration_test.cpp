@@ -23,7 +23,7 @@ TEST_F(VehicleFixture, InstanceFlightIsEmptyAgainInAFreshSession) {
     get<FlightController>("Bus").setEnabled(true);
     world.step(0);
     ASSERT_TRUE(FlightController::InstanceFlight);
-    game::Session fresh(options());
+    game::Session fresh(test::headlessOptions());
     EXPECT_FALSE(FlightController::InstanceFlight);
 }
 

@@ -19,14 +19,12 @@
 
 namespace vehicle_test {
 
-class VehicleFixture : public ::testing::Test {
+class VehicleFixture : public ::testing::Test, protected test::HeadlessGame {
 protected:
-    VehicleFixture() : session(options()), world(session.world()) {
+    VehicleFixture() {
         world.setAssetsRoot(SKYBUS_TESTS_DIR "/vehicle");
         world.makeCurrent();
     }
-
-    static game::SessionOptions options() { return test::headlessOptions(); }
 
     /// The bus on the floor, started (one frame of 0 s runs Start without a physics step).
     void loadDrive() {
@@ -58,8 +56,6 @@ protected:
     int errorLines() const { return log.errorCount(); }
 
     engine::LogCapture log;
-    game::Session session;
-    engine::World& world;
 };
 
 /// Heading of a transform in degrees, -180..180: 0 along +Z, positive towards +X (right).
