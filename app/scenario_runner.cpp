@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/scenario_bridge.h"
 #include "app/temp_dir.h"
+#include "engine/core/json.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -318,8 +319,8 @@ private:
         try {
             f->read(c, v.at("value"), ctx);
             for (auto& p : pending) {
-                engine::GameObject* target = lookup(p.value.get<std::string>());
-                if (!target) bad("set: no object '" + p.value.get<std::string>() + "'");
+                engine::GameObject* target = lookup(p.path);
+                if (!target) bad("set: no object '" + p.path + "'");
                 if (!p.assign(target)) bad("set: object '" + target->path() + "' lacks what the field refers to");
             }
         } catch (const engine::LoadError& e) {
@@ -410,13 +411,13 @@ private:
         if (!o) return nullptr;
         engine::Component* c = o->GetComponent(type);
         if (!c) return nullptr;
-        return f->write(*c);
+        return engine::fieldValue(*f, *c);
     }
 
     Json staticValue(const std::string& name) {
         const engine::StaticInfo* s = engine::Registry::get().findStatic(name);
         if (!s) bad("unknown static '" + name + "'");
-        return s->get();
+        return engine::staticValue(*s);
     }
 
     Json logLines(bool advanceMark) {

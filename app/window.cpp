@@ -22,6 +22,7 @@
 #include "app/window_panels.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/fx/fx_scene.h"

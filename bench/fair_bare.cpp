@@ -18,6 +18,7 @@
 #include "bench/bench.h"
 #include "bench/bullet_world.h"
 #include "bench/city.h"
+#include "engine/core/json.h"
 
 namespace bench {
 namespace {

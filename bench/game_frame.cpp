@@ -14,6 +14,7 @@
 
 #include "bench/bench.h"
 #include "bench/city.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"

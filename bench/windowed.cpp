@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "bench/bench.h"
+#include "engine/core/json.h"
 
 namespace bench {
 

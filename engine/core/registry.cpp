@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 
 namespace engine {

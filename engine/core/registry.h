@@ -25,8 +25,6 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/codec.h"
 #include "engine/core/component.h"
 
@@ -53,8 +51,8 @@ struct FieldInfo {
     bool required = false;
     /// Sets the field from scene data; throws LoadError naming the problem.
     std::function<void(Component&, const Json&, LoadContext&)> read;
-    /// The field's value as JSON (references as object paths or null).
-    std::function<Json(const Component&)> write;
+    /// The field's value as JSON into `out` (references as object paths or null).
+    std::function<void(const Component&, Json& out)> write;
     /// True when a required field is still empty after loading.
     std::function<bool(const Component&)> isEmpty;
     /// Copies the field while spawning a copy; references into the copied tree are remapped.
@@ -84,7 +82,7 @@ struct TypeInfo {
 struct StaticInfo {
     std::string name; // "Class.member"
     std::function<void()> reset;
-    std::function<Json()> get;
+    std::function<void(Json& out)> get;
     std::function<void(const Json&)> set; // throws LoadError on a wrong value
 };
 
@@ -157,7 +155,7 @@ public:
         f.read = [member](Component& c, const Json& j, LoadContext& ctx) {
             Codec<V>::read(j, static_cast<T&>(c).*member, ctx);
         };
-        f.write = [member](const Component& c) { return Codec<V>::write(static_cast<const T&>(c).*member); };
+        f.write = [member](const Component& c, Json& out) { Codec<V>::write(static_cast<const T&>(c).*member, out); };
         f.copy = [member](Component& dst, const Component& src, const CloneMap& map) {
             Codec<V>::copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member, map);
         };
@@ -179,7 +177,7 @@ public:
             Codec<V>::read(j, v, ctx);
             (static_cast<T&>(c).*set)(v);
         };
-        f.write = [get](const Component& c) { return Codec<V>::write((static_cast<const T&>(c).*get)()); };
+        f.write = [get](const Component& c, Json& out) { Codec<V>::write((static_cast<const T&>(c).*get)(), out); };
         f.copy = [get, set](Component& dst, const Component& src, const CloneMap&) {
             (static_cast<T&>(dst).*set)((static_cast<const T&>(src).*get)());
         };
@@ -227,7 +225,7 @@ public:
         s.name = info_.name + "." + name;
         auto def = std::make_shared<V>(*member);
         s.reset = [member, def] { *member = *def; };
-        s.get = [member] { return Codec<V>::write(*member); };
+        s.get = [member](Json& out) { Codec<V>::write(*member, out); };
         s.set = [member](const Json& j) {
             LoadContext ctx;
             Codec<V>::read(j, *member, ctx);

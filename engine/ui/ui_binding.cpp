@@ -1,6 +1,7 @@
 #include "engine/ui/ui_binding.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -91,7 +92,7 @@ void Codec<UiBinding>::read(const Json& j, UiBinding& v, LoadContext& ctx) {
     Ref<GameObject>* field = &v.target;
     std::string component = v.component;
     std::string where = ctx.where();
-    ctx.defer(j.at("target"), typeid(GameObject), [field, component, where](GameObject* obj) {
+    ctx.defer(j.at("target").get<std::string>(), typeid(GameObject), [field, component, where](GameObject* obj) {
         if (!obj) return true;
         if (component != kGameObject && !obj->GetComponent(component))
             throw LoadError(where + ": binding target '" + obj->path() + "' has no " + component);
@@ -100,16 +101,15 @@ void Codec<UiBinding>::read(const Json& j, UiBinding& v, LoadContext& ctx) {
     });
 }
 
-Json Codec<UiBinding>::write(const UiBinding& v) {
-    Json j = Json::object();
-    j["target"] = Codec<Ref<GameObject>>::write(v.target);
+void Codec<UiBinding>::write(const UiBinding& v, Json& j) {
+    j = Json::object();
+    j["target"] = toJson(v.target);
     j["component"] = v.component;
     j["method"] = v.method;
     if (auto* s = std::get_if<std::string>(&v.arg)) j["arg"] = *s;
     else if (auto* i = std::get_if<int>(&v.arg)) j["arg"] = *i;
     else if (auto* f = std::get_if<float>(&v.arg)) j["arg"] = *f;
     else if (auto* b = std::get_if<bool>(&v.arg)) j["arg"] = *b;
-    return j;
 }
 
 void Codec<UiBinding>::copy(UiBinding& dst, const UiBinding& src, const CloneMap& map) {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/rigidbody.h"

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/core/json.h"
 #include "shared/progress_keys.h"
 #include "tests/services/services_fixture.h"
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/build_list.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/audience_network.h"

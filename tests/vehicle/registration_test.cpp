@@ -1,6 +1,7 @@
 // What the registration of the vehicle classes promises beyond their names (which the scene lint
 // and the flight and driving tests reach): required wheels, and statics reset per session.
 
+#include "engine/core/json.h"
 #include "tests/vehicle/vehicle_fixture.h"
 #include "vehicle/FlightController.h"
 

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/world.h"

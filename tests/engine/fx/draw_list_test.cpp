@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/fx/camera.h"

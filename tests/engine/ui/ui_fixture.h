@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine_types.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
