@@ -1,6 +1,7 @@
 #include "app/page_status.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/registry.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"

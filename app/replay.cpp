@@ -17,7 +17,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/ui_system.h"
 #include "game/session.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace app {
 

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/json.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/platform/overlays.h"

@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/scenario_bridge.h"
 #include "app/temp_dir.h"
+#include "engine/core/json.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
@@ -65,6 +66,7 @@ public:
                 step_ = i;
                 runStep(steps[i]);
             }
+            settleLoad();
         } catch (const LoadFailed& f) {
             ++result_.failed;
             out_ << Json{{"step", f.step + 1}, {"load", "failed"}, {"error", f.message}}.dump() << "\n";
@@ -121,6 +123,9 @@ private:
             }
         if (kind.empty()) bad("no step kind");
         if (s.contains("dt") && kind != "frames" && kind != "seconds") bad("\"dt\" goes with frames or seconds");
+        // Only frames let a load request wait: every other step acts on, or checks, the scene the
+        // load was meant to bring, so the frame that performs it runs first.
+        if (kind != "frames" && kind != "seconds") settleLoad();
         const Json& v = s.at(kind);
         if (kind == "load") load(v);
         else if (kind == "frames" || kind == "seconds") advance(kind, v, s);
@@ -186,6 +191,18 @@ private:
         framesRun_ += n;
         for (long i = 0; i < n; ++i) {
             world().step(dt);
+            checkRequestedLoad();
+        }
+    }
+
+    /// A load step's request still waiting for its frame: run frames at the scenario's frame time
+    /// until the scene has arrived or failed, so a failed load fails the scenario wherever it stands.
+    void settleLoad() {
+        while (loadStep_) {
+            if (framesRun_ >= frameBudget_)
+                bad("the scenario would run more than " + std::to_string(frameBudget_) + " frames");
+            ++framesRun_;
+            world().step(frameTime_);
             checkRequestedLoad();
         }
     }
@@ -272,15 +289,13 @@ private:
         if (!c.type().method(method)) bad("call: " + c.typeName() + " has no method '" + method + "'");
         engine::MethodArg arg;
         if (v.contains("arg")) {
-            const Json& a = v.at("arg");
-            if (a.is_string()) arg = a.get<std::string>();
-            else if (a.is_boolean()) arg = a.get<bool>();
-            else if (a.is_number_integer()) {
-                if (!numberIn(a, INT32_MIN, INT32_MAX)) bad("call: \"arg\" " + a.dump() + " is beyond 32 bits");
-                arg = a.get<int>();
-            } else if (a.is_number() && !numberIn(a, -3.4e38, 3.4e38)) bad("call: \"arg\" is beyond a float");
-            else if (a.is_number()) arg = a.get<float>();
-            else if (!a.is_null()) bad("call: \"arg\" must be a string, number or bool");
+            engine::LoadContext ctx;
+            ctx.file = "call"; // the message reads "call: ..."
+            try {
+                arg = engine::readMethodArg(v.at("arg"), ctx, "\"arg\"");
+            } catch (const engine::LoadError& e) {
+                bad(e.what());
+            }
         }
         if (!engine::Registry::call(c, method, arg))
             bad("call: the argument does not fit " + c.typeName() + "." + method);
@@ -304,8 +319,8 @@ private:
         try {
             f->read(c, v.at("value"), ctx);
             for (auto& p : pending) {
-                engine::GameObject* target = lookup(p.value.get<std::string>());
-                if (!target) bad("set: no object '" + p.value.get<std::string>() + "'");
+                engine::GameObject* target = lookup(p.path);
+                if (!target) bad("set: no object '" + p.path + "'");
                 if (!p.assign(target)) bad("set: object '" + target->path() + "' lacks what the field refers to");
             }
         } catch (const engine::LoadError& e) {
@@ -396,13 +411,13 @@ private:
         if (!o) return nullptr;
         engine::Component* c = o->GetComponent(type);
         if (!c) return nullptr;
-        return f->write(*c);
+        return engine::fieldValue(*f, *c);
     }
 
     Json staticValue(const std::string& name) {
         const engine::StaticInfo* s = engine::Registry::get().findStatic(name);
         if (!s) bad("unknown static '" + name + "'");
-        return s->get();
+        return engine::staticValue(*s);
     }
 
     Json logLines(bool advanceMark) {

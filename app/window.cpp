@@ -22,13 +22,14 @@
 #include "app/window_panels.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/fx/fx_scene.h"
 #include "engine/input/input.h"
+#include "engine/platform/haptics.h"
 #include "engine/platform/overlays.h"
 #include "engine/platform/platform.h"
-#include "engine/platform/haptics.h"
 #include "engine/render/gl_util.h"
 #include "engine/render/renderer.h"
 #include "engine/render/ui_painter.h"
@@ -203,8 +204,7 @@ int WindowedGame::start() {
         std::fprintf(stderr, "skybus: %s\n", error.c_str());
         code_ = 3;
     }
-    // A page's frame is shown when its callback returns, whatever the swap does.
-    deferPresent_ = renderer_->softwareRasteriser() && !platform::framesOutliveCaller();
+    deferPresent_ = renderer_->softwareRasteriser() && !platform::showsFrameOnReturn();
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
     imgui_ = true;
@@ -333,12 +333,12 @@ void WindowedGame::toBackground() {
         if (auto* b = p->GetComponent<engine::Button>()) engine::UiSystem::click(*b);
     }
     audio_.setPaused(true);
-    if (engine::Store* store = world.store(); store && platform::framesOutliveCaller()) {
-        store->commit(); // the page may never come back
+    if (engine::Store* store = world.store(); store && platform::backgroundMayBeTheEnd()) {
+        store->commit(); // the game may never come back
         savesSeen_ = store->writeCount();
         platform::savesWritten();
-        platform::publishStatus(pageStatus(world, {ww_, wh_, pw_, ph_}, frame_, true));
     }
+    if (platform::publishesStatus()) platform::publishStatus(pageStatus(world, {ww_, wh_, pw_, ph_}, frame_, true));
 }
 
 void WindowedGame::toForeground() {
@@ -440,7 +440,7 @@ bool WindowedGame::frame() {
         world.stepMeasured(dt);
         ++frame_;
     } else {
-        if (!platform::framesOutliveCaller()) SDL_Delay(30); // out of focus: the clock stands still
+        if (platform::sleepsWhenUnfocused()) SDL_Delay(30); // out of focus: the clock stands still
         return true;
     }
     if (engine::Store* store = world.store(); store && store->writeCount() != savesSeen_) {
@@ -449,7 +449,7 @@ bool WindowedGame::frame() {
     }
     // The status follows the game a few times a second of real time: every frame when frames are
     // slow, so whoever waits on the game's clock or position waits one frame at most.
-    if (platform::framesOutliveCaller() && (frame_ == 1 || world.time().unscaledTime >= statusDue_)) {
+    if (platform::publishesStatus() && (frame_ == 1 || world.time().unscaledTime >= statusDue_)) {
         platform::publishStatus(pageStatus(world, {ww_, wh_, pw_, ph_}, frame_, false));
         statusDue_ = world.time().unscaledTime + kStatusEvery;
     }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/platform/overlays.h"
 
 namespace app {
@@ -113,7 +114,7 @@ void drawInspector(engine::World& world) {
                 for (const auto& c : go.components()) {
                     if (ImGui::TreeNode(c.get(), "%s%s", c->typeName().c_str(), c->enabled() ? "" : " (disabled)")) {
                         for (const engine::FieldInfo& f : c->type().fields) {
-                            std::string v = f.write(*c).dump();
+                            std::string v = engine::fieldValue(f, *c).dump();
                             if (v.size() > 80) v = v.substr(0, 77) + "...";
                             ImGui::TextWrapped("%s: %s", f.name.c_str(), v.c_str());
                         }

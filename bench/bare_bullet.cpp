@@ -9,6 +9,7 @@
 
 #include "bench/bench.h"
 #include "bench/bullet_world.h"
+#include "engine/core/json.h"
 
 namespace bench {
 

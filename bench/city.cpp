@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "bench/city.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"

@@ -7,6 +7,7 @@
 #include "bench/bench.h"
 #include "bench/city.h"
 #include "bench/fair_world.h"
+#include "engine/core/json.h"
 
 namespace bench {
 

@@ -14,6 +14,7 @@
 
 #include "bench/bench.h"
 #include "bench/city.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -34,6 +35,7 @@ double g_physics = 0;
 /// Last in the FixedUpdate list: marks where the engine's physics step begins.
 class BenchProbe : public engine::Component {
 public:
+    static constexpr engine::NoFields reflect{};
     void FixedUpdate() override { g_t0 = Clock::now(); }
 };
 
@@ -132,7 +134,7 @@ void setGroundLayer(int layer) { g_groundLayer = layer; }
 
 nlohmann::json gameFrame(int cars, GameMode mode, const FrameRun& run) {
     game::registerAllTypes();
-    if (!engine::Registry::get().find("BenchProbe")) engine::Registry::get().add<BenchProbe>("BenchProbe");
+    engine::Registry::get().addOnce<BenchProbe>("BenchProbe");
     int errors = 0;
     int sink =
         engine::Debug::addSink([&](engine::LogLevel l, std::string_view) { errors += l == engine::LogLevel::Error; });

@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "bench/bench.h"
+#include "engine/core/json.h"
 
 namespace bench {
 

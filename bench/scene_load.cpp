@@ -12,6 +12,7 @@
 
 #include "bench/bench.h"
 #include "engine/core/build_list.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/session.h"

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "bench/bench.h"
+#include "engine/core/json.h"
 
 namespace bench {
 

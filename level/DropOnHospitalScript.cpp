@@ -5,7 +5,7 @@
 #include "level/WonPanelReward.h"
 #include "level/mission_steps.h"
 #include "menus/LevelSelection.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 void DropOnHospitalScript::Start() {
     oncew = true;

@@ -11,13 +11,13 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
-#include "level/LoadingScript.h"
 #include "level/LostPanelCause.h"
 #include "level/WonPanelReward.h"
 #include "menus/LevelSelection.h"
+#include "menus/LoadingScript.h"
 #include "menus/ModeSelection.h"
-#include "menus/progress_keys.h"
 #include "services/AdsIntegration.h"
+#include "shared/progress_keys.h"
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "level/CompAndfail.h"
-#include "level/Loadingscript_alt.h"
 #include "level/LostPanelCause.h"
 #include "menus/Garage.h"
 #include "menus/LevelSelections.h"
+#include "menus/Loadingscript_alt.h"
 #include "menus/page_links.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "level/mission_steps.h"
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 void LevelComplete::OnTriggerEnter(engine::Collider& other) {
     if (!mission::isPlayer(other)) return;

@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/platform/haptics.h"
 #include "level/mission_steps.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 void coinScript::Update() { transform().Rotate(0, kSpinPerFrame, 0); }
 

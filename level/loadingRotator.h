@@ -6,5 +6,6 @@
 
 class loadingRotator : public engine::Component {
 public:
+    static constexpr engine::NoFields reflect{};
     void Update() override;
 };

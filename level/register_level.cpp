@@ -2,10 +2,10 @@
 
 #include "engine/core/registry.h"
 #include "level/AutoLoad.h"
+#include "level/CameraFollow.h"
 #include "level/GameManager.h"
-#include "level/LoadingScript.h"
-#include "level/Loadingscript_alt.h"
 #include "level/LostPanelCause.h"
+#include "level/PlayerControls.h"
 #include "level/WonPanelReward.h"
 #include "level/loadingRotator.h"
 // mission stops, goals, hazards, coins and camera moments
@@ -35,15 +35,13 @@
 #include "level/AltLevelCrash.h"
 #include "level/AltLevelFinish.h"
 #include "level/GameManagers.h"
-#include "level/SwitchWarScene.h"
-#include "level/TextScript.h"
 
 namespace game {
 
 void registerLevelTypes() {
     engine::Registry& r = engine::Registry::get();
-    r.add<LoadingScript>("LoadingScript");
-    r.add<Loadingscript>("Loadingscript");
+    r.add<PlayerControls>("PlayerControls");
+    r.add<CameraFollow>("CameraFollow");
     r.add<loadingRotator>("loadingRotator");
     r.add<AutoLoad>("AutoLoad");
     r.add<GameManager>("GameManager");
@@ -74,8 +72,6 @@ void registerLevelTypes() {
     r.add<GameManagers>("GameManagers");
     r.add<AltLevelFinish>("AltLevelFinish");
     r.add<AltLevelCrash>("AltLevelCrash");
-    r.add<TextScript>("TextScript");
-    r.add<SwitchWarScene>("SwitchWarScene");
 }
 
 } // namespace game

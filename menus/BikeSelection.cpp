@@ -5,8 +5,8 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
-#include "menus/progress_keys.h"
 #include "services/AdsIntegration.h"
+#include "shared/progress_keys.h"
 
 namespace {
 constexpr int kMainMenu = 1;
@@ -20,6 +20,7 @@ void setActive(const engine::Ref<engine::GameObject>& ref, bool on) {
 void BikeSelection::Start() {
     if (AdsIntegration* ads = AdsIntegration::Instance()) ads->RemoveAdmobNative();
     bikeInstance = this;
+    AdsIntegration::rewardedVideoScreen = engine::Ref<engine::Component>(this);
     for (const auto& v : vehicles) setActive(v, false);
     items = engine::Prefs::GetInt(keys::vehicles, 0);
     const int count = static_cast<int>(vehicles.size());

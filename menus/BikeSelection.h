@@ -3,16 +3,17 @@
 // vehicle with index 1 for 500 coins, watches a rewarded video for coins, and chooses the vehicle
 // the level puts on the road ("vehicles"). The vehicle with index 0 is always owned.
 //
-// The ad facade calls the open screen back through bikeInstance when a rewarded video ends
-// (removeVideoPanel, showNoVideoPanel).
+// The ad facade calls the open screen back when a rewarded video ends (removeVideoPanel,
+// showNoVideoPanel): the screen sets itself as AdsIntegration::rewardedVideoScreen as it starts.
 
 #include <vector>
 
 #include "engine/core/ref.h"
 #include "engine/core/registry.h"
 #include "engine/ui/text.h"
+#include "services/AdsIntegration.h"
 
-class BikeSelection : public engine::Component {
+class BikeSelection : public engine::Component, public RewardedVideoScreen {
 public:
     static constexpr int kVehiclePrice = 500; ///< coins for the vehicle with index 1
 
@@ -43,8 +44,8 @@ public:
     void Buy1();
     void showRewardedVideoPanel();
     void showRewardedVideo();
-    void removeVideoPanel();
-    void showNoVideoPanel();
+    void removeVideoPanel() override;
+    void showNoVideoPanel() override;
     void noVideo();
 
     static void reflect(engine::TypeBuilder<BikeSelection>& t);

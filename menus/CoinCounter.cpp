@@ -3,7 +3,7 @@
 #include "engine/core/game_object.h"
 #include "engine/store/prefs.h"
 #include "engine/ui/text.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 void CoinCounter::Start() { valid_ = false; }
 

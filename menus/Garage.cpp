@@ -8,7 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
 #include "menus/page_links.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 constexpr int kVisitBalance = 10000;

@@ -2,10 +2,10 @@
 
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
-#include "level/LoadingScript.h"
-#include "menus/progress_keys.h"
+#include "menus/LoadingScript.h"
 #include "menus/unlock_buttons.h"
 #include "services/AdsIntegration.h"
+#include "shared/progress_keys.h"
 
 namespace {
 constexpr int kLoadingScene = 0;

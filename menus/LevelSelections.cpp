@@ -6,10 +6,10 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
-#include "level/Loadingscript_alt.h"
+#include "menus/Loadingscript_alt.h"
 #include "menus/page_links.h"
-#include "menus/progress_keys.h"
 #include "menus/unlock_buttons.h"
+#include "shared/progress_keys.h"
 
 namespace {
 constexpr int kLoadingScene = 0;

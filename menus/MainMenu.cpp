@@ -3,8 +3,8 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
-#include "level/LoadingScript.h"
-#include "level/SwitchWarScene.h"
+#include "menus/LoadingScript.h"
+#include "menus/SwitchWarScene.h"
 #include "menus/page_links.h"
 #include "services/AdsIntegration.h"
 

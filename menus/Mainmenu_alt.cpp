@@ -6,10 +6,10 @@
 #include "engine/core/world.h"
 #include "engine/platform/platform.h"
 #include "engine/store/prefs.h"
-#include "level/Loadingscript_alt.h"
-#include "level/SwitchWarScene.h"
+#include "menus/Loadingscript_alt.h"
+#include "menus/SwitchWarScene.h"
 #include "menus/page_links.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 constexpr int kGarage = 2; // opened by the loading screen after PlayButton

@@ -5,7 +5,7 @@
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
 #include "menus/LevelSelection.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 constexpr int kLevelScene = 4;

@@ -5,7 +5,7 @@
 
 #include "engine/core/log.h"
 #include "engine/store/prefs.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 constexpr std::array<std::string_view, 6> kOwnershipKeys{keys::vehicle1, keys::Car2, keys::Car3,

@@ -11,7 +11,8 @@
 #include "engine/platform/haptics.h"
 #include "engine/store/prefs.h"
 #include "engine/ui/control_layout.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
+#include "shared/settings.h"
 #include "vehicle/NewCarController.h"
 
 namespace {
@@ -50,11 +51,7 @@ void SettingsPanel::applyStoredSettings() {
 
 bool SettingsPanel::storedShadows() { return engine::Prefs::GetInt(keys::Shadows, 1) != 0; }
 
-int SettingsPanel::storedControlMode() {
-    if (!engine::Prefs::HasKey(keys::ControlMode)) return -1;
-    const int mode = engine::Prefs::GetInt(keys::ControlMode);
-    return mode == 1 || mode == 2 ? mode : 0;
-}
+int SettingsPanel::storedControlMode() { return settings::storedControlMode(); }
 
 int SettingsPanel::storedSensitivity() {
     return std::clamp(engine::Prefs::GetInt(keys::TiltSensitivity, kFull), kMinSensitivity, kMaxSensitivity);

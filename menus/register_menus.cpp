@@ -9,18 +9,26 @@
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
 #include "menus/LoadingBar.h"
+#include "menus/LoadingScript.h"
+#include "menus/Loadingscript_alt.h"
 #include "menus/MainMenu.h"
 #include "menus/Mainmenu_alt.h"
 #include "menus/ModeSelection.h"
 #include "menus/PriceTag.h"
 #include "menus/SettingsPanel.h"
 #include "menus/ShowcaseTurn.h"
+#include "menus/SwitchWarScene.h"
+#include "menus/TextScript.h"
 #include "menus/musicDonotDestroy.h"
 
 namespace game {
 
 void registerMenusTypes() {
     engine::Registry& r = engine::Registry::get();
+    r.add<LoadingScript>("LoadingScript");
+    r.add<Loadingscript>("Loadingscript");
+    r.add<TextScript>("TextScript");
+    r.add<SwitchWarScene>("SwitchWarScene");
     r.add<MainMenu>("MainMenu");
     r.add<Mainmenu>("Mainmenu");
     r.add<musicDonotDestroy>("musicDonotDestroy");

@@ -4,8 +4,7 @@
 #include "engine/core/world.h"
 #include "engine/platform/banner_ad_network.h"
 #include "engine/store/prefs.h"
-#include "menus/BikeSelection.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 using engine::AudienceBannerPosition;
 using engine::AudienceNetwork;
@@ -239,8 +238,7 @@ void AdsIntegration::ShowVantaRewardedAd() {
 }
 
 void AdsIntegration::HandleShowResult(engine::ShowResult result) {
-    // The screen may have been left while the video played: then only the coins and the log.
-    BikeSelection* screen = BikeSelection::bikeInstance.get();
+    auto* screen = dynamic_cast<RewardedVideoScreen*>(rewardedVideoScreen.get());
     switch (result) {
     case engine::ShowResult::Failed:
         Debug::LogError("The ad failed to be shown.");

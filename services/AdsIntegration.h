@@ -27,9 +27,25 @@
 #include "engine/platform/platform.h"
 #include "engine/platform/video_ad_network.h"
 
+/// A screen that offers the rewarded video and is told how it ended (the vehicle selection).
+/// The facade knows it only through this, so services/ needs no screen's header.
+class RewardedVideoScreen {
+public:
+    virtual void removeVideoPanel() = 0; ///< the video ended: the offer goes
+    virtual void showNoVideoPanel() = 0; ///< no video could be shown
+
+protected:
+    ~RewardedVideoScreen() = default;
+};
+
 class AdsIntegration : public engine::Component {
 public:
     static constexpr int kRewardCoins = 500; ///< coins for a rewarded video watched to its end
+
+    /// The screen told how a rewarded video ended: a component that is a RewardedVideoScreen,
+    /// which sets itself as it starts. It reads empty once that screen is gone (left while the
+    /// video played), and then only the coins and the log follow.
+    static inline engine::Ref<engine::Component> rewardedVideoScreen;
 
     /// The facade that started last; empty while no facade is present.
     static inline engine::Ref<AdsIntegration> instance;

@@ -5,7 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/store/prefs.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 void LeaderboardManager::Awake() {
     if (!leaderboardId.empty()) leaderboard = leaderboardId;

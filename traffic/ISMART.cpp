@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/time.h"
@@ -608,15 +609,11 @@ void engine::Codec<ISMART::PoliceAddons>::read(const Json& j, ISMART::PoliceAddo
     ctx.field = base;
 }
 
-engine::Json engine::Codec<ISMART::PoliceAddons>::write(const ISMART::PoliceAddons& v) {
-    return Json{{"ChaseRange", v.ChaseRange},
-                {"PoliceLights", Codec<Ref<GameObject>>::write(v.PoliceLights)},
-                {"Target", Codec<Ref<GameObject>>::write(v.Target)},
-                {"Target2", Codec<Ref<GameObject>>::write(v.Target2)},
-                {"EnemyRange", v.EnemyRange},
-                {"Enemys", Codec<std::vector<Ref<GameObject>>>::write(v.Enemys)},
-                {"Enemys2", Codec<std::vector<Ref<GameObject>>>::write(v.Enemys2)},
-                {"Chase", v.Chase}};
+void engine::Codec<ISMART::PoliceAddons>::write(const ISMART::PoliceAddons& v, Json& out) {
+    out = Json{{"ChaseRange", v.ChaseRange},   {"PoliceLights", toJson(v.PoliceLights)},
+               {"Target", toJson(v.Target)},   {"Target2", toJson(v.Target2)},
+               {"EnemyRange", v.EnemyRange},   {"Enemys", toJson(v.Enemys)},
+               {"Enemys2", toJson(v.Enemys2)}, {"Chase", v.Chase}};
 }
 
 void engine::Codec<ISMART::PoliceAddons>::copy(ISMART::PoliceAddons& dst, const ISMART::PoliceAddons& src,

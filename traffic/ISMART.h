@@ -181,7 +181,7 @@ struct engine::EnumNames<ISMART::Rays> {
 template <>
 struct engine::Codec<ISMART::PoliceAddons> {
     static void read(const Json& j, ISMART::PoliceAddons& v, LoadContext& ctx);
-    static Json write(const ISMART::PoliceAddons& v);
+    static void write(const ISMART::PoliceAddons& v, Json& out);
     static void copy(ISMART::PoliceAddons& dst, const ISMART::PoliceAddons& src, const CloneMap& map);
     static bool isEmpty(const ISMART::PoliceAddons&) { return false; }
 };

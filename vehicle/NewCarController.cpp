@@ -7,14 +7,14 @@
 #include "engine/core/math.h"
 #include "engine/core/time.h"
 #include "engine/input/input.h"
-#include "menus/SettingsPanel.h"
+#include "shared/settings.h"
 
 using engine::Input;
 using engine::math::moveTowards;
 
 void NewCarController::Start() {
     // The player's choice in the settings panel, once made, wins over the vehicle's own setting.
-    if (const int mode = SettingsPanel::storedControlMode(); mode >= 0)
+    if (const int mode = settings::storedControlMode(); mode >= 0)
         thisController = mode == 2   ? ControllerType::tilt
                          : mode == 1 ? ControllerType::steering
                                      : ControllerType::buttons;

@@ -1,12 +1,10 @@
 #include "game/register_game.h"
 
 #include "engine/core/registry.h"
-#include "vehicle/CameraFollow.h"
 #include "vehicle/CameraOrbit.h"
 #include "vehicle/FlightController.h"
 #include "vehicle/FollowController.h"
 #include "vehicle/NewCarController.h"
-#include "vehicle/PlayerControls.h"
 #include "vehicle/PlayerSounds.h"
 #include "vehicle/RCCCarCamera1.h"
 #include "vehicle/tyreRotationScript.h"
@@ -27,9 +25,7 @@ void registerVehicleTypes() {
     r.add<PlayerSounds>("PlayerSounds");
     r.add<tyreRotationScript>("tyreRotationScript");
     r.add<FlightController>("FlightController");
-    r.add<PlayerControls>("PlayerControls");
     r.add<RCCCarCamera1>("RCCCarCamera1");
-    r.add<CameraFollow>("CameraFollow");
     r.add<FollowController>("FollowController");
     r.add<CameraOrbit>("CameraOrbit");
     r.add<fire>("fire");

@@ -1,7 +1,7 @@
 #include "app/autoplay/menus.h"
 #include "engine/store/prefs.h"
 #include "menus/Garage.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace app::autoplay {
 

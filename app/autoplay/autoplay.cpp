@@ -14,7 +14,7 @@
 #include "game/session.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace app {
 

@@ -5,7 +5,7 @@
 #include "engine/store/prefs.h"
 #include "menus/BikeSelection.h"
 #include "menus/LevelSelection.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace app::autoplay {
 

@@ -15,7 +15,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
 #include "menus/ModeSelection.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 #include "vehicle/FlightController.h"
 
 namespace app {

@@ -55,6 +55,10 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
 }
 
 bool framesOutliveCaller() { return false; }
+bool showsFrameOnReturn() { return false; }
+bool backgroundMayBeTheEnd() { return false; }
+bool sleepsWhenUnfocused() { return true; }
+bool publishesStatus() { return false; }
 
 float pixelRatio(SDL_Window* window) {
     int ww = 0, wh = 0, pw = 0, ph = 0;

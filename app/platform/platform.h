@@ -33,8 +33,23 @@ void closeDisplay(Display& display);
 /// after `done`; the browser returns at once and calls `frame` from the page's animation frames,
 /// so whatever the two use must outlive the caller.
 void runFrames(std::function<bool()> frame, std::function<void()> done);
-/// True where runFrames returns before the game ends (the browser).
+/// True where runFrames returns before the game ends (the browser): the exit code then comes
+/// through `ended`, not from main.
 bool framesOutliveCaller();
+
+// Where the two sides differ in what the window loop should do, one choice each (the browser
+// answers true to all four today, the desktop false; a phone port answers each on its own).
+/// The frame is shown when the frame callback returns, whatever the swap does (a page's animation
+/// frame), so holding the swap back until the next frame has stepped gains nothing.
+bool showsFrameOnReturn();
+/// Going to the background may be the end: nothing tells the game before it is killed (a hidden
+/// tab, a phone's home screen), so the store commits when it goes.
+bool backgroundMayBeTheEnd();
+/// The loop is the game's own, so while the window is out of focus it sleeps between frames (the
+/// page's frames are paced by the browser, which slows a hidden page itself).
+bool sleepsWhenUnfocused();
+/// Someone outside reads the game's status as it plays (the page's `window.skybusStatus`).
+bool publishesStatus();
 
 /// Calls `handler(true)` when the game goes to the background (the page is hidden: another tab,
 /// the phone's home screen, a locked screen) and `handler(false)` when it is back, at the moment

@@ -99,6 +99,10 @@ void runFrames(std::function<bool()> frame, std::function<void()> done) {
 }
 
 bool framesOutliveCaller() { return true; }
+bool showsFrameOnReturn() { return true; }
+bool backgroundMayBeTheEnd() { return true; }
+bool sleepsWhenUnfocused() { return false; }
+bool publishesStatus() { return true; }
 
 float pixelRatio(SDL_Window* window) {
     int ww = 0, wh = 0, pw = 0, ph = 0;

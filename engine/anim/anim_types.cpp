@@ -10,18 +10,11 @@
 
 namespace engine {
 
-namespace {
-template <class T>
-void addOnce(Registry& r, const char* name) {
-    if (!r.find(name)) r.add<T>(name);
-}
-} // namespace
-
 void registerAnimFxTypes() {
     Registry& r = Registry::get();
-    addOnce<Animator>(r, "Animator");
-    addOnce<Animation>(r, "Animation");
-    addOnce<ParticleSystem>(r, "ParticleSystem");
+    r.addOnce<Animator>("Animator");
+    r.addOnce<Animation>("Animation");
+    r.addOnce<ParticleSystem>("ParticleSystem");
     // Fades and UI flashes drive these channels ("color.a") without a JSON round trip per frame.
     AnimatedFields::addColor<Image, &Image::color>("Image", "color");
     AnimatedFields::addColor<Text, &Text::color>("Text", "color");

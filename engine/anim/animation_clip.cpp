@@ -1,4 +1,5 @@
 #include "engine/anim/animation_clip.h"
+#include "engine/core/json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,19 +229,11 @@ void readEvent(const Json& j, AnimationEvent& ev, LoadContext& ctx) {
     ev.method = readAt<std::string>(j, "method", ctx);
     if (ev.method.empty()) ctx.fail("an event's method is not empty");
     ev.arg = std::monostate{};
-    if (!j.contains("arg")) return;
-    const Json& a = j.at("arg");
-    if (a.is_string()) ev.arg = a.get<std::string>();
-    else if (a.is_boolean()) ev.arg = a.get<bool>();
-    else if (a.is_number_integer() || a.is_number_unsigned()) ev.arg = readAt<int>(j, "arg", ctx);
-    else if (a.is_number_float()) ev.arg = readAt<float>(j, "arg", ctx);
-    else if (!a.is_null()) ctx.fail(std::string("an event's arg is a string, number or bool, got ") + jsonTypeName(a));
+    if (j.contains("arg")) ev.arg = readMethodArg(j.at("arg"), ctx, "an event's arg");
 }
 
 Json writeCurves(const AnimationTrack& t) {
-    return Json{{"x", Codec<AnimationCurve>::write(t.curves[0])},
-                {"y", Codec<AnimationCurve>::write(t.curves[1])},
-                {"z", Codec<AnimationCurve>::write(t.curves[2])}};
+    return Json{{"x", toJson(t.curves[0])}, {"y", toJson(t.curves[1])}, {"z", toJson(t.curves[2])}};
 }
 
 } // namespace
@@ -308,7 +301,7 @@ Json writeAnimationClip(const AnimationClip& clip) {
         case TrackKind::Field:
             o["component"] = t.component;
             o["field"] = t.field;
-            o["curve"] = Codec<AnimationCurve>::write(t.curves[0]);
+            o["curve"] = toJson(t.curves[0]);
             break;
         }
         tracks.push_back(std::move(o));
@@ -324,11 +317,15 @@ Json writeAnimationClip(const AnimationClip& clip) {
         events.push_back(std::move(o));
     }
     Json out{{"length", clip.length},
-             {"wrap", Codec<WrapMode>::write(clip.wrap)},
+             {"wrap", toJson(clip.wrap)},
              {"tracks", std::move(tracks)},
              {"events", std::move(events)}};
     if (!clip.name.empty()) out["name"] = clip.name;
     return out;
 }
 
+} // namespace engine
+
+namespace engine {
+void Codec<AnimationClip>::write(const AnimationClip& v, Json& out) { out = writeAnimationClip(v); }
 } // namespace engine

@@ -133,7 +133,7 @@ Json writeAnimationClip(const AnimationClip& clip);
 template <>
 struct Codec<AnimationClip> : detail::PlainCopy<AnimationClip> {
     static void read(const Json& j, AnimationClip& v, LoadContext& ctx) { readAnimationClip(j, v, ctx, true); }
-    static Json write(const AnimationClip& v) { return writeAnimationClip(v); }
+    static void write(const AnimationClip& v, Json& out);
 };
 
 } // namespace engine

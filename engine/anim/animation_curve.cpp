@@ -1,4 +1,5 @@
 #include "engine/anim/animation_curve.h"
+#include "engine/core/json.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,11 +104,11 @@ void Codec<AnimationCurve>::read(const Json& j, AnimationCurve& v, LoadContext& 
     v = AnimationCurve(std::move(out));
 }
 
-Json Codec<AnimationCurve>::write(const AnimationCurve& v) {
+void Codec<AnimationCurve>::write(const AnimationCurve& v, Json& out) {
     Json keys = Json::array();
     for (const Keyframe& k : v.keys())
         keys.push_back(Json::array({k.time, k.value, writeTangent(k.inTangent), writeTangent(k.outTangent)}));
-    return Json{{"keys", std::move(keys)}};
+    out = Json{{"keys", std::move(keys)}};
 }
 
 } // namespace engine

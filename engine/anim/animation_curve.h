@@ -50,7 +50,7 @@ private:
 template <>
 struct Codec<AnimationCurve> : detail::PlainCopy<AnimationCurve> {
     static void read(const Json& j, AnimationCurve& v, LoadContext& ctx);
-    static Json write(const AnimationCurve& v);
+    static void write(const AnimationCurve& v, Json& out);
     static bool isEmpty(const AnimationCurve& v) { return v.empty(); }
 };
 

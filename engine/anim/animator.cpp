@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -189,7 +190,7 @@ void Codec<AnimatorController>::read(const Json& j, AnimatorController& v, LoadC
     v = std::move(c);
 }
 
-Json Codec<AnimatorController>::write(const AnimatorController& v) {
+void Codec<AnimatorController>::write(const AnimatorController& v, Json& out) {
     Json params = Json::object();
     for (const auto& p : v.parameters) {
         switch (p.kind) {
@@ -222,9 +223,9 @@ Json Codec<AnimatorController>::write(const AnimatorController& v) {
         if (t.exitTime >= 0) o["exitTime"] = t.exitTime;
         transitions.push_back(std::move(o));
     }
-    Json out{{"parameters", std::move(params)}, {"states", std::move(states)}, {"transitions", std::move(transitions)}};
+    out =
+        Json{{"parameters", std::move(params)}, {"states", std::move(states)}, {"transitions", std::move(transitions)}};
     if (!v.states.empty()) out["start"] = v.states[v.startState].name;
-    return out;
 }
 
 // --- component -------------------------------------------------------------------------------------

@@ -66,7 +66,7 @@ struct AnimatorController {
 template <>
 struct Codec<AnimatorController> : detail::PlainCopy<AnimatorController> {
     static void read(const Json& j, AnimatorController& v, LoadContext& ctx);
-    static Json write(const AnimatorController& v);
+    static void write(const AnimatorController& v, Json& out);
     static bool isEmpty(const AnimatorController& v) { return v.states.empty(); }
 };
 

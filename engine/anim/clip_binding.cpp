@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 
@@ -42,7 +43,7 @@ void ClipBinding::bind(const AnimationClip& clip, const Component& owner) {
             }
             if (!t.animated) {
                 const FieldInfo* f = c->type().field(t.fieldName);
-                if (!f || !f->write(*c).is_number_float()) {
+                if (!f || !fieldValue(*f, *c).is_number_float()) {
                     Debug::LogError(ownerText(owner, clip) + ": " + t.component + "." + t.fieldName +
                                     " is not a float field; the track is skipped");
                     continue;

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 
@@ -277,4 +278,11 @@ void Codec<std::shared_ptr<AudioClip>>::read(const Json& j, std::shared_ptr<Audi
     if (!v) ctx.fail(why);
 }
 
+} // namespace engine
+
+namespace engine {
+void Codec<std::shared_ptr<AudioClip>>::write(const std::shared_ptr<AudioClip>& v, Json& out) {
+    if (v) out = v->name();
+    else out = nullptr;
+}
 } // namespace engine

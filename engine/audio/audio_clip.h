@@ -80,7 +80,7 @@ private:
 template <>
 struct Codec<std::shared_ptr<AudioClip>> {
     static void read(const Json& j, std::shared_ptr<AudioClip>& v, LoadContext& ctx);
-    static Json write(const std::shared_ptr<AudioClip>& v) { return v ? Json(v->name()) : Json(nullptr); }
+    static void write(const std::shared_ptr<AudioClip>& v, Json& out);
     static void copy(std::shared_ptr<AudioClip>& dst, const std::shared_ptr<AudioClip>& src, const CloneMap&) {
         dst = src;
     }

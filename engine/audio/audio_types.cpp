@@ -11,8 +11,8 @@ namespace engine {
 
 void registerAudioTypes() {
     Registry& r = Registry::get();
-    if (!r.find("AudioSource")) r.add<AudioSource>("AudioSource");
-    if (!r.find("AudioListener")) r.add<AudioListener>("AudioListener");
+    r.addOnce<AudioSource>("AudioSource");
+    r.addOnce<AudioListener>("AudioListener");
 }
 
 void installAudio(World& world) {

@@ -1,6 +1,7 @@
 #include "engine/core/build_list.h"
 
 #include "engine/core/codec.h"
+#include "engine/core/json.h"
 #include "engine/core/json_file.h"
 
 namespace engine {

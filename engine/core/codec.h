@@ -1,6 +1,11 @@
 #pragma once
 // How a field's value is read from scene data, written out (dumps), and copied (spawning a copy).
 // Codec<T> is specialised per value type; modules add their own (curves, audio clips, ...).
+//
+// This header only names the JSON type: what reads or writes JSON is defined in .cpp files (this
+// module's codec.cpp, each module's own), and the templates below (enums, references, arrays)
+// hand their JSON work to functions defined there. So a component header that registers fields
+// never parses the JSON library; a .cpp that works with JSON includes engine/core/json.h.
 
 #include <array>
 #include <cmath>
@@ -12,7 +17,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
@@ -40,7 +45,7 @@ struct LoadContext {
     /// `assign` gets the object (or null for an empty reference) and returns false when the
     /// object lacks what the field needs (a component of its type).
     struct PendingRef {
-        Json value;
+        std::string path;           // the object path the value names
         const std::type_info* type; // what the field refers to (GameObject for objects)
         std::function<bool(GameObject*)> assign;
         std::string file, object, component, field;
@@ -50,7 +55,7 @@ struct LoadContext {
 
     [[noreturn]] void fail(const std::string& problem) const;
     std::string where() const;
-    void defer(const Json& value, const std::type_info& type, std::function<bool(GameObject*)> assign);
+    void defer(std::string path, const std::type_info& type, std::function<bool(GameObject*)> assign);
 };
 
 /// Source object or component -> its copy, while spawning a copy of a subtree.
@@ -64,6 +69,11 @@ struct EnumNames {
 
 const char* jsonTypeName(const Json& j);
 
+// Each Codec<T> has
+//   static void read(const Json& j, T& v, LoadContext& ctx);  // throws LoadError through ctx
+//   static void write(const T& v, Json& out);
+//   static void copy(T& dst, const T& src, const CloneMap& map);
+//   static bool isEmpty(const T& v);                          // a required field left empty
 template <class T, class = void>
 struct Codec; // no codec: a compile error names the type
 
@@ -77,55 +87,26 @@ struct PlainCopy {
 
 template <>
 struct Codec<bool> : detail::PlainCopy<bool> {
-    static void read(const Json& j, bool& v, LoadContext& ctx) {
-        if (!j.is_boolean()) ctx.fail(std::string("expected true or false, got ") + jsonTypeName(j));
-        v = j.get<bool>();
-    }
-    static Json write(bool v) { return v; }
+    static void read(const Json& j, bool& v, LoadContext& ctx);
+    static void write(bool v, Json& out);
 };
 
 template <>
 struct Codec<int> : detail::PlainCopy<int> {
-    static void read(const Json& j, int& v, LoadContext& ctx) {
-        if (j.is_number_integer()) {
-            auto x = j.get<int64_t>();
-            if (x < std::numeric_limits<int>::min() || x > std::numeric_limits<int>::max())
-                ctx.fail("integer " + j.dump() + " is outside the 32-bit range");
-            v = static_cast<int>(x);
-            return;
-        }
-        if (j.is_number_unsigned()) ctx.fail("integer " + j.dump() + " is outside the 32-bit range");
-        if (j.is_number_float()) {
-            double d = j.get<double>();
-            if (d == std::floor(d) && std::abs(d) <= 2147483647.0) {
-                v = static_cast<int>(d);
-                return;
-            }
-            ctx.fail("expected a whole number, got " + j.dump());
-        }
-        ctx.fail(std::string("expected a whole number, got ") + jsonTypeName(j));
-    }
-    static Json write(int v) { return v; }
+    static void read(const Json& j, int& v, LoadContext& ctx);
+    static void write(int v, Json& out);
 };
 
 template <>
 struct Codec<float> : detail::PlainCopy<float> {
-    static void read(const Json& j, float& v, LoadContext& ctx) {
-        if (!j.is_number()) ctx.fail(std::string("expected a number, got ") + jsonTypeName(j));
-        double d = j.get<double>();
-        if (!std::isfinite(d) || std::abs(d) > 3.0e38) ctx.fail("number " + j.dump() + " is out of range");
-        v = static_cast<float>(d);
-    }
-    static Json write(float v) { return std::isfinite(v) ? Json(v) : Json(nullptr); }
+    static void read(const Json& j, float& v, LoadContext& ctx);
+    static void write(float v, Json& out); ///< a non-finite value writes null
 };
 
 template <>
 struct Codec<std::string> : detail::PlainCopy<std::string> {
-    static void read(const Json& j, std::string& v, LoadContext& ctx) {
-        if (!j.is_string()) ctx.fail(std::string("expected a string, got ") + jsonTypeName(j));
-        v = j.get<std::string>();
-    }
-    static Json write(const std::string& v) { return v; }
+    static void read(const Json& j, std::string& v, LoadContext& ctx);
+    static void write(const std::string& v, Json& out);
     static bool isEmpty(const std::string& v) { return v.empty(); }
 };
 
@@ -133,50 +114,56 @@ void readFloats(const Json& j, float* out, size_t n, LoadContext& ctx, const cha
 
 template <>
 struct Codec<Vec3> : detail::PlainCopy<Vec3> {
-    static void read(const Json& j, Vec3& v, LoadContext& ctx) { readFloats(j, &v.x, 3, ctx, "[x, y, z]"); }
-    static Json write(const Vec3& v) { return Json::array({v.x, v.y, v.z}); }
+    static void read(const Json& j, Vec3& v, LoadContext& ctx);
+    static void write(const Vec3& v, Json& out);
 };
 
 template <>
 struct Codec<Vec2> : detail::PlainCopy<Vec2> {
-    static void read(const Json& j, Vec2& v, LoadContext& ctx) { readFloats(j, &v.x, 2, ctx, "[x, y]"); }
-    static Json write(const Vec2& v) { return Json::array({v.x, v.y}); }
+    static void read(const Json& j, Vec2& v, LoadContext& ctx);
+    static void write(const Vec2& v, Json& out);
 };
 
 template <>
 struct Codec<Color> : detail::PlainCopy<Color> {
     static void read(const Json& j, Color& v, LoadContext& ctx);
-    static Json write(const Color& v) { return Json::array({v.r, v.g, v.b, v.a}); }
+    static void write(const Color& v, Json& out);
 };
 
 /// Rotations: [x, y, z] euler degrees, or [x, y, z, w] quaternion components.
 template <>
 struct Codec<Quat> : detail::PlainCopy<Quat> {
     static void read(const Json& j, Quat& v, LoadContext& ctx);
-    static Json write(const Quat& v) { return Json::array({v.x, v.y, v.z, v.w}); }
+    static void write(const Quat& v, Json& out);
 };
+
+namespace detail {
+/// An enum from a name of `names` (its index is the value) or from an integer.
+int readEnum(const Json& j, const char* const* names, size_t count, LoadContext& ctx);
+/// An enum as its name, or as an integer where it has none.
+void writeEnum(int value, const char* const* names, size_t count, Json& out);
+/// A reference: null leaves it empty; an object path is resolved once the tree exists, through
+/// `assign`; anything else fails.
+void readReference(const Json& j, const std::type_info& type, std::function<bool(GameObject*)> assign,
+                   LoadContext& ctx);
+/// An object path, or null for no target.
+void writeReference(const GameObject* target, Json& out);
+/// An array: `resize(n)` once, then `readAt(i, element)` for each element, with ctx.field naming it.
+void readArray(const Json& j, const std::function<void(size_t)>& resize,
+               const std::function<void(size_t, const Json&)>& readAt, LoadContext& ctx);
+/// An array of `n` elements, each written by `writeAt(i, element)`.
+void writeArray(size_t n, const std::function<void(size_t, Json&)>& writeAt, Json& out);
+} // namespace detail
 
 template <class E>
 struct Codec<E, std::enable_if_t<std::is_enum_v<E>>> : detail::PlainCopy<E> {
     static void read(const Json& j, E& v, LoadContext& ctx) {
         const auto& names = EnumNames<E>::names;
-        if (j.is_string()) {
-            for (size_t i = 0; i < names.size(); ++i)
-                if (j.get<std::string>() == names[i]) {
-                    v = static_cast<E>(i);
-                    return;
-                }
-            ctx.fail("unknown value " + j.dump());
-        }
-        int x = 0;
-        Codec<int>::read(j, x, ctx);
-        v = static_cast<E>(x);
+        v = static_cast<E>(detail::readEnum(j, names.data(), names.size(), ctx));
     }
-    static Json write(E v) {
+    static void write(E v, Json& out) {
         const auto& names = EnumNames<E>::names;
-        auto i = static_cast<size_t>(v);
-        if (i < names.size()) return names[i];
-        return static_cast<int>(v);
+        detail::writeEnum(static_cast<int>(v), names.data(), names.size(), out);
     }
 };
 
@@ -185,21 +172,21 @@ template <class T>
 struct Codec<Ref<T>> {
     static void read(const Json& j, Ref<T>& v, LoadContext& ctx) {
         v.reset();
-        if (j.is_null()) return;
-        if (!j.is_string()) ctx.fail(std::string("expected an object path or null, got ") + jsonTypeName(j));
         Ref<T>* field = &v;
-        ctx.defer(j, typeid(T), [field](GameObject* obj) {
-            if (!obj) return true;
-            T* t = pick(*obj);
-            *field = Ref<T>(t);
-            return t != nullptr;
-        });
+        detail::readReference(
+            j, typeid(T),
+            [field](GameObject* obj) {
+                if (!obj) return true;
+                T* t = pick(*obj);
+                *field = Ref<T>(t);
+                return t != nullptr;
+            },
+            ctx);
     }
-    static Json write(const Ref<T>& v) {
-        T* t = v.get();
-        if (!t) return nullptr;
-        if constexpr (std::is_same_v<T, GameObject>) return t->path();
-        else return t->gameObject().path();
+    static void write(const Ref<T>& v, Json& out) {
+        const T* t = v.get();
+        if constexpr (std::is_same_v<T, GameObject>) detail::writeReference(t, out);
+        else detail::writeReference(t ? &t->gameObject() : nullptr, out);
     }
     static void copy(Ref<T>& dst, const Ref<T>& src, const CloneMap& map) {
         T* s = src.get();
@@ -222,20 +209,17 @@ std::string componentTypeNameOf(const std::type_info& t);
 template <class T>
 struct Codec<std::vector<T>> {
     static void read(const Json& j, std::vector<T>& v, LoadContext& ctx) {
-        if (!j.is_array()) ctx.fail(std::string("expected an array, got ") + jsonTypeName(j));
-        v.clear();
-        v.resize(j.size());
-        std::string base = ctx.field;
-        for (size_t i = 0; i < j.size(); ++i) {
-            ctx.field = base + "[" + std::to_string(i) + "]";
-            Codec<T>::read(j[i], v[i], ctx);
-        }
-        ctx.field = base;
+        detail::readArray(
+            j,
+            [&v](size_t n) {
+                v.clear();
+                v.resize(n);
+            },
+            [&v, &ctx](size_t i, const Json& e) { Codec<T>::read(e, v[i], ctx); }, ctx);
     }
-    static Json write(const std::vector<T>& v) {
-        Json a = Json::array();
-        for (const auto& e : v) a.push_back(Codec<T>::write(e));
-        return a;
+    static void write(const std::vector<T>& v, Json& out) {
+        detail::writeArray(
+            v.size(), [&v](size_t i, Json& e) { Codec<T>::write(v[i], e); }, out);
     }
     static void copy(std::vector<T>& dst, const std::vector<T>& src, const CloneMap& map) {
         dst.resize(src.size());

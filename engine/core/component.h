@@ -19,6 +19,10 @@ struct Collision;
 struct TypeInfo;
 class Routine;
 
+/// A component type with nothing for the registry (no fields, no methods callable by name) says
+/// so in place of a reflect function: `static constexpr engine::NoFields reflect{};`
+struct NoFields {};
+
 class Component : public Object {
 public:
     ~Component() override = default;

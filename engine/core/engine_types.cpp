@@ -11,7 +11,7 @@ void registerEngineTypes() {
     if (done) return;
     done = true;
     Registry& r = Registry::get();
-    if (!r.find("Transform")) r.add<Transform>("Transform");
+    r.addOnce<Transform>("Transform");
     registerPhysicsTypes();
     registerAudioTypes();
     registerUiTypes();

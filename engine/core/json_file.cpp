@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "engine/core/codec.h"
+#include "engine/core/json.h"
 
 namespace engine {
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -57,6 +58,23 @@ void Registry::addStatic(StaticInfo info) {
 
 void Registry::resetStatics() {
     for (auto& s : statics_) s.reset();
+}
+
+MethodArg readMethodArg(const Json& a, LoadContext& ctx, std::string_view what) {
+    if (a.is_string()) return a.get<std::string>();
+    if (a.is_boolean()) return a.get<bool>();
+    if (a.is_number_integer() || a.is_number_unsigned()) {
+        int x = 0;
+        Codec<int>::read(a, x, ctx);
+        return x;
+    }
+    if (a.is_number_float()) {
+        float x = 0;
+        Codec<float>::read(a, x, ctx);
+        return x;
+    }
+    if (!a.is_null()) ctx.fail(std::string(what) + " is a string, number or bool, got " + jsonTypeName(a));
+    return {};
 }
 
 std::optional<MethodArg> convertArg(const MethodArg& a, ArgKind want) {

@@ -25,8 +25,6 @@
 #include <variant>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/codec.h"
 #include "engine/core/component.h"
 
@@ -43,14 +41,18 @@ const char* argKindName(ArgKind k);
 /// not fit. No argument stands for the kind's default ("", 0, 0.0, false); a method that takes
 /// none accepts only none; an int fits a float, a whole float fits an int.
 std::optional<MethodArg> convertArg(const MethodArg& a, ArgKind want);
+/// The one reading of a method's argument out of data (a binding's, an animation event's or a
+/// scenario call's "arg"): a string, a bool, a 32-bit integer or a finite float; null is no
+/// argument. Anything else fails through `ctx`, naming `what` ("a binding's \"arg\"").
+MethodArg readMethodArg(const Json& a, LoadContext& ctx, std::string_view what);
 
 struct FieldInfo {
     std::string name;
     bool required = false;
     /// Sets the field from scene data; throws LoadError naming the problem.
     std::function<void(Component&, const Json&, LoadContext&)> read;
-    /// The field's value as JSON (references as object paths or null).
-    std::function<Json(const Component&)> write;
+    /// The field's value as JSON into `out` (references as object paths or null).
+    std::function<void(const Component&, Json& out)> write;
     /// True when a required field is still empty after loading.
     std::function<bool(const Component&)> isEmpty;
     /// Copies the field while spawning a copy; references into the copied tree are remapped.
@@ -80,7 +82,7 @@ struct TypeInfo {
 struct StaticInfo {
     std::string name; // "Class.member"
     std::function<void()> reset;
-    std::function<Json()> get;
+    std::function<void(Json& out)> get;
     std::function<void(const Json&)> set; // throws LoadError on a wrong value
 };
 
@@ -90,6 +92,12 @@ public:
 
     template <class T>
     TypeInfo& add(std::string name);
+    /// add<T>(name) unless a type of that name is registered already: for registrations that may
+    /// run more than once (each module's engine types, a test's own types).
+    template <class T>
+    void addOnce(const std::string& name) {
+        if (!find(name)) add<T>(name);
+    }
 
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* findByType(const std::type_info& t) const;
@@ -147,7 +155,7 @@ public:
         f.read = [member](Component& c, const Json& j, LoadContext& ctx) {
             Codec<V>::read(j, static_cast<T&>(c).*member, ctx);
         };
-        f.write = [member](const Component& c) { return Codec<V>::write(static_cast<const T&>(c).*member); };
+        f.write = [member](const Component& c, Json& out) { Codec<V>::write(static_cast<const T&>(c).*member, out); };
         f.copy = [member](Component& dst, const Component& src, const CloneMap& map) {
             Codec<V>::copy(static_cast<T&>(dst).*member, static_cast<const T&>(src).*member, map);
         };
@@ -169,7 +177,7 @@ public:
             Codec<V>::read(j, v, ctx);
             (static_cast<T&>(c).*set)(v);
         };
-        f.write = [get](const Component& c) { return Codec<V>::write((static_cast<const T&>(c).*get)()); };
+        f.write = [get](const Component& c, Json& out) { Codec<V>::write((static_cast<const T&>(c).*get)(), out); };
         f.copy = [get, set](Component& dst, const Component& src, const CloneMap&) {
             (static_cast<T&>(dst).*set)((static_cast<const T&>(src).*get)());
         };
@@ -217,7 +225,7 @@ public:
         s.name = info_.name + "." + name;
         auto def = std::make_shared<V>(*member);
         s.reset = [member, def] { *member = *def; };
-        s.get = [member] { return Codec<V>::write(*member); };
+        s.get = [member](Json& out) { Codec<V>::write(*member, out); };
         s.set = [member](const Json& j) {
             LoadContext ctx;
             Codec<V>::read(j, *member, ctx);
@@ -237,6 +245,17 @@ private:
 };
 
 namespace detail {
+/// T::reflect is public, static and takes T's own builder (a base class's reflect takes the
+/// base's builder and does not count).
+template <class T>
+concept reflectsItself = requires(TypeBuilder<T>& b) {
+    T::reflect(b);
+};
+template <class T>
+concept declaresNoFields = requires {
+    requires std::is_same_v<std::remove_cvref_t<decltype(T::reflect)>, NoFields>;
+};
+
 template <class T, class Base, class Fn>
 constexpr bool overrides(Fn) {
     return !std::is_same_v<Fn, void (Base::*)()>;
@@ -245,6 +264,12 @@ constexpr bool overrides(Fn) {
 
 template <class T>
 TypeInfo& Registry::add(std::string name) {
+    static_assert(std::is_base_of_v<Component, T>, "registry: only components are registered");
+    static_assert(detail::reflectsItself<T> || detail::declaresNoFields<T>,
+                  "registry: the type has no reflect the registry can call; declare it public as "
+                  "'static void reflect(engine::TypeBuilder<T>&)' (its own class, not a base's), or say "
+                  "it has none with 'static constexpr engine::NoFields reflect{};'");
+    static_assert(!(detail::reflectsItself<T> && detail::declaresNoFields<T>));
     if (find(name)) throw std::logic_error("registry: type '" + name + "' registered twice");
     auto info = std::make_unique<TypeInfo>();
     info->name = std::move(name);
@@ -257,7 +282,7 @@ TypeInfo& Registry::add(std::string name) {
     byName_.emplace(ref.name, &ref);
     slot<T>() = &ref;
     byType_.emplace(std::type_index(typeid(T)), &ref);
-    if constexpr (requires(TypeBuilder<T> & b) { T::reflect(b); }) {
+    if constexpr (detail::reflectsItself<T>) {
         TypeBuilder<T> b(ref);
         T::reflect(b);
     }

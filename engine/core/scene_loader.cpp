@@ -1,5 +1,6 @@
 #include "engine/core/scene_loader.h"
 
+#include "engine/core/json.h"
 #include "engine/core/json_file.h"
 #include "engine/core/world.h"
 #include "engine/core/world_internal.h"
@@ -80,13 +81,13 @@ void SceneLoader::discard(const std::vector<GameObject*>& roots) {
 
 const Json& SceneLoader::prefabJson(const std::string& name, LoadContext& ctx) {
     auto it = world_.prefabCache_.find(name);
-    if (it != world_.prefabCache_.end()) return it->second;
+    if (it != world_.prefabCache_.end()) return *it->second;
     if (name.empty() || name.find("..") != std::string::npos || name.front() == '/')
         ctx.fail("prefab name '" + name + "' is not a resource name");
     std::filesystem::path file = world_.assetsRoot() / "resources" / (name + ".json");
     if (!std::filesystem::exists(file)) ctx.fail("no prefab '" + name + "' (looked for " + file.string() + ")");
     Json doc = readJsonFile(file);
-    return world_.prefabCache_.emplace(name, std::move(doc)).first->second;
+    return *world_.prefabCache_.emplace(name, std::make_shared<const Json>(std::move(doc))).first->second;
 }
 
 GameObject* SceneLoader::buildObject(const Json& desc, Transform* parent, LoadContext& ctx, int depth) {
@@ -285,7 +286,7 @@ void SceneLoader::resolve(const std::vector<GameObject*>& roots) {
         ctx.object = p.object;
         ctx.component = p.component;
         ctx.field = p.field;
-        std::string path = p.value.get<std::string>();
+        std::string path = p.path;
         GameObject* target = nullptr;
         if (p.refBase) {
             target = path == "." ? p.refBase : detail::findBelow(*p.refBase, path);

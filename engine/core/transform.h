@@ -16,6 +16,8 @@ namespace engine {
 
 class Transform : public Component {
 public:
+    static constexpr NoFields reflect{}; ///< the loader reads a transform's pose itself
+
     // Local pose.
     const Vec3& localPosition() const { return localPosition_; }
     const Quat& localRotation() const { return localRotation_; }

@@ -16,9 +16,7 @@ using detail::kTimeEpsilon;
 namespace {
 World* g_current = nullptr;
 
-void ensureCoreTypes() {
-    if (!Registry::get().find("Transform")) Registry::get().add<Transform>("Transform");
-}
+void ensureCoreTypes() { Registry::get().addOnce<Transform>("Transform"); }
 } // namespace
 
 World* World::current() { return g_current; }

@@ -274,7 +274,7 @@ private:
     std::vector<Ref<Component>> startQueue_, startScratch_;
     std::vector<Ref<GameObject>> destroyQueue_, destroyScratch_;
     std::vector<Ref<Component>> componentDestroyQueue_, componentDestroyScratch_;
-    std::unordered_map<std::string, Json> prefabCache_;
+    std::unordered_map<std::string, std::shared_ptr<const Json>> prefabCache_; // held apart: Json is only named here
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Scheduled> scheduled_; // min-heap on (due, seq)
     std::vector<Scheduled> scheduledScratch_;

@@ -1,6 +1,7 @@
 // Scene loads: requested ones at the start of a frame, immediate ones, and the switch itself.
 #include <algorithm>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/world.h"

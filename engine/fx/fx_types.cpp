@@ -12,19 +12,12 @@
 
 namespace engine {
 
-namespace {
-template <class T>
-void addOnce(Registry& r, const char* name) {
-    if (!r.find(name)) r.add<T>(name);
-}
-} // namespace
-
 void registerFxTypes() {
     Registry& r = Registry::get();
-    addOnce<Camera>(r, "Camera");
-    addOnce<Light>(r, "Light");
-    addOnce<MeshRenderer>(r, "MeshRenderer");
-    addOnce<RenderSettings>(r, "RenderSettings");
+    r.addOnce<Camera>("Camera");
+    r.addOnce<Light>("Light");
+    r.addOnce<MeshRenderer>("MeshRenderer");
+    r.addOnce<RenderSettings>("RenderSettings");
 }
 
 void installFx(World& world) {

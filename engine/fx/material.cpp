@@ -3,6 +3,7 @@
 #include <map>
 #include <set>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -169,11 +170,11 @@ MaterialPtr Material::fromJson(const Json& j, LoadContext& ctx) {
 }
 
 Json Material::toJson() const {
-    return Json{{"color", Codec<Color>::write(color)},
+    return Json{{"color", engine::toJson(color)},
                 {"texture", texture.empty() ? Json(nullptr) : Json(texture)},
-                {"textureScale", Codec<Vec2>::write(textureScale)},
-                {"textureOffset", Codec<Vec2>::write(textureOffset)},
-                {"emission", Codec<Color>::write(emission)},
+                {"textureScale", engine::toJson(textureScale)},
+                {"textureOffset", engine::toJson(textureOffset)},
+                {"emission", engine::toJson(emission)},
                 {"smoothness", smoothness},
                 {"unlit", unlit}};
 }
@@ -192,11 +193,11 @@ void Codec<MaterialSlot>::read(const Json& j, MaterialSlot& v, LoadContext& ctx)
     v.shared = Material::fromJson(j, ctx);
 }
 
-Json Codec<MaterialSlot>::write(const MaterialSlot& v) {
+void Codec<MaterialSlot>::write(const MaterialSlot& v, Json& out) {
     const MaterialPtr& m = v.instance ? v.instance : v.shared;
-    if (!m) return nullptr;
-    if (!v.instance && !m->name.empty() && Material::find(m->name) == m) return m->name;
-    return m->toJson();
+    if (!m) out = nullptr;
+    else if (!v.instance && !m->name.empty() && Material::find(m->name) == m) out = m->name;
+    else out = m->toJson();
 }
 
 void Codec<MaterialSlot>::copy(MaterialSlot& dst, const MaterialSlot& src, const CloneMap&) {

@@ -76,7 +76,7 @@ struct MaterialSlot {
 template <>
 struct Codec<MaterialSlot> {
     static void read(const Json& j, MaterialSlot& v, LoadContext& ctx);
-    static Json write(const MaterialSlot& v);
+    static void write(const MaterialSlot& v, Json& out);
     static void copy(MaterialSlot& dst, const MaterialSlot& src, const CloneMap&);
     static bool isEmpty(const MaterialSlot& v) { return !v.shared && !v.instance; }
 };

@@ -5,6 +5,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -254,4 +255,11 @@ void Codec<MeshPtr>::read(const Json& j, MeshPtr& v, LoadContext& ctx) {
                  " (primitives: Cube, Sphere, Cylinder, Capsule, Plane, Quad, FamilyCarTyre)");
 }
 
+} // namespace engine
+
+namespace engine {
+void Codec<MeshPtr>::write(const MeshPtr& v, Json& out) {
+    if (v) out = v->name();
+    else out = nullptr;
+}
 } // namespace engine

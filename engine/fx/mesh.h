@@ -88,7 +88,7 @@ using MeshPtr = std::shared_ptr<const Mesh>;
 template <>
 struct Codec<MeshPtr> {
     static void read(const Json& j, MeshPtr& v, LoadContext& ctx);
-    static Json write(const MeshPtr& v) { return v ? Json(v->name()) : Json(nullptr); }
+    static void write(const MeshPtr& v, Json& out);
     static void copy(MeshPtr& dst, const MeshPtr& src, const CloneMap&) { dst = src; }
     static bool isEmpty(const MeshPtr& v) { return !v; }
 };

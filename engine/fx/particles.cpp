@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/registry.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
@@ -232,4 +233,10 @@ void ParticleSystem::deliverHits() {
     hits_.clear();
 }
 
+} // namespace engine
+
+namespace engine {
+void Codec<ParticleBurst>::write(const ParticleBurst& v, Json& out) {
+    out = Json{{"time", v.time}, {"count", v.count}};
+}
 } // namespace engine

@@ -52,7 +52,7 @@ struct ParticleBurst {
 template <>
 struct Codec<ParticleBurst> : detail::PlainCopy<ParticleBurst> {
     static void read(const Json& j, ParticleBurst& v, LoadContext& ctx);
-    static Json write(const ParticleBurst& v) { return Json{{"time", v.time}, {"count", v.count}}; }
+    static void write(const ParticleBurst& v, Json& out);
 };
 
 struct Particle {

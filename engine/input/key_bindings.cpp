@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/json_file.h"
 #include "engine/input/input.h"
 #include "engine/platform/overlays.h"

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/core/engine_types.h"
+#include "engine/core/json.h"
 #include "engine/physics/physics.h"
 
 namespace engine {
@@ -100,4 +101,14 @@ void installPhysics(World& world) {
     if (!world.service<PhysicsWorld>()) world.addService(std::make_unique<PhysicsWorld>(world));
 }
 
+} // namespace engine
+
+namespace engine {
+void Codec<RigidbodyConstraints>::write(RigidbodyConstraints v, Json& out) { out = static_cast<uint32_t>(v); }
+void Codec<JointSpring>::write(const JointSpring& v, Json& out) {
+    out = Json{{"spring", v.spring}, {"damper", v.damper}, {"targetPosition", v.targetPosition}};
+}
+void Codec<WheelFrictionCurve>::write(const WheelFrictionCurve& v, Json& out) {
+    out = Json{{"stiffness", v.stiffness}};
+}
 } // namespace engine

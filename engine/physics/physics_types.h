@@ -54,7 +54,7 @@ constexpr bool hasAll(RigidbodyConstraints c, RigidbodyConstraints flags) { retu
 template <>
 struct Codec<RigidbodyConstraints> : detail::PlainCopy<RigidbodyConstraints> {
     static void read(const Json& j, RigidbodyConstraints& v, LoadContext& ctx);
-    static Json write(RigidbodyConstraints v) { return static_cast<uint32_t>(v); }
+    static void write(RigidbodyConstraints v, Json& out);
 };
 
 /// What a ray cast hit. The pointers are valid for the current call only.
@@ -94,15 +94,13 @@ struct WheelFrictionCurve {
 template <>
 struct Codec<JointSpring> : detail::PlainCopy<JointSpring> {
     static void read(const Json& j, JointSpring& v, LoadContext& ctx);
-    static Json write(const JointSpring& v) {
-        return Json{{"spring", v.spring}, {"damper", v.damper}, {"targetPosition", v.targetPosition}};
-    }
+    static void write(const JointSpring& v, Json& out);
 };
 
 template <>
 struct Codec<WheelFrictionCurve> : detail::PlainCopy<WheelFrictionCurve> {
     static void read(const Json& j, WheelFrictionCurve& v, LoadContext& ctx);
-    static Json write(const WheelFrictionCurve& v) { return Json{{"stiffness", v.stiffness}}; }
+    static void write(const WheelFrictionCurve& v, Json& out);
 };
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "engine/core/json.h"
 #include "engine/platform/audience_network.h"
 #include "engine/platform/banner_ad_network.h"
 #include "engine/platform/platform.h"

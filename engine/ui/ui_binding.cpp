@@ -1,6 +1,7 @@
 #include "engine/ui/ui_binding.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 
 namespace engine {
@@ -79,22 +80,7 @@ void Codec<UiBinding>::read(const Json& j, UiBinding& v, LoadContext& ctx) {
     v = UiBinding{};
     v.component = j.at("component").get<std::string>();
     v.method = j.at("method").get<std::string>();
-    if (j.contains("arg")) {
-        const Json& a = j.at("arg");
-        if (a.is_string()) v.arg = a.get<std::string>();
-        else if (a.is_boolean()) v.arg = a.get<bool>();
-        else if (a.is_number_integer() || a.is_number_unsigned()) {
-            int x = 0;
-            Codec<int>::read(a, x, ctx);
-            v.arg = x;
-        } else if (a.is_number_float()) {
-            float x = 0;
-            Codec<float>::read(a, x, ctx);
-            v.arg = x;
-        } else if (!a.is_null()) {
-            ctx.fail(std::string("a binding's \"arg\" is a string, number or bool, got ") + jsonTypeName(a));
-        }
-    }
+    if (j.contains("arg")) v.arg = readMethodArg(j.at("arg"), ctx, "a binding's \"arg\"");
     if (v.component != kGameObject && !Registry::get().find(v.component))
         ctx.fail("unknown component type '" + v.component + "' in a binding");
     const ArgKind* kind = methodKind(v.component, v.method);
@@ -106,7 +92,7 @@ void Codec<UiBinding>::read(const Json& j, UiBinding& v, LoadContext& ctx) {
     Ref<GameObject>* field = &v.target;
     std::string component = v.component;
     std::string where = ctx.where();
-    ctx.defer(j.at("target"), typeid(GameObject), [field, component, where](GameObject* obj) {
+    ctx.defer(j.at("target").get<std::string>(), typeid(GameObject), [field, component, where](GameObject* obj) {
         if (!obj) return true;
         if (component != kGameObject && !obj->GetComponent(component))
             throw LoadError(where + ": binding target '" + obj->path() + "' has no " + component);
@@ -115,16 +101,15 @@ void Codec<UiBinding>::read(const Json& j, UiBinding& v, LoadContext& ctx) {
     });
 }
 
-Json Codec<UiBinding>::write(const UiBinding& v) {
-    Json j = Json::object();
-    j["target"] = Codec<Ref<GameObject>>::write(v.target);
+void Codec<UiBinding>::write(const UiBinding& v, Json& j) {
+    j = Json::object();
+    j["target"] = toJson(v.target);
     j["component"] = v.component;
     j["method"] = v.method;
     if (auto* s = std::get_if<std::string>(&v.arg)) j["arg"] = *s;
     else if (auto* i = std::get_if<int>(&v.arg)) j["arg"] = *i;
     else if (auto* f = std::get_if<float>(&v.arg)) j["arg"] = *f;
     else if (auto* b = std::get_if<bool>(&v.arg)) j["arg"] = *b;
-    return j;
 }
 
 void Codec<UiBinding>::copy(UiBinding& dst, const UiBinding& src, const CloneMap& map) {

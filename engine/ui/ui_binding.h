@@ -37,7 +37,7 @@ void invokeBindings(const std::vector<UiBinding>& list, const Component& owner, 
 template <>
 struct Codec<UiBinding> {
     static void read(const Json& j, UiBinding& v, LoadContext& ctx);
-    static Json write(const UiBinding& v);
+    static void write(const UiBinding& v, Json& out);
     static void copy(UiBinding& dst, const UiBinding& src, const CloneMap& map);
     static bool isEmpty(const UiBinding& v) { return !v.target; }
 };

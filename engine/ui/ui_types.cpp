@@ -38,24 +38,17 @@ void Image::reflect(TypeBuilder<Image>& t) {
     t.field("raycastTarget", &Image::raycastTarget);
 }
 
-namespace {
-template <class T>
-void addOnce(Registry& r, const char* name) {
-    if (!r.find(name)) r.add<T>(name);
-}
-} // namespace
-
 void registerUiTypes() {
     Registry& r = Registry::get();
-    addOnce<Canvas>(r, "Canvas");
-    addOnce<UIRect>(r, "UIRect");
-    addOnce<Text>(r, "Text");
-    addOnce<Image>(r, "Image");
-    addOnce<Button>(r, "Button");
-    addOnce<Slider>(r, "Slider");
-    addOnce<TouchControl>(r, "TouchControl");
-    addOnce<ControlLayout>(r, "ControlLayout");
-    addOnce<InputText>(r, "InputText");
+    r.addOnce<Canvas>("Canvas");
+    r.addOnce<UIRect>("UIRect");
+    r.addOnce<Text>("Text");
+    r.addOnce<Image>("Image");
+    r.addOnce<Button>("Button");
+    r.addOnce<Slider>("Slider");
+    r.addOnce<TouchControl>("TouchControl");
+    r.addOnce<ControlLayout>("ControlLayout");
+    r.addOnce<InputText>("InputText");
 }
 
 void installInput(World& world) {

@@ -187,6 +187,38 @@ TEST_F(ScenarioRunner, AFailedLoadIsItsOwnFailureWithTheLoadersMessage) {
     EXPECT_EQ(ok.status, 0) << ok.err;
 }
 
+TEST_F(ScenarioRunner, AFailedLoadFailsWhateverStepFollowsIt) {
+    std::ofstream(dir_ / "broken.json") << R"({"objects": [{"name": "Odd", "components": [{"type": "NoSuchType"}]}]})";
+    // | what follows the failed load (step 3)           | output lines before the summary |
+    struct Case {
+        std::string after;
+        size_t linesBefore;
+    };
+    const std::vector<Case> cases = {
+        {"", 1}, // the last step
+        {R"(, {"expect": {"texts": {"Canvas/Label": "idle"}}})", 1},
+        {R"(, {"dump": {"objects": ["Canvas/Label"]}})", 1},
+        {R"(, {"click": "Canvas/Go"})", 1},
+        {R"(, {"load": {"file": "runner.json"}}, {"frames": 1})", 1},
+        {R"(, {"frames": 0}, {"expect": {"texts": {"Canvas/Label": "idle"}}})", 1},
+    };
+    for (const Case& c : cases) {
+        RunResult r = run({}, R"({"steps": [{"load": {"file": "runner.json"}}, {"frames": 1},
+            {"load": {"file": "broken.json"}})" +
+                                  c.after + "]}");
+        SCOPED_TRACE(c.after);
+        EXPECT_EQ(r.status, 1) << r.err;
+        ASSERT_EQ(r.lines.size(), c.linesBefore + 1) << r.err;
+        EXPECT_EQ(r.lines[0].value("load", ""), "failed");
+        EXPECT_EQ(r.lines[0].value("step", 0), 3);
+        EXPECT_EQ(r.lines.back().at("failed"), 1);
+    }
+    // An expect right after a load that arrives checks the new scene.
+    RunResult ok = run(Json::parse(R"({"steps": [{"load": {"file": "runner.json"}},
+        {"expect": {"texts": {"Canvas/Label": "idle"}}}]})"));
+    EXPECT_EQ(ok.status, 0) << ok.err;
+}
+
 TEST_F(ScenarioRunner, MalformedScenariosStopWithOneMessageNamingTheStep) {
     // | scenario text                                             | the message names |
     struct Case {

@@ -13,6 +13,7 @@
 
 #include "engine/core/build_list.h"
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/registry.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/transform.h"
@@ -113,8 +114,9 @@ TEST(PrefabOverrides, EveryShippedOverrideKeepsThePrefabFieldsItDoesNotName) {
                         ASSERT_TRUE(c && p) << use.path << " " << type;
                         for (const auto& f : c->type().fields) {
                             const json* named = fields.contains(f.name) ? &fields[f.name] : nullptr;
-                            expectKept(relativeTo(f.write(*p), bare->path()), relativeTo(f.write(*c), instance->path()),
-                                       named, use.path + ":" + type + "." + f.name);
+                            expectKept(relativeTo(engine::fieldValue(f, *p), bare->path()),
+                                       relativeTo(engine::fieldValue(f, *c), instance->path()), named,
+                                       use.path + ":" + type + "." + f.name);
                         }
                     }
                 }

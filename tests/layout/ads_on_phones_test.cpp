@@ -19,8 +19,8 @@
 #include "engine/ui/turn_device_screen.h"
 #include "engine/ui/ui_system.h"
 #include "game/session.h"
-#include "level/LoadingScript.h"
 #include "menus/LevelSelection.h"
+#include "menus/LoadingScript.h"
 #include "tests/layout/touch_targets.h"
 
 namespace {

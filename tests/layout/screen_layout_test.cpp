@@ -32,10 +32,10 @@
 #include "engine/ui/turn_device_screen.h"
 #include "engine/ui/ui_system.h"
 #include "game/session.h"
-#include "level/LoadingScript.h"
 #include "menus/Garage.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
+#include "menus/LoadingScript.h"
 #include "tests/layout/text_metrics.h"
 #include "tests/layout/touch_targets.h"
 

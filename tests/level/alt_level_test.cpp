@@ -10,11 +10,11 @@
 #include "engine/physics/rigidbody.h"
 #include "level/CompAndfail.h"
 #include "level/GameManagers.h"
-#include "level/Loadingscript_alt.h"
 #include "level_fixture.h"
 #include "menus/Garage.h"
 #include "menus/LevelSelections.h"
-#include "menus/progress_keys.h"
+#include "menus/Loadingscript_alt.h"
+#include "shared/progress_keys.h"
 
 namespace {
 

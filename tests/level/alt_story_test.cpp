@@ -12,9 +12,9 @@
 #include "engine/input/input.h"
 #include "engine/platform/overlays.h"
 #include "engine/ui/text.h"
-#include "level/SwitchWarScene.h"
-#include "level/TextScript.h"
 #include "level_fixture.h"
+#include "menus/SwitchWarScene.h"
+#include "menus/TextScript.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
-#include "level/LoadingScript.h"
 #include "level_fixture.h"
 #include "menus/LevelSelection.h"
-#include "menus/progress_keys.h"
+#include "menus/LoadingScript.h"
+#include "shared/progress_keys.h"
 
 namespace {
 

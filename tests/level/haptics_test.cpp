@@ -17,7 +17,7 @@
 #include "level/GameManager.h"
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 

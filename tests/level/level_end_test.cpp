@@ -19,11 +19,11 @@
 #include "level/GameManager.h"
 #include "level/GameManagers.h"
 #include "level/LostPanelCause.h"
+#include "level/PlayerControls.h"
 #include "menus/Garage.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
 #include "vehicle/FlightController.h"
-#include "vehicle/PlayerControls.h"
 
 namespace {
 

@@ -13,6 +13,7 @@
 #include "game/session.h"
 #include "level/GameManager.h"
 #include "services/AdsIntegration.h"
+#include "tests/common/test_context.h"
 
 namespace level_test {
 
@@ -30,44 +31,14 @@ inline engine::BuildList testBuildList() {
     return list;
 }
 
-/// A facade that records what the game asks of it, and whether a scene load was already
-/// requested at that moment ("LoadingAds" vs "LoadingAds after load").
-class RecordingAds : public AdsIntegration {
-public:
-    static inline std::vector<std::string> calls;
+using test::RecordingAds;
 
-    void LoadingAds() override { note("LoadingAds"); }
-    void PausePanelAds() override { note("PausePanelAds"); }
-    void CompletePanelAds() override { note("CompletePanelAds"); }
-    void FailPanelAds() override { note("FailPanelAds"); }
-    void ShowAdmobNative() override { note("ShowAdmobNative"); }
-    void RemoveAdmobNative() override { note("RemoveAdmobNative"); }
-
-    static int count(const std::string& call) {
-        int n = 0;
-        for (const auto& c : calls) n += c == call;
-        return n;
-    }
-
-private:
-    void note(const std::string& call) { calls.push_back(world().sceneLoadPending() ? call + " after load" : call); }
-};
-
-class LevelFixture : public ::testing::Test {
+class LevelFixture : public ::testing::Test, protected test::HeadlessGame {
 protected:
-    LevelFixture() : session(options()), world(session.world()) {
-        if (!engine::Registry::get().find("TestRecordingAds"))
-            engine::Registry::get().add<RecordingAds>("TestRecordingAds");
-        RecordingAds::calls.clear();
+    LevelFixture() {
+        RecordingAds::reset();
         world.setAssetsRoot(SKYBUS_TESTS_DIR "/level");
         world.setBuildList(testBuildList());
-    }
-
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
     }
 
     /// A recording facade on a kept object, registered as the running facade at once.
@@ -92,9 +63,6 @@ protected:
     }
     bool active(const std::string& path) { return obj(path).activeSelf(); }
     float timeScale() const { return world.time().timeScale; }
-
-    game::Session session;
-    engine::World& world;
 };
 
 } // namespace level_test

@@ -8,9 +8,9 @@
 
 #include "engine/audio/audio_source.h"
 #include "level/AutoLoad.h"
-#include "level/LoadingScript.h"
-#include "level/Loadingscript_alt.h"
 #include "level_fixture.h"
+#include "menus/LoadingScript.h"
+#include "menus/Loadingscript_alt.h"
 
 namespace {
 

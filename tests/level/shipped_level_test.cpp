@@ -26,12 +26,13 @@
 #include "level/LevelComplete.h"
 #include "level/NursesOffScript.h"
 #include "level/PickUpDoctors.h"
+#include "level/PlayerControls.h"
 #include "level/SecondBusCollider.h"
 #include "level/cam2OnScript.h"
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
-#include "menus/progress_keys.h"
-#include "vehicle/PlayerControls.h"
+#include "shared/progress_keys.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
@@ -59,12 +60,7 @@ protected:
     }
     ~ShippedLevel() override { ModeSelection::boxSelect = ModeSelection::checkSelect = false; }
 
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
-    }
+    static game::SessionOptions options() { return test::headlessOptions(); }
 
     /// Opens level `level` with bus `bus` chosen; the load happens inside a frame of `loadFrame`.
     void open(int level, int bus, float loadFrame = 1 / 60.0f) {

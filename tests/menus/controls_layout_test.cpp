@@ -25,7 +25,7 @@
 #include "menus/Garage.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 
@@ -168,8 +168,8 @@ TEST_P(ControlsLayout, ChosenOnTheCardKeptInTheStoreAndAppliedFromTheNextFrame) 
         engine::World& w = s.world();
         const Rect kept = rectOf(w, gas);
         EXPECT_LT(kept.max.x, 640) << "left-handed at the next start";
-        EXPECT_NEAR(kept.size().x / before.size().x, at(w, f.controls).GetComponent<engine::ControlLayout>()->appliedScale(),
-                    0.05f);
+        EXPECT_NEAR(kept.size().x / before.size().x,
+                    at(w, f.controls).GetComponent<engine::ControlLayout>()->appliedScale(), 0.05f);
         EXPECT_GE(at(w, f.controls).GetComponent<engine::ControlLayout>()->appliedScale(), 1.25f);
         // Back to the usual layout at 100 %.
         at(w, "Canvas/ControlsPanel").SetActive(true);

@@ -8,11 +8,11 @@
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/registry.h"
-#include "level/LoadingScript.h"
-#include "level/Loadingscript_alt.h"
 #include "menu_fixture.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
+#include "menus/LoadingScript.h"
+#include "menus/Loadingscript_alt.h"
 #include "menus/ModeSelection.h"
 
 namespace {

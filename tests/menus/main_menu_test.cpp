@@ -10,12 +10,12 @@
 #include "engine/audio/audio_source.h"
 #include "engine/audio/audio_system.h"
 #include "engine/core/log.h"
-#include "level/LoadingScript.h"
-#include "level/Loadingscript_alt.h"
-#include "level/SwitchWarScene.h"
 #include "menu_fixture.h"
+#include "menus/LoadingScript.h"
+#include "menus/Loadingscript_alt.h"
 #include "menus/MainMenu.h"
 #include "menus/Mainmenu_alt.h"
+#include "menus/SwitchWarScene.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "engine/ui/ui_system.h"
 #include "game/session.h"
 #include "services/AdsIntegration.h"
+#include "tests/common/test_context.h"
 
 namespace menus_test {
 
@@ -45,36 +46,17 @@ inline engine::BuildList alternateList() {
     return list;
 }
 
-/// A facade that records the placements the menus ask for.
-class RecordingAds : public AdsIntegration {
-public:
-    static inline std::vector<std::string> calls;
+using test::RecordingAds;
 
-    void ShowAdmobNative() override { calls.push_back("ShowAdmobNative"); }
-    void RemoveAdmobNative() override { calls.push_back("RemoveAdmobNative"); }
-    void ShowAdmobBannerTopLeft() override { calls.push_back("ShowAdmobBannerTopLeft"); }
-    void RemoveBanners() override { calls.push_back("RemoveBanners"); }
-    void ShowVantaRewardedAd() override { calls.push_back("ShowVantaRewardedAd"); }
-};
-
-class MenuFixture : public ::testing::Test {
+class MenuFixture : public ::testing::Test, protected test::HeadlessGame {
 protected:
-    MenuFixture() : session(options()), world(session.world()), store(session.store()) {
-        if (!engine::Registry::get().find("MenuRecordingAds"))
-            engine::Registry::get().add<RecordingAds>("MenuRecordingAds");
-        RecordingAds::calls.clear();
+    MenuFixture() {
+        RecordingAds::reset();
         engine::AudioClip::generate("menu_music", 2, [](float t) { return t < 1 ? 0.5f : -0.5f; });
         engine::installPlatform(world);
         engine::Platform::get()->setSystemOpen(false);
         world.setAssetsRoot(SKYBUS_TESTS_DIR "/menus");
         world.setBuildList(primaryList());
-    }
-
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
     }
 
     void useAlternateFlow() { world.setBuildList(alternateList()); }
@@ -122,10 +104,6 @@ protected:
         return world.activeSceneIndex();
     }
     const std::vector<std::string>& openedUrls() { return engine::Platform::openedUrls(); }
-
-    game::Session session;
-    engine::World& world;
-    engine::Store& store;
 };
 
 } // namespace menus_test

@@ -8,18 +8,14 @@
 #include <vector>
 
 #include "game/session.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
 class ProgressTest : public ::testing::Test {
 protected:
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
-    }
+    static game::SessionOptions options() { return test::headlessOptions(); }
     game::Session session{options()};
     engine::Store& store = session.store();
 };

@@ -9,7 +9,7 @@
 #include "engine/core/log.h"
 #include "menu_fixture.h"
 #include "menus/BikeSelection.h"
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 #include "tests/services/services_fixture.h"
 
 using engine::AudienceBannerPosition;

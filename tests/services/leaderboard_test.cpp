@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <limits>
 
-#include "menus/progress_keys.h"
+#include "engine/core/json.h"
+#include "shared/progress_keys.h"
 #include "tests/services/services_fixture.h"
 
 namespace services_test {

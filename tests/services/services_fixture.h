@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/build_list.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/platform/audience_network.h"
@@ -21,14 +22,15 @@
 #include "menus/BikeSelection.h"
 #include "services/AdsIntegration.h"
 #include "services/LeaderboardManager.h"
+#include "tests/common/test_context.h"
 
 namespace services_test {
 
 constexpr int kVehicleSelection = 2;
 
-class ServicesFixture : public ::testing::Test {
+class ServicesFixture : public ::testing::Test, protected test::HeadlessGame {
 protected:
-    ServicesFixture() : session(options()), world(session.world()) {
+    ServicesFixture() {
         world.makeCurrent();
         world.setAssetsRoot(SKYBUS_TESTS_DIR "/services");
         engine::BuildList list;
@@ -40,6 +42,7 @@ protected:
         world.setBuildList(list);
         platform = world.service<engine::Platform>();
         overlays = world.service<engine::PlatformOverlays>();
+        overlays->setAdPacing({}); // the placements' own order, every time they are asked
         admob = world.service<engine::BannerAdNetwork>();
         audience = world.service<engine::AudienceNetwork>();
         video = world.service<engine::VideoAdNetwork>();
@@ -53,14 +56,6 @@ protected:
         for (engine::AdNetwork* n : {static_cast<engine::AdNetwork*>(admob), static_cast<engine::AdNetwork*>(audience),
                                      static_cast<engine::AdNetwork*>(video)})
             n->setLoadDelay(0);
-    }
-
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        o.adPacing = {}; // the placements' own order, every time they are asked
-        return o;
     }
 
     /// A facade with test ids on a kept object, as the loading scene has it, after one frame
@@ -103,8 +98,6 @@ protected:
         frames(1);
     }
 
-    game::Session session;
-    engine::World& world;
     engine::Platform* platform = nullptr;
     engine::PlatformOverlays* overlays = nullptr;
     engine::BannerAdNetwork* admob = nullptr;

@@ -22,9 +22,9 @@
 #include "engine/physics/rigidbody.h"
 #include "game/session.h"
 #include "level/GameManager.h"
-#include "level/LoadingScript.h"
+#include "level/PlayerControls.h"
 #include "menus/LevelSelection.h"
-#include "vehicle/PlayerControls.h"
+#include "menus/LoadingScript.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // anything: presets, steering, Slow, the goal index, engine pitch, speed clamp, the nearest-point
 // search, bad scene data, side rays and the stuck counter.
 
+#include "engine/core/json.h"
 #include "tests/traffic/traffic_fixture.h"
 
 #include "engine/audio/audio_clip.h"

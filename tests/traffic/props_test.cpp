@@ -1,5 +1,6 @@
 // Roads, traffic lights, the police light bar, the simple mover and the police chase rules.
 
+#include "engine/core/json.h"
 #include "tests/traffic/traffic_fixture.h"
 
 #include "engine/audio/audio_source.h"

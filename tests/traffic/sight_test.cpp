@@ -1,6 +1,7 @@
 // What an AI car's obstacle rays see: every vehicle of both flows and the red light's stop bar,
 // from every AI car type, standing as they stand on the road.
 
+#include "engine/core/json.h"
 #include "tests/traffic/traffic_fixture.h"
 
 namespace traffic_test {

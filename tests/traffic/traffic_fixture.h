@@ -9,12 +9,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/math.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/physics/physics.h"
 #include "game/session.h"
+#include "tests/common/test_context.h"
 #include "traffic/ISMART.h"
 #include "traffic/WayRoad.h"
 
@@ -23,18 +25,11 @@ namespace traffic_test {
 using engine::Json;
 using engine::Vec3;
 
-class TrafficFixture : public ::testing::Test {
+class TrafficFixture : public ::testing::Test, protected test::HeadlessGame {
 public:
-    TrafficFixture() : session(options()), world(session.world()) {
+    TrafficFixture() {
         world.setAssetsRoot(SKYBUS_ASSETS_DIR);
         world.makeCurrent();
-    }
-
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
     }
 
     static Json floor() {
@@ -101,8 +96,6 @@ public:
     int errorLines() const { return log.errorCount(); }
 
     engine::LogCapture log;
-    game::Session session;
-    engine::World& world;
 };
 
 } // namespace traffic_test

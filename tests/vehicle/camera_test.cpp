@@ -2,8 +2,8 @@
 // velocity (no gravity, no drag), so every expected pose can be worked out.
 
 #include "engine/physics/collider.h"
+#include "level/CameraFollow.h"
 #include "tests/vehicle/vehicle_fixture.h"
-#include "vehicle/CameraFollow.h"
 #include "vehicle/CameraOrbit.h"
 #include "vehicle/FollowController.h"
 #include "vehicle/RCCCarCamera1.h"

@@ -6,9 +6,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/slider.h"
 #include "level/GameManager.h"
+#include "level/PlayerControls.h"
 #include "tests/vehicle/vehicle_fixture.h"
 #include "vehicle/FlightController.h"
-#include "vehicle/PlayerControls.h"
 
 namespace vehicle_test {
 namespace {

@@ -18,6 +18,7 @@ using engine::WheelCollider;
 /// Records the rear wheels' torques as the physics step sees them: it is enabled after the
 /// bus, so its FixedUpdate runs after NewCarController's and before the world advances.
 struct StepProbe : engine::Component {
+    static constexpr engine::NoFields reflect{};
     static inline std::vector<std::pair<float, float>> seen; // (motor, brake) of RL
     engine::Ref<WheelCollider> wheel;
     void FixedUpdate() override {
@@ -173,7 +174,7 @@ TEST_F(GroundDriving, ButtonModeIgnoresTheSteeringWheel) {
 
 TEST_F(GroundDriving, BrakeWithGasCarriesBothTorquesInTheStep) {
     engine::GameObject& probeObj = world.createObject("Probe");
-    if (!engine::Registry::get().find("TestStepProbe")) engine::Registry::get().add<StepProbe>("TestStepProbe");
+    engine::Registry::get().addOnce<StepProbe>("TestStepProbe");
     probeObj.AddComponent<StepProbe>()->wheel = &wheel("RL");
     StepProbe::seen.clear();
 

@@ -1,6 +1,7 @@
 // What the registration of the vehicle classes promises beyond their names (which the scene lint
 // and the flight and driving tests reach): required wheels, and statics reset per session.
 
+#include "engine/core/json.h"
 #include "tests/vehicle/vehicle_fixture.h"
 #include "vehicle/FlightController.h"
 
@@ -23,7 +24,7 @@ TEST_F(VehicleFixture, InstanceFlightIsEmptyAgainInAFreshSession) {
     get<FlightController>("Bus").setEnabled(true);
     world.step(0);
     ASSERT_TRUE(FlightController::InstanceFlight);
-    game::Session fresh(options());
+    game::Session fresh(test::headlessOptions());
     EXPECT_FALSE(FlightController::InstanceFlight);
 }
 

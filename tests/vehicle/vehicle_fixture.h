@@ -15,21 +15,15 @@
 #include "engine/input/input.h"
 #include "engine/physics/physics.h"
 #include "game/session.h"
+#include "tests/common/test_context.h"
 
 namespace vehicle_test {
 
-class VehicleFixture : public ::testing::Test {
+class VehicleFixture : public ::testing::Test, protected test::HeadlessGame {
 protected:
-    VehicleFixture() : session(options()), world(session.world()) {
+    VehicleFixture() {
         world.setAssetsRoot(SKYBUS_TESTS_DIR "/vehicle");
         world.makeCurrent();
-    }
-
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
     }
 
     /// The bus on the floor, started (one frame of 0 s runs Start without a physics step).
@@ -62,8 +56,6 @@ protected:
     int errorLines() const { return log.errorCount(); }
 
     engine::LogCapture log;
-    game::Session session;
-    engine::World& world;
 };
 
 /// Heading of a transform in degrees, -180..180: 0 along +Z, positive towards +X (right).

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <thread>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "tests/engine/audio/audio_fixture.h"
 

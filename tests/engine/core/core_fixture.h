@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/scene_loader.h"
 #include "engine/core/world.h"
@@ -99,9 +100,9 @@ struct Plain : Component {
 
 inline void registerTestTypes() {
     auto& r = engine::Registry::get();
-    if (!r.find("Probe")) r.add<Probe>("Probe");
-    if (!r.find("NeedsTarget")) r.add<NeedsTarget>("NeedsTarget");
-    if (!r.find("Plain")) r.add<Plain>("Plain");
+    r.addOnce<Probe>("Probe");
+    r.addOnce<NeedsTarget>("NeedsTarget");
+    r.addOnce<Plain>("Plain");
 }
 
 /// A folder with scenes/ and resources/, removed afterwards.

@@ -1,6 +1,7 @@
 // Objects: destruction, finds, handles, statics, objects kept across loads, spawned copies.
 
 #include "core_fixture.h"
+#include "engine/core/json.h"
 
 namespace coretest {
 namespace {
@@ -211,7 +212,7 @@ TEST_F(Objects, StaticsResetToTheirRegisteredDefault) {
     ASSERT_NE(counter, nullptr);
     Probe::Counter = 99;
     Probe::Motto = "stop";
-    EXPECT_EQ(counter->get(), Json(99));
+    EXPECT_EQ(engine::staticValue(*counter), Json(99));
     counter->set(Json(5));
     EXPECT_EQ(Probe::Counter, 5);
     EXPECT_THROW(counter->set(Json("five")), engine::LoadError);

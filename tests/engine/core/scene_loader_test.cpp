@@ -3,6 +3,7 @@
 
 #include "core_fixture.h"
 
+#include "engine/core/json.h"
 #include "engine/core/json_file.h"
 
 namespace coretest {

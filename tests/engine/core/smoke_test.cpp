@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "game/register_game.h"
@@ -31,7 +32,7 @@ struct Rec : Component {
 
 TEST(CoreSmoke, FrameOrder) {
     game::registerAllTypes();
-    if (!Registry::get().find("SmokeRec")) Registry::get().add<Rec>("SmokeRec");
+    Registry::get().addOnce<Rec>("SmokeRec");
     std::vector<std::string> log;
     Rec::out = &log;
     World w;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/json.h"
 #include "engine/core/math.h"
 #include "engine/core/world.h"
 

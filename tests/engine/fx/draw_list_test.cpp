@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/game_object.h"
+#include "engine/core/json.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/fx/camera.h"
@@ -19,6 +20,7 @@
 #include "engine/fx/material.h"
 #include "engine/fx/mesh_renderer.h"
 #include "game/session.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
@@ -29,12 +31,7 @@ using engine::DrawView;
 using engine::Vec3;
 using engine::Vec4;
 
-game::SessionOptions options() {
-    game::SessionOptions o;
-    o.memoryStore = true;
-    o.assets = SKYBUS_ASSETS_DIR;
-    return o;
-}
+game::SessionOptions options() { return test::headlessOptions(); }
 
 class DrawListTest : public ::testing::Test {
 protected:

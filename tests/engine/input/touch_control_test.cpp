@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/engine_types.h"
+#include "engine/core/json.h"
 #include "engine/core/world.h"
 #include "engine/input/input.h"
 #include "engine/input/touch_control.h"

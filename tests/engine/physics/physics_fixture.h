@@ -59,23 +59,28 @@ struct Driver : Component {
     static void reflect(TypeBuilder<Driver>&) {}
 };
 
-class PhysicsTest : public ::testing::Test {
-protected:
-    PhysicsTest() {
+/// The world itself: a fixture is one (PhysicsTest), and a test that compares two fresh runs makes
+/// more of them.
+class PhysicsScene {
+public:
+    PhysicsScene() {
         registerEngineTypes();
         auto& r = Registry::get();
-        if (!r.find("PhysicsListener")) r.add<Listener>("PhysicsListener");
-        if (!r.find("PhysicsDriver")) r.add<Driver>("PhysicsDriver");
+        r.addOnce<Listener>("PhysicsListener");
+        r.addOnce<Driver>("PhysicsDriver");
         Listener::journal = &journal;
         Listener::spy = nullptr;
         installPhysics(w);
         w.makeCurrent();
         floor = &box("Floor", Vec3(0, -0.5f, 0), Vec3(200, 1, 200), 0);
     }
-    ~PhysicsTest() override {
+    ~PhysicsScene() {
+        if (Listener::journal != &journal) return; // a later scene journals now
         Listener::spy = nullptr;
         Listener::journal = nullptr;
     }
+    PhysicsScene(const PhysicsScene&) = delete;
+    PhysicsScene& operator=(const PhysicsScene&) = delete;
 
     PhysicsWorld& physics() { return *w.service<PhysicsWorld>(); }
 
@@ -159,6 +164,8 @@ protected:
     GameObject* floor = nullptr;
     std::vector<std::string> journal;
 };
+
+class PhysicsTest : public ::testing::Test, public PhysicsScene {};
 
 using Lines = std::vector<std::string>;
 

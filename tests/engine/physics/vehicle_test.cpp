@@ -193,35 +193,32 @@ TEST_F(VehicleTest, WheelRaysSkipTheirOwnBodyAndClimbWhatIsUnder) {
     EXPECT_GT(rideHeight, 0.5f);
 }
 
-/// A bus in a world of its own: 1 s to settle on its springs, then 3 s at full torque. Each run
-/// starts from the same state, so two runs with the same settings end bit for bit alike.
-class FreshDrive : public VehicleTest {
-public:
-    enum class Substeps { Default, SetBeforeTheVehicleIsBuilt, SetWhileItDrives };
-    struct End {
-        Vec3 position{0};
-        float speed = 0;
-    };
-    void TestBody() override {}
-    End run(Substeps when) {
-        Bus b = bus();
-        if (when == Substeps::SetBeforeTheVehicleIsBuilt) b.wheels[0]->ConfigureVehicleSubsteps(5, 12, 15);
-        simulate(1);
-        if (when == Substeps::SetWhileItDrives) b.wheels[2]->ConfigureVehicleSubsteps(5, 12, 15);
-        b.driver->motor = 3000;
-        simulate(3);
-        return {b.root->transform().position(), forwardSpeed(b)};
-    }
+enum class Substeps { Default, SetBeforeTheVehicleIsBuilt, SetWhileItDrives };
+struct DriveEnd {
+    Vec3 position{0};
+    float speed = 0;
 };
 
+/// A bus in a world of its own: 1 s to settle on its springs, then 3 s at full torque. Each run
+/// starts from the same state, so two runs with the same settings end bit for bit alike.
+DriveEnd freshDrive(Substeps when) {
+    PhysicsScene scene;
+    PhysicsScene::Bus b = scene.bus();
+    if (when == Substeps::SetBeforeTheVehicleIsBuilt) b.wheels[0]->ConfigureVehicleSubsteps(5, 12, 15);
+    scene.simulate(1);
+    if (when == Substeps::SetWhileItDrives) b.wheels[2]->ConfigureVehicleSubsteps(5, 12, 15);
+    b.driver->motor = 3000;
+    scene.simulate(3);
+    return {b.root->transform().position(), PhysicsScene::forwardSpeed(b)};
+}
+
 TEST_F(VehicleTest, SubstepSettingIsKeptAndDrivesTheSame) {
-    using Substeps = FreshDrive::Substeps;
-    const FreshDrive::End plain = FreshDrive().run(Substeps::Default);
-    EXPECT_EQ(FreshDrive().run(Substeps::Default).position, plain.position) << "runs are repeatable";
+    const DriveEnd plain = freshDrive(Substeps::Default);
+    EXPECT_EQ(freshDrive(Substeps::Default).position, plain.position) << "runs are repeatable";
     EXPECT_GT(plain.speed, 4);
     for (Substeps when : {Substeps::SetBeforeTheVehicleIsBuilt, Substeps::SetWhileItDrives}) {
         SCOPED_TRACE(static_cast<int>(when));
-        const FreshDrive::End split = FreshDrive().run(when);
+        const DriveEnd split = freshDrive(when);
         // The finer steps reach the vehicle (the drive is not bit for bit the plain one), and
         // the bus drives the same within a hand's breadth.
         EXPECT_NE(split.position, plain.position) << "the setting did not reach the vehicle";

@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "tests/engine/platform/platform_test_util.h"

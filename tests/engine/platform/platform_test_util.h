@@ -25,6 +25,7 @@ namespace platform_test {
 /// A component that records the SDK events it is handed; `total` counts calls on any instance,
 /// so a call made on a destroyed one still shows.
 struct EventSink : engine::Component {
+    static constexpr engine::NoFields reflect{};
     static inline int total = 0;
     std::vector<std::string> events;
     void onEvent(const std::string& name, const std::string& message) {
@@ -39,10 +40,7 @@ struct EventSink : engine::Component {
         ++total;
         events.push_back("result " + std::to_string(static_cast<int>(r)));
     }
-    static void registerOnce() {
-        if (!engine::Registry::get().find("PlatformTestEventSink"))
-            engine::Registry::get().add<EventSink>("PlatformTestEventSink");
-    }
+    static void registerOnce() { engine::Registry::get().addOnce<EventSink>("PlatformTestEventSink"); }
 };
 
 /// A world with the input and platform services (the current world while it lives).

@@ -1,5 +1,6 @@
 // Hit-testing and buttons: which object a pointer reaches, clicks and their bindings.
 
+#include "engine/core/json.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace uitest {

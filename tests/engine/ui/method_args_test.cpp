@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/core/json.h"
 #include "tests/engine/ui/ui_fixture.h"
 
 namespace uitest {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/engine_types.h"
+#include "engine/core/json.h"
 #include "engine/core/log.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
@@ -54,7 +55,7 @@ class UiWorld : public ::testing::Test {
 protected:
     void SetUp() override {
         game::registerAllTypes();
-        if (!Registry::get().find("UiProbe")) Registry::get().add<UiProbe>("UiProbe");
+        Registry::get().addOnce<UiProbe>("UiProbe");
         Registry::get().resetStatics();
         UiProbe::calls.clear();
         installEngineServices(w);

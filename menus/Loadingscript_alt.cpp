@@ -1,4 +1,4 @@
-#include "level/Loadingscript_alt.h"
+#include "menus/Loadingscript_alt.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/time.h"

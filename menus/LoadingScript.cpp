@@ -1,4 +1,4 @@
-#include "level/LoadingScript.h"
+#include "menus/LoadingScript.h"
 
 #include "engine/audio/audio_source.h"
 #include "engine/core/time.h"

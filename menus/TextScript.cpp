@@ -1,4 +1,4 @@
-#include "level/TextScript.h"
+#include "menus/TextScript.h"
 
 #include <cstddef>
 

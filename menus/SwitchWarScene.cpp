@@ -1,4 +1,4 @@
-#include "level/SwitchWarScene.h"
+#include "menus/SwitchWarScene.h"
 
 #include "engine/core/world.h"
 #include "engine/input/input.h"

@@ -1,4 +1,4 @@
-#include "vehicle/CameraFollow.h"
+#include "level/CameraFollow.h"
 
 #include "engine/core/time.h"
 #include "engine/core/transform.h"

@@ -10,7 +10,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/core/registry.h"
-#include "level/TextScript.h"
+#include "menus/TextScript.h"
 
 class SwitchWarScene : public engine::Component {
 public:

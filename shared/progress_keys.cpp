@@ -1,4 +1,4 @@
-#include "menus/progress_keys.h"
+#include "shared/progress_keys.h"
 
 #include <cstdint>
 #include <limits>

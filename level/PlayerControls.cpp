@@ -1,4 +1,4 @@
-#include "vehicle/PlayerControls.h"
+#include "level/PlayerControls.h"
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
