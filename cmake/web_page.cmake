@@ -11,7 +11,8 @@ target_link_options(
   -sMAX_WEBGL_VERSION=2
   -sFULL_ES3
   -sALLOW_MEMORY_GROWTH=1
-  -sINITIAL_MEMORY=67108864
+  -sINITIAL_MEMORY=67108864 # grows as a level needs it (docs/performance.md: the peak)
+  -sMAXIMUM_MEMORY=536870912 # never past what a phone browser gives one page
   -sEXIT_RUNTIME=0
   -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1
@@ -27,4 +28,9 @@ foreach(f ${_page_files})
   add_custom_command(TARGET skybus POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different "${_web}/${f}"
                                                       "${CMAKE_BINARY_DIR}/${f}")
 endforeach()
+# Pre-compressed copies of every file the page loads (FILE.gz always, FILE.br where the machine has
+# Brotli), which the server sends to a browser that accepts them (tests/web/serve.py).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(TARGET skybus POST_BUILD COMMAND ${Python3_EXECUTABLE} "${_web}/compress.py" "${CMAKE_BINARY_DIR}"
+                                                    skybus.js skybus.wasm skybus.data ${_page_files})
 set_source_files_properties("${_web}/stb_image_write.cpp" PROPERTIES COMPILE_OPTIONS -w)
