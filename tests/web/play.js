@@ -605,6 +605,9 @@ async function killRounds(url, profile, rounds, withPurchase) {
   for (const change of changes) {
     const outcome = await changeThenKill(url, profile, change, Math.round(random() * 2000));
     results.push({ ...outcome, kept: await findAfterKill(url, profile, outcome) });
+    const r = results[results.length - 1];
+    if (process.env.WEB_TEST_VERBOSE || rounds > KILL_ROUNDS)
+      log(`  ${r.key} ${r.before} -> ${r.want}, killed ${r.after} ms after the commit: ${r.kept ? 'kept' : 'not kept'}`);
   }
   const late = results.filter((r) => r.after >= DURABLE_MS), early = results.filter((r) => r.after < DURABLE_MS);
   log(`killed ${results.length} times, at ${results.map((r) => r.after).join(', ')} ms after the commit: ` +
@@ -683,9 +686,10 @@ function percentile(values, p) {
 // frame statistics over the same frames (after the same warm-up) at the same size, timed with the
 // same clock; the game's CPU work (the step, the draw list, the UI) leaves out what the GL and its
 // rasteriser spend, which on two software rasterisers says nothing about the game. The budget is
-// 2x the native figure; a busy machine can slow one side of a pair, so a pair above it is
+// 1.3x the native figure; a busy machine can slow one side of a pair, so a pair above it is
 // measured once more, and the line says whether the budget held. Only missing statistics fail.
 const FRAMES = 120;
+const CPU_BUDGET = 1.3;
 function costOf(line, where) {
   const whole = /: p50 ([\d.]+) ms/.exec(line || ''), cpu = /game CPU p50 ([\d.]+) ms, p99 ([\d.]+) ms, mean ([\d.]+) ms/.exec(line || '');
   if (!whole || !cpu) fail(`${where} printed no frame statistics: ${line || '(none)'}`);
@@ -723,12 +727,12 @@ async function frameCosts(url, profile) {
     log(`game CPU frame, level 1 at 844x390, p50 of ${FRAMES}: native ${ms(nat.cpu)} (mean ${ms(nat.cpuMean)}), ` +
         `browser ${ms(web.cpu)} (mean ${ms(web.cpuMean)}): ${ratio.toFixed(2)}x; whole frames with the software ` +
         `rasterisers ${ms(nat.frame)} and ${ms(web.frame)}`);
-    if (ratio <= 2) return;
+    if (ratio <= CPU_BUDGET) return;
     if (pair === 2) {
-      log(`over budget: the browser's game CPU frame is ${ratio.toFixed(2)}x the native one (budget 2x)`);
+      log(`over budget: the browser's game CPU frame is ${ratio.toFixed(2)}x the native one (budget ${CPU_BUDGET}x)`);
       return;
     }
-    log('above 2x: measuring the pair once more');
+    log(`above ${CPU_BUDGET}x: measuring the pair once more`);
   }
 }
 
