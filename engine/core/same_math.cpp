@@ -18,16 +18,16 @@
 
 namespace {
 
-constexpr double kPi = 3.141592653589793116;      // nearest double to pi
-constexpr double kPiLo = 1.2246467991473532e-16;  // pi - kPi
-constexpr double kPio2 = 1.5707963267948966192;   // nearest double to pi/2
-constexpr double kPio2Lo = 6.123233995736766e-17; // pi/2 - kPio2
+constexpr double kPi = 3.141592653589793116;        // nearest double to pi
+constexpr double kPiLo = 1.2246467991473532e-16;    // pi - kPi
+constexpr double kPio2 = 1.5707963267948966192;     // nearest double to pi/2
+constexpr double kPio2Lo = 6.123233995736766e-17;   // pi/2 - kPio2
 constexpr double kPio2Hi1 = 1.5707963267341256;     // pi/2 to 33 bits: k * it is exact for |k| < 2^20
-constexpr double kPio2Hi2 = 6.077100506303966e-11;   // the next 33 bits
-constexpr double kPio2Hi3 = 2.0222662487959506e-21;  // the rest
+constexpr double kPio2Hi2 = 6.077100506303966e-11;  // the next 33 bits
+constexpr double kPio2Hi3 = 2.0222662487959506e-21; // the rest
 constexpr double k2OverPi = 0.63661977236758134308;
-constexpr double kLn2Hi = 0.6931471806019545;       // ln 2 to 32 bits: k * it is exact for |k| < 2^21
-constexpr double kLn2Lo = -4.2009150726810846e-11;  // ln 2 - kLn2Hi
+constexpr double kLn2Hi = 0.6931471806019545;      // ln 2 to 32 bits: k * it is exact for |k| < 2^21
+constexpr double kLn2Lo = -4.2009150726810846e-11; // ln 2 - kLn2Hi
 constexpr double kLn2 = 0.69314718055994530942;
 constexpr double kSqrt3 = 1.73205080756887719318;
 constexpr double kPio6 = 0.52359877559829887308;
@@ -42,7 +42,7 @@ double withSign(double x, bool neg) { return neg ? -absOf(x) : absOf(x); }
 
 /// Round to the nearest whole number, ties to even.
 double nearest(double x) {
-    constexpr double kShift = 6755399441055744.0; // 1.5 * 2^52
+    constexpr double kShift = 6755399441055744.0;   // 1.5 * 2^52
     if (!(absOf(x) < 4503599627370496.0)) return x; // 2^52 and beyond: whole already (or NaN)
     return x >= 0 ? (x + kShift) - kShift : (x - kShift) + kShift;
 }
@@ -60,11 +60,10 @@ double sinKernel(double r) {
 }
 double cosKernel(double r) {
     const double z = r * r;
-    return 1.0 +
-           z * (-0.5 + z * (1.0 / 24 +
-                            z * (-1.0 / 720 +
-                                 z * (1.0 / 40320 +
-                                      z * (-1.0 / 3628800 + z * (1.0 / 479001600 + z * (-1.0 / 87178291200.0)))))));
+    return 1.0 + z * (-0.5 + z * (1.0 / 24 +
+                                  z * (-1.0 / 720 +
+                                       z * (1.0 / 40320 + z * (-1.0 / 3628800 +
+                                                               z * (1.0 / 479001600 + z * (-1.0 / 87178291200.0)))))));
 }
 
 /// x = r + q * pi/2 with |r| <= pi/4 (about), q in 0..3.

@@ -53,9 +53,9 @@ struct OneArg {
 
 TEST(SameMath, OneArgumentFunctionsAreWithinOneStepOfTheExactValue) {
     const OneArg cases[] = {
-        {"sinf", ::sinf, ::sin, -30, 20},   {"cosf", ::cosf, ::cos, -30, 20},  {"tanf", ::tanf, ::tan, -30, 12},
+        {"sinf", ::sinf, ::sin, -30, 20},    {"cosf", ::cosf, ::cos, -30, 20},   {"tanf", ::tanf, ::tan, -30, 12},
         {"atanf", ::atanf, ::atan, -30, 30}, {"asinf", ::asinf, ::asin, -30, 0}, {"acosf", ::acosf, ::acos, -30, 0},
-        {"expf", ::expf, ::exp, -30, 7},    {"logf", ::logf, ::log, -126, 127},
+        {"expf", ::expf, ::exp, -30, 7},     {"logf", ::logf, ::log, -126, 127},
     };
     for (const OneArg& c : cases) {
         int64_t worst = 0, differ = 0;
