@@ -182,6 +182,8 @@
   Module.skybusCommitTimes = []; // Date.now() of the last commits, for a test that kills the browser
   Module.skybusSyncSaves = function () {
     Module.skybusCommitTimes.push(Date.now());
+    // A watcher (the browser test) hears of the commit at once, while the frame still runs.
+    if (typeof window.skybusOnCommit === 'function') window.skybusOnCommit(Date.now());
     if (Module.skybusCommitTimes.length > 50) Module.skybusCommitTimes.shift();
     sync(performance.now());
   };

@@ -502,16 +502,21 @@ function alive(pid) {
   try { return !/\) Z /.test(fs.readFileSync(`/proc/${pid}/stat`, 'utf8')); } catch (e) { return false; }
 }
 
-// SIGKILL of the browser process at `when` (Date.now()), then waits until it and its children are gone.
-async function killBrowser(profile, when) {
+// The browser's process for a profile and all of its children, read before the moment of the kill
+// (reading /proc takes a while).
+function familyOf(profile) {
   const main = processesOf(profile).find((p) => p.main);
   if (!main) fail('the browser process of the profile was not found');
-  const family = [main.pid, ...childrenOf(main.pid)];
+  return [main.pid, ...childrenOf(main.pid)];
+}
+
+// SIGKILL of the browser process at `when` (Date.now()), then waits until it and its children are gone.
+async function killBrowser(profile, family, when) {
   const wait = when - Date.now();
   if (wait > 0) await new Promise((r) => setTimeout(r, wait));
   const at = Date.now();
-  process.kill(main.pid, 'SIGKILL');
-  for (let i = 0; family.some(alive); i++) {
+  process.kill(family[0], 'SIGKILL');
+  for (let i = 0; family.some(alive) || processesOf(profile).length; i++) {
     if (i > 600) fail('the killed browser\'s processes did not end');
     await new Promise((r) => setTimeout(r, 50));
   }
@@ -524,14 +529,23 @@ async function changeThenKill(url, profile, change, delay) {
   const context = await launch(profile, 1);
   const page = context.pages()[0] || await context.newPage();
   const game = new Game(page);
+  // The page tells of each commit as it happens (a status poll would hear of it a frame or more
+  // later, and no kill would come sooner than that).
+  const heard = [];
+  let wake = null;
+  await page.exposeFunction('skybusOnCommit', (t) => { heard.push(t); if (wake) wake(); });
   await page.goto(url + 'index.html' + (change.query || ''));
   const before = await change.reach(game);
-  const commits = await page.evaluate(() => Module.skybusCommitTimes.length);
-  const want = await change.make(game, before);
-  const commit = await page.waitForFunction(([n, key, value]) => Module.skybusCommitTimes.length > n &&
-    window.skybusStatus.saved[key] === value && Module.skybusCommitTimes[Module.skybusCommitTimes.length - 1],
-  [commits, change.key, want], { timeout: STEP_TIMEOUT, polling: 10 }).then((h) => h.jsonValue());
-  const at = await killBrowser(profile, commit + delay);
+  const family = familyOf(profile);
+  const { want, tapAt } = await change.make(game, before);
+  // The change's commit: the first one heard after its tap was sent.
+  const since = () => heard.find((h) => h >= tapAt);
+  for (let i = 0; !since(); i++) {
+    if (i > STEP_TIMEOUT / 50) fail(`${change.key}: no commit after the change`);
+    await new Promise((r) => { wake = r; setTimeout(r, 50); });
+  }
+  const commit = since();
+  const at = await killBrowser(profile, family, commit + delay);
   await context.close().catch(() => {});
   return { key: change.key, before: before.saved[change.key], want, after: at - commit };
 }
@@ -570,8 +584,11 @@ function settingChange(which) {
       await game.tap('Canvas/SettingsButton');
       const now = s.saved[which.key] === undefined ? which.stored : s.saved[which.key];
       const want = now === 1 ? 0 : 1;
+      await game.control(want === 1 ? which.on : which.off);
+      await game.closeAds();
+      const tapAt = Date.now();
       await game.tap(want === 1 ? which.on : which.off);
-      return want;
+      return { want, tapAt };
     },
   };
 }
@@ -587,8 +604,11 @@ const PURCHASE = {
   },
   make: async (game) => {
     await game.tap('Canvas/NextCarButton');
+    await game.control('Canvas/Buy2');
+    await game.closeAds();
+    const tapAt = Date.now();
     await game.tap('Canvas/Buy2');
-    return 1;
+    return { want: 1, tapAt };
   },
 };
 
@@ -764,7 +784,7 @@ async function frameCosts(url, profile) {
       if (heapPeak > 256 * 1048576) fail(`the wasm memory reached ${(heapPeak / 1048576).toFixed(0)} MB`);
     }
     const p95 = percentile(saveLatencies, 0.95);
-    log(`saves: ${saveLatencies.length} commits reached IndexedDB, p50 ${percentile(saveLatencies, 0.5).toFixed(0)} ms, ` +
+    if (saveLatencies.length) log(`saves: ${saveLatencies.length} commits reached IndexedDB, p50 ${percentile(saveLatencies, 0.5).toFixed(0)} ms, ` +
         `p95 ${p95.toFixed(0)} ms, at most ${Math.max(...saveLatencies).toFixed(0)} ms after the commit (budget p95 ${BUDGET.saveP95} ms)`);
     log('passed');
   } catch (e) {
