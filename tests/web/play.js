@@ -474,6 +474,26 @@ async function firstVisit(url, profile) {
   }
 }
 
+// A browser that refuses the memory the game asks for (as a phone short of memory does): the page
+// says so in words, rather than staying on its loading bar.
+async function memoryRefused(url, profile) {
+  const context = await launch(profile, 1);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await page.addInitScript(() => {
+      const refuse = () => Promise.reject(new RangeError('WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance'));
+      WebAssembly.instantiateStreaming = refuse;
+      WebAssembly.instantiate = refuse;
+    });
+    await page.goto(url + 'index.html');
+    await page.waitForFunction(() => /memory it needs/.test(document.getElementById('text').textContent) &&
+      getComputedStyle(document.getElementById('message')).display !== 'none', null, { timeout: STEP_TIMEOUT });
+    log('refused memory: the page says "' + await page.evaluate(() => document.getElementById('text').textContent) + '"');
+  } finally {
+    await context.close();
+  }
+}
+
 // --- killed browsers ----------------------------------------------------------------------------
 
 // The processes started with a profile; `main` is the browser's own (not a renderer or helper).
@@ -759,7 +779,7 @@ async function frameCosts(url, profile) {
 (async () => {
   const server = await serve();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skybus-web-'));
-  const profiles = [profile, profile + '-frames', profile + '-slow', profile + '-kill', profile + '-replay'];
+  const profiles = [profile, profile + '-frames', profile + '-slow', profile + '-kill', profile + '-replay', profile + '-memory'];
   let code = 0;
   try {
     if (killOnly) {
@@ -772,6 +792,7 @@ async function frameCosts(url, profile) {
       log('download: ' + sizes.join(', '));
       await servedFiles(server.url);
       await firstVisit(server.url, profile + '-slow');
+      await memoryRefused(server.url, profile + '-memory');
       const menu = await primaryFlow(server.url, profile);
       await restartKeepsProgress(server.url, profile, menu);
       await alternateFlow(server.url, profile);
