@@ -26,8 +26,11 @@ std::string pathOf(const engine::GameObject& go) {
     return path;
 }
 
-/// Saved values that show progress was made (and kept across a reload).
-constexpr const char* kProgressKeys[] = {"vehicles", "coin", "unlockBoxSelect", "level", "Level", "Car", "SCORE"};
+/// Saved values that show progress was made (and kept across a reload), and the settings and
+/// purchases a page test changes and finds again after the browser was killed.
+constexpr const char* kProgressKeys[] = {"vehicles",    "coin",   "unlockBoxSelect", "level",    "Level",
+                                         "Car",         "Car2",   "SCORE",           "vehicle1", "ControlMode",
+                                         "MusicVolume", "Shadows"};
 
 } // namespace
 

@@ -55,5 +55,8 @@ add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
 # C++ exceptions as on the desktop (the loaders report bad data by throwing); this toolchain's
 # coroutines are its experimental ones (engine/core/std_compat.h), which it calls deprecated.
 # Clang reports private fields only some builds read (GCC, the desktop compiler, never does).
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine -Wno-unused-private-field)
+# The game's own code uses wasm's 128-bit SIMD where the compiler finds loops for it (the game's CPU
+# frame about a tenth shorter; the browsers that run WebGL 2 on phones have it); it changes no
+# result: nothing is built with fast-math, so a recording plays to the same state hash either way.
+add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine -Wno-unused-private-field -msimd128)
 add_link_options(-fexceptions)

@@ -1,9 +1,29 @@
 # The browser build's page: skybus.js + skybus.wasm + skybus.data (assets/ and the UI font,
 # preloaded), our own index.html, the web-app manifest, the offline cache and the icon.
 set(_web "${CMAKE_SOURCE_DIR}/web")
-set(_font_dir /usr/share/fonts/truetype/dejavu)
+set(_font_dir /usr/share/fonts/truetype/dejavu) # where the game looks for them, in the page too
 file(GLOB_RECURSE _assets CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/assets/*")
-set_target_properties(skybus PROPERTIES SUFFIX ".js" LINK_DEPENDS "${_web}/pre.js;${_assets}")
+# The UI fonts cut down to the characters the UI draws (the ranges in engine/render/ui_painter.cpp:
+# keep the two the same) and without hinting, which the UI's rasteriser does not read: 2 x 0.3 MB
+# less to download, the same letters. Debian's fontTools does it; without it the whole fonts go.
+set(_fonts "${_font_dir}/DejaVuSans.ttf" "${_font_dir}/DejaVuSans-Bold.ttf")
+execute_process(COMMAND /usr/bin/python3 -c "import fontTools.subset" RESULT_VARIABLE _no_subset OUTPUT_QUIET ERROR_QUIET)
+if(_no_subset EQUAL 0)
+  set(_fonts "")
+  foreach(f DejaVuSans DejaVuSans-Bold)
+    set(_out "${CMAKE_BINARY_DIR}/fonts/${f}.ttf")
+    add_custom_command(OUTPUT "${_out}" COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/fonts"
+      COMMAND /usr/bin/python3 -m fontTools.subset "${_font_dir}/${f}.ttf" --unicodes=U+0020-00FF,U+2010-2027
+              --no-hinting --drop-tables+=FFTM "--output-file=${_out}"
+      DEPENDS "${_font_dir}/${f}.ttf" VERBATIM)
+    list(APPEND _fonts "${_out}")
+  endforeach()
+  add_custom_target(web_fonts DEPENDS ${_fonts})
+  add_dependencies(skybus web_fonts)
+endif()
+list(GET _fonts 0 _font_regular)
+list(GET _fonts 1 _font_bold)
+set_target_properties(skybus PROPERTIES SUFFIX ".js" LINK_DEPENDS "${_web}/pre.js;${_assets};${_fonts}")
 target_sources(skybus PRIVATE "${_web}/stb_image_write.cpp")
 target_link_options(
   skybus PRIVATE
@@ -11,7 +31,8 @@ target_link_options(
   -sMAX_WEBGL_VERSION=2
   -sFULL_ES3
   -sALLOW_MEMORY_GROWTH=1
-  -sINITIAL_MEMORY=67108864
+  -sINITIAL_MEMORY=67108864 # grows as a level needs it (docs/performance.md: the peak)
+  -sMAXIMUM_MEMORY=536870912 # never past what a phone browser gives one page
   -sEXIT_RUNTIME=0
   -sENVIRONMENT=web
   -sFORCE_FILESYSTEM=1
@@ -20,11 +41,16 @@ target_link_options(
   "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${_web}/library_funcs.json" # names with "$": kept out of the shell
   "SHELL:--pre-js ${_web}/pre.js"
   "SHELL:--preload-file ${CMAKE_SOURCE_DIR}/assets@/assets"
-  "SHELL:--preload-file ${_font_dir}/DejaVuSans.ttf@${_font_dir}/DejaVuSans.ttf"
-  "SHELL:--preload-file ${_font_dir}/DejaVuSans-Bold.ttf@${_font_dir}/DejaVuSans-Bold.ttf")
+  "SHELL:--preload-file ${_font_regular}@${_font_dir}/DejaVuSans.ttf"
+  "SHELL:--preload-file ${_font_bold}@${_font_dir}/DejaVuSans-Bold.ttf")
 set(_page_files index.html manifest.webmanifest offline.js icon.svg)
 foreach(f ${_page_files})
   add_custom_command(TARGET skybus POST_BUILD COMMAND ${CMAKE_COMMAND} -E copy_if_different "${_web}/${f}"
                                                       "${CMAKE_BINARY_DIR}/${f}")
 endforeach()
+# Pre-compressed copies of every file the page loads (FILE.gz always, FILE.br where the machine has
+# Brotli), which the server sends to a browser that accepts them (tests/web/serve.py).
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(TARGET skybus POST_BUILD COMMAND ${Python3_EXECUTABLE} "${_web}/compress.py" "${CMAKE_BINARY_DIR}"
+                                                    skybus.js skybus.wasm skybus.data ${_page_files})
 set_source_files_properties("${_web}/stb_image_write.cpp" PROPERTIES COMPILE_OPTIONS -w)

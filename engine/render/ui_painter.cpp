@@ -49,7 +49,8 @@ void UiPainter::loadFonts() {
     ImFontConfig cfg;
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
-    // Latin-1 and general punctuation (quotes, dashes, the ellipsis) cover the game's texts.
+    // Latin-1 and general punctuation (quotes, dashes, the ellipsis) cover the game's texts. The
+    // browser build ships the fonts cut down to these ranges (cmake/web_page.cmake): keep both.
     static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0};
     for (int i = 0; i < 3; ++i) {
         regular_[i] = io.Fonts->AddFontFromFileTTF(regular.c_str(), kSizes[i], &cfg, ranges);

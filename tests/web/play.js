@@ -5,7 +5,14 @@
 // progress kept, then plays the alternate flow's garage and first level. Screenshots go to
 // BUILD_WEB_DIR/test-shots and must not be blank. With --native, the game's CPU frame in level 1 is
 // measured in both builds and the two figures printed (a measurement for the performance
-// notes, not a pass or fail: timings on a shared machine belong to the benchmarks).
+// notes, not a pass or fail: timings on a shared machine belong to the benchmarks), and the
+// committed desktop recordings (tests/web/recordings/) and one the browser makes are played in
+// both builds, which must end with the same state hash.
+// It also checks what the server sends (the game's files only, compressed), loads the game once
+// at a phone's slow network and once offline and prints those timings against their budgets,
+// and kills the browser at random moments after a saved change (KILL_ROUNDS rounds; --kill-rounds
+// N runs only those, for a long series): a change committed 100 ms or more before the kill must
+// be there after the restart, and the saves must never be damaged.
 'use strict';
 const { chromium } = require('playwright-core');
 const { spawn, execFileSync } = require('child_process');
@@ -18,6 +25,14 @@ const build = path.resolve(process.argv[2] || 'build-web');
 const nativeAt = process.argv.indexOf('--native');
 const native = nativeAt > 0 ? process.argv[nativeAt + 1] : null;
 const shots = path.join(build, 'test-shots');
+const killAt = process.argv.indexOf('--kill-rounds');
+const killOnly = killAt > 0 ? +process.argv[killAt + 1] : 0;
+const KILL_ROUNDS = 4;          // settings changes killed in every run (scripts/web kill: a long series)
+const DURABLE_MS = 100;         // a commit this old when the browser dies must have been kept
+const SLOW_4G = { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 93750 };
+const BUDGET = { transferMB: 2.5, firstFrameSlow: 5000, menuSlow: 15000, menuOffline: 2000, saveP95: 100 };
+const saveLatencies = [];       // ms from a commit to its IndexedDB transaction's end, every page
+let heapPeak = 0;               // the largest wasm memory any page reported
 const VIEW = { width: 844, height: 390 }; // a phone held sideways, in CSS pixels
 const STEP_TIMEOUT = 300000; // SwiftShader draws a few frames a second; loading screens take a while
 
@@ -57,7 +72,20 @@ class Game {
     });
     page.on('pageerror', (e) => this.errors.push('page error: ' + e.message));
   }
-  status() { return this.page.evaluate(() => window.skybusStatus || null); }
+  status() {
+    return this.page.evaluate(() => window.skybusStatus || null).then((st) => {
+      if (st && st.heapBytes > heapPeak) heapPeak = st.heapBytes;
+      return st;
+    });
+  }
+  // The save latencies this page measured (kept for the summary).
+  async keepSaveFigures() {
+    try {
+      saveLatencies.push(...await this.page.evaluate(() => Module.skybusSaveLatencies.splice(0)));
+      const st = await this.status();
+      if (st && st.heapBytes > heapPeak) heapPeak = st.heapBytes;
+    } catch (e) { /* a page that is gone has none */ }
+  }
   async waitFor(what, fn, arg) {
     try {
       await this.page.waitForFunction(fn, arg, { timeout: STEP_TIMEOUT, polling: 100 });
@@ -216,6 +244,7 @@ async function hideAndReturn(game, context) {
   }
   const hidden = await game.waitFor('paused when hidden', () => window.skybusStatus.background === true &&
     window.skybusStatus.timeScale === 0);
+  if (await game.page.evaluate(() => window.skybusStatus.wakeLock)) fail('the screen is kept awake on a hidden page');
   await game.page.waitForTimeout(1500);
   const still = await game.status();
   if (Math.abs(still.time - hidden.time) > 0.05) fail(`hidden page: the clock ran on (${hidden.time} -> ${still.time})`);
@@ -304,6 +333,7 @@ async function primaryFlow(url, profile) {
   await checkThumbs(game, 'level 1');
   const cdp = await context.newCDPSession(page);
   await driveWithTwoFingers(game, new Fingers(cdp));
+  await game.waitFor('the screen kept awake while driving', () => window.skybusStatus.wakeLock === true);
   await game.shot('primary-level1');
   // Twice to the background and back: no full-screen ad on either return.
   let paused = await hideAndReturn(game, context);
@@ -311,7 +341,13 @@ async function primaryFlow(url, profile) {
   await resumeFromPause(game, paused);
   paused = await hideAndReturn(game, context);
   await resumeFromPause(game, paused);
+  await game.waitFor('the screen kept awake again after the pause', () => window.skybusStatus.wakeLock === true);
+  await game.tap('Canvas/TopBar/PauseButton');
+  await game.waitFor('the screen let sleep on the pause panel', () => window.skybusStatus.timeScale === 0 &&
+    window.skybusStatus.wakeLock === false);
+  log('wake lock: held while driving, let go on a hidden page and on the pause panel');
   await game.waitFor('progress copied to the browser', () => window.skybusStatus.savesCopied > 0);
+  await game.keepSaveFigures();
 
   await page.reload();
   s = await game.scene('Mainmenu');
@@ -472,13 +508,363 @@ async function tiltFlow(url, profile) {
   if (game.errors.length) fail('page errors: ' + game.errors.join(' | '));
 }
 
+// --- what the server sends ---------------------------------------------------------------------
+
+function get(url, headers) {
+  return new Promise((resolve, reject) => {
+    require('http').get(url, { headers: headers || {} }, (r) => {
+      let n = 0;
+      r.on('data', (d) => { n += d.length; });
+      r.on('end', () => resolve({ status: r.statusCode, headers: r.headers, bytes: n }));
+    }).on('error', reject);
+  });
+}
+
+// The game's files only, never a listing; the code and data compressed when the browser takes it.
+async function servedFiles(url) {
+  for (const p of ['CMakeCache.txt', 'compile_commands.json', 'libskybus_engine.a', 'CMakeFiles/', 'test-shots/',
+                   '..%2fCMakeCache.txt', 'CMakeFiles/..%2f..%2fCMakeCache.txt', 'assets/', 'skybus.wasm.br', 'index.html/']) {
+    const r = await get(url + p);
+    if (r.status !== 404) fail(`the server answered ${r.status} for ${p}: only the game's files may be served`);
+  }
+  const page = await get(url);
+  if (page.status !== 200 || !/text\/html/.test(page.headers['content-type'])) fail(`/ answered ${page.status} ${page.headers['content-type']}`);
+  const best = fs.existsSync(path.join(build, 'skybus.wasm.br')) ? 'br' : 'gzip';
+  const lines = [];
+  for (const f of ['skybus.wasm', 'skybus.data', 'skybus.js']) {
+    const size = fs.statSync(path.join(build, f)).size;
+    const packed = await get(url + f, { 'Accept-Encoding': 'gzip, deflate, br' });
+    if (packed.headers['content-encoding'] !== best) fail(`${f} went out as "${packed.headers['content-encoding']}", not ${best}`);
+    if (!/no-cache/.test(packed.headers['cache-control'] || '') || !packed.headers.etag) fail(`${f}: no cache headers`);
+    const plain = await get(url + f);
+    if (plain.headers['content-encoding'] || plain.bytes !== size) fail(`${f} without Accept-Encoding: ${plain.headers['content-encoding']}, ${plain.bytes} bytes`);
+    const again = await get(url + f, { 'Accept-Encoding': 'gzip, br', 'If-None-Match': packed.headers.etag });
+    if (again.status !== 304) fail(`${f} asked again unchanged answered ${again.status}`);
+    lines.push(`${f} ${(packed.bytes / 1e6).toFixed(2)} MB ${best} (${(size / 1e6).toFixed(2)} MB)`);
+  }
+  const wasm = await get(url + 'skybus.wasm');
+  if (wasm.headers['content-type'] !== 'application/wasm') fail('skybus.wasm is not application/wasm: ' + wasm.headers['content-type']);
+  log('served: the game\'s files only (404 for the build folder\'s others and for folders); ' + lines.join(', '));
+}
+
+// --- a phone's first visit at Slow 4G, and its second one offline --------------------------------
+
+async function firstVisit(url, profile) {
+  const context = await launch(profile, 2);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const game = new Game(page);
+    const cdp = await context.newCDPSession(page);
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', SLOW_4G);
+    let bytes = 0;
+    const files = new Set();
+    cdp.on('Network.responseReceived', (e) => files.add(e.requestId));
+    cdp.on('Network.loadingFinished', (e) => { bytes += e.encodedDataLength; });
+    await page.goto(url + 'index.html', { waitUntil: 'commit' });
+    // The bar is in the page's own bytes, shown before any script has run.
+    await page.waitForFunction(() => document.getElementById('fill') &&
+      getComputedStyle(document.getElementById('bar')).display !== 'none', null, { timeout: STEP_TIMEOUT });
+    const seen = [];
+    const watch = setInterval(() => page.evaluate(() => window.skybusTimings.progress || 0).then((f) => seen.push(f), () => {}), 250);
+    await game.waitFor('first frame', () => window.skybusTimings.firstFrame);
+    clearInterval(watch);
+    await game.scene('Mainmenu');
+    const t = await page.evaluate(() => window.skybusTimings);
+    const steps = new Set(seen.map((f) => Math.round(f * 10))).size;
+    if (steps < 3) fail(`the progress bar did not move while the game downloaded (${JSON.stringify(seen)})`);
+    // The offline cache, set up once the game runs, from the browser's cache (no second download).
+    await page.waitForFunction(async () => {
+      const reg = await navigator.serviceWorker.getRegistration();
+      if (!reg || !reg.active) return false;
+      const c = await caches.open('skybus-v2');
+      return (await c.keys()).length >= 7;
+    }, null, { timeout: STEP_TIMEOUT, polling: 250 });
+    const mb = bytes / 1e6;
+    log(`first visit at Slow 4G (1.6 Mbit/s, 150 ms): ${mb.toFixed(2)} MB over ${files.size} responses ` +
+        `(budget ${BUDGET.transferMB} MB), loading screen's first frame ${(t.firstFrame / 1000).toFixed(1)} s ` +
+        `(budget ${BUDGET.firstFrameSlow / 1000} s), main menu ${(t.mainMenu / 1000).toFixed(1)} s ` +
+        `(budget ${BUDGET.menuSlow / 1000} s); the bar moved through ${steps} tenths`);
+    if (mb > BUDGET.transferMB) fail(`the first visit moved ${mb.toFixed(2)} MB (budget ${BUDGET.transferMB} MB)`);
+    await game.keepSaveFigures();
+    if (game.errors.length) fail('page errors: ' + game.errors.join(' | '));
+  } finally {
+    await context.close();
+  }
+  // Again, with the network gone: everything from the offline cache.
+  const again = await launch(profile, 2);
+  try {
+    await again.setOffline(true);
+    const page = again.pages()[0] || await again.newPage();
+    const game = new Game(page);
+    await page.goto(url + 'index.html');
+    await game.scene('Mainmenu');
+    const t = await page.evaluate(() => window.skybusTimings);
+    log(`second visit offline: loading screen's first frame ${(t.firstFrame / 1000).toFixed(1)} s, main menu ` +
+        `${(t.mainMenu / 1000).toFixed(1)} s (budget ${BUDGET.menuOffline / 1000} s; the loading screen's own ` +
+        `bar takes about 6 s of it)`);
+    if (game.errors.length) fail('page errors offline: ' + game.errors.join(' | '));
+  } finally {
+    await again.close();
+  }
+}
+
+// A browser that refuses the memory the game asks for (as a phone short of memory does): the page
+// says so in words, rather than staying on its loading bar.
+async function memoryRefused(url, profile) {
+  const context = await launch(profile, 1);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await page.addInitScript(() => {
+      const refuse = () => Promise.reject(new RangeError('WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance'));
+      WebAssembly.instantiateStreaming = refuse;
+      WebAssembly.instantiate = refuse;
+    });
+    await page.goto(url + 'index.html');
+    await page.waitForFunction(() => /memory it needs/.test(document.getElementById('text').textContent) &&
+      getComputedStyle(document.getElementById('message')).display !== 'none', null, { timeout: STEP_TIMEOUT });
+    log('refused memory: the page says "' + await page.evaluate(() => document.getElementById('text').textContent) + '"');
+  } finally {
+    await context.close();
+  }
+}
+
+// --- killed browsers ----------------------------------------------------------------------------
+
+// The processes started with a profile; `main` is the browser's own (not a renderer or helper).
+function processesOf(profile) {
+  const out = [];
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    let args;
+    try { args = fs.readFileSync(`/proc/${d}/cmdline`, 'utf8').split('\0'); } catch (e) { continue; }
+    if (args.includes(`--user-data-dir=${profile}`)) out.push({ pid: +d, main: !args.some((a) => a.startsWith('--type=')) });
+  }
+  return out;
+}
+function childrenOf(pid) {
+  const kids = [];
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+      if (+stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1] === pid) kids.push(+d, ...childrenOf(+d));
+    } catch (e) { /* gone */ }
+  }
+  return kids;
+}
+function alive(pid) {
+  try { return !/\) Z /.test(fs.readFileSync(`/proc/${pid}/stat`, 'utf8')); } catch (e) { return false; }
+}
+
+// The browser's process for a profile and all of its children, read before the moment of the kill
+// (reading /proc takes a while).
+function familyOf(profile) {
+  const main = processesOf(profile).find((p) => p.main);
+  if (!main) fail('the browser process of the profile was not found');
+  return [main.pid, ...childrenOf(main.pid)];
+}
+
+// SIGKILL of the browser process at `when` (Date.now()), then waits until it and its children are gone.
+async function killBrowser(profile, family, when) {
+  const wait = when - Date.now();
+  if (wait > 0) await new Promise((r) => setTimeout(r, wait));
+  const at = Date.now();
+  process.kill(family[0], 'SIGKILL');
+  for (let i = 0; family.some(alive) || processesOf(profile).length; i++) {
+    if (i > 600) fail('the killed browser\'s processes did not end');
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return at;
+}
+
+// One change the player makes and the store commits, then the browser killed `delay` ms after
+// the commit. Returns what must be found after the restart.
+async function changeThenKill(url, profile, change, delay) {
+  const context = await launch(profile, 1);
+  const page = context.pages()[0] || await context.newPage();
+  const game = new Game(page);
+  // The page tells of each commit as it happens (a status poll would hear of it a frame or more
+  // later, and no kill would come sooner than that).
+  const heard = [];
+  let wake = null;
+  await page.exposeFunction('skybusOnCommit', (t) => { heard.push(t); if (wake) wake(); });
+  await page.goto(url + 'index.html' + (change.query || ''));
+  const before = await change.reach(game);
+  const family = familyOf(profile);
+  const { want, tapAt } = await change.make(game, before);
+  // The change's commit: the first one heard after its tap was sent.
+  const since = () => heard.find((h) => h >= tapAt);
+  for (let i = 0; !since(); i++) {
+    if (i > STEP_TIMEOUT / 50) fail(`${change.key}: no commit after the change`);
+    await new Promise((r) => { wake = r; setTimeout(r, 50); });
+  }
+  const commit = since();
+  const at = await killBrowser(profile, family, commit + delay);
+  await context.close().catch(() => {});
+  return { key: change.key, before: before.saved[change.key], want, after: at - commit };
+}
+
+// After the restart: the store opens cleanly, and the change is there when the kill came late enough.
+async function findAfterKill(url, profile, outcome) {
+  const context = await launch(profile, 1);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const game = new Game(page);
+    await page.goto(url + 'index.html');
+    const s = await game.scene('Mainmenu');
+    const got = s.saved[outcome.key];
+    const kept = got === outcome.want;
+    if (!kept && got !== outcome.before) fail(`after a kill ${outcome.key} is ${got}: neither ${outcome.before} nor ${outcome.want} (damaged)`);
+    if (!kept && outcome.after >= DURABLE_MS)
+      fail(`${outcome.key} = ${outcome.want} was committed ${outcome.after} ms before the browser was killed and is lost`);
+    if (game.errors.length || s.saveErrors) fail('after a kill: ' + game.errors.join(' | ') + (s.saveErrors ? ' save errors' : ''));
+    await game.keepSaveFigures();
+    return kept;
+  } finally {
+    await context.close();
+  }
+}
+
+// Settings the main menu's panel changes: shadows on and off, the steering buttons or wheel.
+const SETTINGS = [
+  { key: 'Shadows', on: 'Canvas/SettingsPanel/Card/ShadowsOn', off: 'Canvas/SettingsPanel/Card/ShadowsOff', stored: 1 },
+  { key: 'ControlMode', on: 'Canvas/SettingsPanel/Card/WheelMode', off: 'Canvas/SettingsPanel/Card/ButtonsMode', stored: 0 },
+];
+function settingChange(which) {
+  return {
+    key: which.key,
+    reach: async (game) => game.scene('Mainmenu'),
+    make: async (game, s) => {
+      await game.tap('Canvas/SettingsButton');
+      const now = s.saved[which.key] === undefined ? which.stored : s.saved[which.key];
+      const want = now === 1 ? 0 : 1;
+      await game.control(want === 1 ? which.on : which.off);
+      await game.closeAds();
+      const tapAt = Date.now();
+      await game.tap(want === 1 ? which.on : which.off);
+      return { want, tapAt };
+    },
+  };
+}
+
+// A purchase: the alternate flow's garage buys its second car.
+const PURCHASE = {
+  key: 'Car2', query: '?flow=alternate',
+  reach: async (game) => {
+    await game.scene('Mainmenu');
+    await game.tap('Canvas/MainPanel/PlayButton');
+    await game.scene('Garage');
+    return game.waitFor('garage balance', () => window.skybusStatus.saved.SCORE >= 1000);
+  },
+  make: async (game) => {
+    await game.tap('Canvas/NextCarButton');
+    await game.control('Canvas/Buy2');
+    await game.closeAds();
+    const tapAt = Date.now();
+    await game.tap('Canvas/Buy2');
+    return { want: 1, tapAt };
+  },
+};
+
+// Rounds of change, kill and restart on one profile, each kill 0-2 s after the commit (seeded:
+// KILL_SEED=... runs a series again).
+async function killRounds(url, profile, rounds, withPurchase) {
+  let seed = +(process.env.KILL_SEED || 1 + Date.now() % 100000);
+  log(`kill rounds: ${rounds} settings changes${withPurchase ? ' and a purchase' : ''}, KILL_SEED=${seed}`);
+  const random = () => { seed = (seed * 16807) % 2147483647; return seed / 2147483647; };
+  const changes = [];
+  for (let i = 0; i < rounds; i++) changes.push(settingChange(SETTINGS[i % SETTINGS.length]));
+  if (withPurchase) changes.push(PURCHASE);
+  const results = [];
+  for (const change of changes) {
+    const outcome = await changeThenKill(url, profile, change, Math.round(random() * 2000));
+    results.push({ ...outcome, kept: await findAfterKill(url, profile, outcome) });
+    const r = results[results.length - 1];
+    if (process.env.WEB_TEST_VERBOSE || rounds > KILL_ROUNDS)
+      log(`  ${r.key} ${r.before} -> ${r.want}, killed ${r.after} ms after the commit: ${r.kept ? 'kept' : 'not kept'}`);
+  }
+  const late = results.filter((r) => r.after >= DURABLE_MS), early = results.filter((r) => r.after < DURABLE_MS);
+  log(`killed ${results.length} times, at ${results.map((r) => r.after).join(', ')} ms after the commit: ` +
+      `${late.filter((r) => r.kept).length} of ${late.length} killed >= ${DURABLE_MS} ms after kept, ` +
+      `${early.filter((r) => r.kept).length} of ${early.length} killed sooner kept, none damaged`);
+}
+
+// --- one replay on every platform ---------------------------------------------------------------
+
+const hashIn = (text) => (/state hash: ([0-9a-f]{16})/.exec(text) || [])[1];
+
+function nativeReplay(file) {
+  let out;
+  try {
+    out = execFileSync(native, ['--headless', '--replay', file], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  } catch (e) {
+    out = String(e.stdout || ''); // a replay that diverged from its recording still ends with a hash
+  }
+  return hashIn(out);
+}
+
+// Runs the page without a window (?replay or ?autoplay) and returns its printed lines.
+async function headlessPage(url, profile, query, recording) {
+  const context = await launch(profile, 1);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    const lines = [], errors = [];
+    page.on('console', (m) => lines.push(m.text()));
+    page.on('pageerror', (e) => errors.push(e.message));
+    if (recording !== undefined) await page.addInitScript((t) => { window.skybusRecording = t; }, recording);
+    await page.goto(url + 'index.html?' + query);
+    for (let i = 0; !lines.some((l) => /^(replay|autoplay) /.test(l)); i++) {
+      if (errors.length || i > STEP_TIMEOUT / 100) fail(`the page's ${query} run printed no end: ${errors.concat(lines.slice(-5)).join(' | ')}`);
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    const recorded = /autoplay/.test(query) ? await page.evaluate(() => Module.skybusReadFile('/tmp/recording.txt')) : null;
+    const heap = await page.evaluate(() => HEAP8.length);
+    if (heap > heapPeak) heapPeak = heap;
+    return { text: lines.join('\n'), recorded };
+  } finally {
+    await context.close();
+  }
+}
+
+async function sameReplayEverywhere(url, profile) {
+  const dir = path.join(__dirname, 'recordings');
+  for (const name of fs.readdirSync(dir).filter((f) => f.endsWith('.txt')).sort()) {
+    const file = path.join(dir, name);
+    const text = fs.readFileSync(file, 'utf8');
+    const recordedWith = (/Recorded with: state hash ([0-9a-f]{16})/.exec(text) || [])[1];
+    const web = hashIn((await headlessPage(url, profile, 'replay=1', text)).text);
+    const nat = nativeReplay(file);
+    if (!web || web !== nat) fail(`${name}: the browser ends with state hash ${web}, the desktop with ${nat}`);
+    log(`${name} (a desktop recording) ends with state hash ${web} in both builds` +
+        (recordedWith && recordedWith !== web ? ` (recorded with ${recordedWith}: the game changed since)` : ''));
+  }
+  // And the other way: the browser's bot plays level 1, the desktop replays its recording.
+  const run = await headlessPage(url, profile, 'autoplay=1&level=1');
+  const tmp = path.join(os.tmpdir(), `skybus-web-recording-${process.pid}.txt`);
+  fs.writeFileSync(tmp, run.recorded);
+  try {
+    const web = hashIn(run.text), nat = nativeReplay(tmp);
+    if (!web || web !== nat) fail(`the browser's recording of level 1: the browser ended with ${web}, the desktop replay with ${nat}`);
+    log(`level 1 recorded in the browser ends with state hash ${web} in both builds`);
+  } finally {
+    fs.rmSync(tmp, { force: true });
+  }
+}
+
+function percentile(values, p) {
+  const v = [...values].sort((a, b) => a - b);
+  return v.length ? v[Math.min(v.length - 1, Math.ceil(p * v.length) - 1)] : NaN;
+}
+
 // The game's CPU frame in level 1, native and in the browser, in the same run: both print their
 // frame statistics over the same frames (after the same warm-up) at the same size, timed with the
 // same clock; the game's CPU work (the step, the draw list, the UI) leaves out what the GL and its
 // rasteriser spend, which on two software rasterisers says nothing about the game. The budget is
-// 2x the native figure; a busy machine can slow one side of a pair, so a pair above it is
+// 1.3x the native figure; a busy machine can slow one side of a pair, so a pair above it is
 // measured once more, and the line says whether the budget held. Only missing statistics fail.
 const FRAMES = 120;
+const CPU_BUDGET = 1.3;
 function costOf(line, where) {
   const whole = /: p50 ([\d.]+) ms/.exec(line || ''), cpu = /game CPU p50 ([\d.]+) ms, p99 ([\d.]+) ms, mean ([\d.]+) ms/.exec(line || '');
   if (!whole || !cpu) fail(`${where} printed no frame statistics: ${line || '(none)'}`);
@@ -516,40 +902,58 @@ async function frameCosts(url, profile) {
     log(`game CPU frame, level 1 at 844x390, p50 of ${FRAMES}: native ${ms(nat.cpu)} (mean ${ms(nat.cpuMean)}), ` +
         `browser ${ms(web.cpu)} (mean ${ms(web.cpuMean)}): ${ratio.toFixed(2)}x; whole frames with the software ` +
         `rasterisers ${ms(nat.frame)} and ${ms(web.frame)}`);
-    if (ratio <= 2) return;
+    if (ratio <= CPU_BUDGET) return;
     if (pair === 2) {
-      log(`over budget: the browser's game CPU frame is ${ratio.toFixed(2)}x the native one (budget 2x)`);
+      log(`over budget: the browser's game CPU frame is ${ratio.toFixed(2)}x the native one (budget ${CPU_BUDGET}x)`);
       return;
     }
-    log('above 2x: measuring the pair once more');
+    log(`above ${CPU_BUDGET}x: measuring the pair once more`);
   }
 }
 
 (async () => {
   const server = await serve();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skybus-web-'));
+  const profiles = [profile, profile + '-frames', profile + '-slow', profile + '-kill', profile + '-replay', profile + '-memory',
+    profile + '-tilt'];
   let code = 0;
   try {
-    const sizes = ['skybus.js', 'skybus.wasm', 'skybus.data'].map((f) => {
-      const data = fs.readFileSync(path.join(build, f));
-      return `${f} ${(data.length / 1e6).toFixed(2)} MB (${(require('zlib').gzipSync(data, { level: 9 }).length / 1e6).toFixed(2)} MB gzipped)`;
-    });
-    log('download: ' + sizes.join(', '));
-    const only = process.env.WEB_TEST_ONLY; // one part while working on it: "tilt"
-    if (only !== 'tilt') {
-      const menu = await primaryFlow(server.url, profile);
-      await restartKeepsProgress(server.url, profile, menu);
-      await alternateFlow(server.url, profile);
+    if (killOnly) {
+      await killRounds(server.url, profile + '-kill', killOnly, true);
+    } else {
+      const sizes = ['skybus.js', 'skybus.wasm', 'skybus.data'].map((f) => {
+        const data = fs.readFileSync(path.join(build, f));
+        return `${f} ${(data.length / 1e6).toFixed(2)} MB (${(require('zlib').gzipSync(data, { level: 9 }).length / 1e6).toFixed(2)} MB gzipped)`;
+      });
+      log('download: ' + sizes.join(', '));
+      const only = process.env.WEB_TEST_ONLY; // one part while working on it: "tilt"
+      if (only !== 'tilt') {
+        await servedFiles(server.url);
+        await firstVisit(server.url, profile + '-slow');
+        await memoryRefused(server.url, profile + '-memory');
+        const menu = await primaryFlow(server.url, profile);
+        await restartKeepsProgress(server.url, profile, menu);
+        await alternateFlow(server.url, profile);
+        await killRounds(server.url, profile + '-kill', KILL_ROUNDS, true);
+      }
+      await tiltFlow(server.url, profile + '-tilt');
+      if (native && only !== 'tilt') {
+        await sameReplayEverywhere(server.url, profile + '-replay');
+        await frameCosts(server.url, profile + '-frames');
+      }
+      log(`wasm memory at its peak: ${(heapPeak / 1048576).toFixed(0)} MB (budget 256 MB; the ceiling is 512 MB)`);
+      if (heapPeak > 256 * 1048576) fail(`the wasm memory reached ${(heapPeak / 1048576).toFixed(0)} MB`);
     }
-    await tiltFlow(server.url, profile + '-tilt');
-    if (native) await frameCosts(server.url, profile + '-frames');
+    const p95 = percentile(saveLatencies, 0.95);
+    if (saveLatencies.length) log(`saves: ${saveLatencies.length} commits reached IndexedDB, p50 ${percentile(saveLatencies, 0.5).toFixed(0)} ms, ` +
+        `p95 ${p95.toFixed(0)} ms, at most ${Math.max(...saveLatencies).toFixed(0)} ms after the commit (budget p95 ${BUDGET.saveP95} ms)`);
     log('passed');
   } catch (e) {
     console.error('web-test: FAILED: ' + e.message);
     code = 1;
   } finally {
     server.proc.kill();
-    for (const p of [profile, profile + '-frames', profile + '-tilt']) fs.rmSync(p, { recursive: true, force: true });
+    for (const p of profiles) fs.rmSync(p, { recursive: true, force: true });
   }
   process.exit(code);
 })();
