@@ -20,6 +20,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/control_layout.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/session.h"
 #include "menus/Garage.h"
@@ -168,8 +169,8 @@ TEST_P(ControlsLayout, ChosenOnTheCardKeptInTheStoreAndAppliedFromTheNextFrame) 
         engine::World& w = s.world();
         const Rect kept = rectOf(w, gas);
         EXPECT_LT(kept.max.x, 640) << "left-handed at the next start";
-        EXPECT_NEAR(kept.size().x / before.size().x, at(w, f.controls).GetComponent<engine::ControlLayout>()->appliedScale(),
-                    0.05f);
+        EXPECT_NEAR(kept.size().x / before.size().x,
+                    at(w, f.controls).GetComponent<engine::ControlLayout>()->appliedScale(), 0.05f);
         EXPECT_GE(at(w, f.controls).GetComponent<engine::ControlLayout>()->appliedScale(), 1.25f);
         // Back to the usual layout at 100 %.
         at(w, "Canvas/ControlsPanel").SetActive(true);
@@ -236,6 +237,15 @@ TEST_P(ControlsLayout, NoControlCoversAnotherAtAnySizeHandAndShape) {
                         for (size_t j = i + 1; j < items.size(); ++j)
                             EXPECT_FALSE(overlap(a, items[j].second)) << items[i].first << " covers " << items[j].first;
                     }
+                    // A control's caption moves with it (the throttle's, beside it, faces the middle).
+                    w.service<engine::UiSystem>()->visit(w, [&](const engine::UiSystem::Node& n) {
+                        const std::string path = n.object.path();
+                        if (!n.object.GetComponent<engine::Text>() ||
+                            (path.rfind(c + "/", 0) != 0 && path.rfind(throttle + "/", 0) != 0))
+                            return;
+                        const Rect& a = n.layout.rect;
+                        EXPECT_TRUE(a.min.x >= -0.5f && a.max.x <= screen.x + 0.5f) << path << " leaves the screen";
+                    });
                     EXPECT_EQ(layout->appliedMirror(), leftHanded);
                     EXPECT_GE(layout->appliedScale(), 1.0f);
                     EXPECT_LE(layout->appliedScale(), size / 100.0f + 1e-4f);
