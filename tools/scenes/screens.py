@@ -234,7 +234,7 @@ def hud():
         button("PauseButton", at(1, 0.5, -16, 0, 100, TAP), "II", cc("pause"), color=(0.95, 0.6, 0.1, 1)),
     ])
     car, stick = drive_and_fly_buttons()
-    controls = obj("Controls", comps=[fill(), control_layout(["Canvas/TopBar/PauseButton", "Canvas/StartIns", "Canvas/FlyIns", "Canvas/BusIns"],
+    controls = obj("Controls", comps=[fill(), control_layout(["Canvas/TopBar", "Canvas/StartIns", "Canvas/FlyIns", "Canvas/BusIns"],
                                                             extra=["Canvas/Flight/Throttle"])], children=[
         car, stick,
         button("FlyButton", fly_at(), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],
