@@ -34,9 +34,7 @@ void ControlLayout::collect(GameObject& obj) {
     for (Transform* child : obj.transform().children()) {
         GameObject& c = child->gameObject();
         if (isControl(c)) {
-            if (UIRect* r = c.GetComponent<UIRect>())
-                base_.push_back(
-                    {Ref<UIRect>(r), r->anchorMin, r->anchorMax, r->pivot, r->anchoredPosition, r->sizeDelta});
+            remember(c.GetComponent<UIRect>());
             continue; // a control's children are its own parts
         }
         collect(c);
@@ -44,11 +42,43 @@ void ControlLayout::collect(GameObject& obj) {
 }
 
 void ControlLayout::remember(UIRect* r) {
-    if (r) base_.push_back({Ref<UIRect>(r), r->anchorMin, r->anchorMax, r->pivot, r->anchoredPosition, r->sizeDelta});
+    if (!r) return;
+    base_.push_back({Ref<UIRect>(r), r->anchorMin, r->anchorMax, r->pivot, r->anchoredPosition, r->sizeDelta});
+    collectParts(r->gameObject());
 }
+
+void ControlLayout::collectParts(GameObject& control) {
+    for (Transform* child : control.transform().children()) {
+        GameObject& c = child->gameObject();
+        if (UIRect* r = c.GetComponent<UIRect>()) {
+            Text* t = c.GetComponent<Text>();
+            parts_.push_back({Ref<UIRect>(r), r->anchorMin, r->anchorMax, r->pivot, r->anchoredPosition, Ref<Text>(t),
+                              t ? t->alignment : TextAnchor::UpperLeft});
+        }
+        collectParts(c);
+    }
+}
+
+namespace {
+
+/// The same alignment seen in a mirror: left and right swap, the middle stays.
+TextAnchor mirrored(TextAnchor a) {
+    switch (a) {
+    case TextAnchor::UpperLeft: return TextAnchor::UpperRight;
+    case TextAnchor::UpperRight: return TextAnchor::UpperLeft;
+    case TextAnchor::MiddleLeft: return TextAnchor::MiddleRight;
+    case TextAnchor::MiddleRight: return TextAnchor::MiddleLeft;
+    case TextAnchor::LowerLeft: return TextAnchor::LowerRight;
+    case TextAnchor::LowerRight: return TextAnchor::LowerLeft;
+    default: return a;
+    }
+}
+
+} // namespace
 
 void ControlLayout::Start() {
     base_.clear();
+    parts_.clear();
     collect(gameObject());
     for (const auto& ref : extra)
         if (GameObject* o = ref.get()) remember(o->GetComponent<UIRect>());
@@ -112,10 +142,19 @@ void ControlLayout::place(float scale, bool mirror) {
         r->anchorMax = aMax;
         r->pivot = pivot;
         // The offset from an edge grows with the size, so a corner's group grows as one; a control
-        // placed from the middle of an edge (the fly button, half way up) keeps its place there.
+        // placed from the middle of an edge keeps its place there.
         const auto grow = [&](float anchor) { return anchor <= 0.0f || anchor >= 1.0f ? scale : 1.0f; };
         r->anchoredPosition = Vec2(pos.x * grow(aMin.x), pos.y * grow(aMin.y));
         r->sizeDelta = Vec2(mirror ? base_[partner(i)].size.x : own.size.x, own.size.y) * scale;
+    }
+    for (const Part& p : parts_) {
+        UIRect* r = p.rect.get();
+        if (!r) continue;
+        r->anchorMin = mirror ? Vec2(1 - p.anchorMax.x, p.anchorMin.y) : p.anchorMin;
+        r->anchorMax = mirror ? Vec2(1 - p.anchorMin.x, p.anchorMax.y) : p.anchorMax;
+        r->pivot = mirror ? Vec2(1 - p.pivot.x, p.pivot.y) : p.pivot;
+        r->anchoredPosition = mirror ? Vec2(-p.position.x, p.position.y) : p.position;
+        if (Text* t = p.text.get()) t->alignment = mirror ? mirrored(p.alignment) : p.alignment;
     }
 }
 

@@ -8,7 +8,9 @@
 //
 //   mirrored: left and right swap: anchors and pivot reflected, the offset's x negated; a pair
 //             of "Left" and "Right" buttons side by side swaps places within that, so the one
-//             that steers left stays on the left.
+//             that steers left stays on the left. A control's own parts (a caption beside it)
+//             are reflected inside it, their text aligned to the other side, so a caption that
+//             faced the middle of the screen still does.
 //   size:     each control's size grows by the factor, and so does its offset from an edge it is
 //             anchored to, so a group in a corner grows as one and keeps its gaps; a control
 //             anchored half way along an edge keeps its offset from that middle.
@@ -29,6 +31,7 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/ui/canvas.h"
+#include "engine/ui/text.h"
 
 namespace engine {
 
@@ -61,7 +64,14 @@ private:
         Ref<UIRect> rect;
         Vec2 anchorMin, anchorMax, pivot, position, size;
     };
+    struct Part { // something inside a control, placed within it
+        Ref<UIRect> rect;
+        Vec2 anchorMin, anchorMax, pivot, position;
+        Ref<Text> text;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+    };
     void collect(GameObject& obj);
+    void collectParts(GameObject& control);
     void remember(UIRect* rect); ///< a control's layout as the scene has it
     void place(float scale, bool mirror);
     size_t partner(size_t i) const;
@@ -69,6 +79,7 @@ private:
     std::vector<Rect> rects(const std::vector<Ref<UIRect>>& list) const;
 
     std::vector<Base> base_;
+    std::vector<Part> parts_;
     std::vector<Ref<UIRect>> clear_;
     std::vector<std::pair<size_t, size_t>> alternatives_;      // pairs of base_ overlapping as authored
     std::vector<std::pair<size_t, size_t>> clearAlternatives_; // (control, keepClear) the same

@@ -1,7 +1,7 @@
 // The player's layout of the level controls on the shipped scenes of both flows: left-handed
 // (mirrored) and the button size (100, 125, 150 %), chosen on the settings' controls card, kept
 // in the store, applied from the next frame and at the next start, with no control on screen
-// over another, over the pause button or a hint, or off the screen, at every size, hand and
+// over another, over the top bar or a hint, or off the screen, at every size, hand and
 // screen shape (desktop shapes and phones at device-pixel ratio 2 to 3), driving and flying.
 
 #include <gtest/gtest.h>
@@ -20,6 +20,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/control_layout.h"
 #include "engine/ui/slider.h"
+#include "engine/ui/text.h"
 #include "engine/ui/ui_system.h"
 #include "game/session.h"
 #include "menus/Garage.h"
@@ -228,6 +229,7 @@ TEST_P(ControlsLayout, NoControlCoversAnotherAtAnySizeHandAndShape) {
                     w.step(1 / 60.0f);
                     const auto items = onScreen(w);
                     const engine::Vec2 screen = engine::screenSizeOf(w);
+                    const Rect bar = rectOf(w, "Canvas/TopBar"); // the time, the coins, the pause button
                     for (size_t i = 0; i < items.size(); ++i) {
                         const Rect& a = items[i].second;
                         EXPECT_TRUE(a.min.x >= -0.5f && a.min.y >= -0.5f && a.max.x <= screen.x + 0.5f &&
@@ -235,7 +237,19 @@ TEST_P(ControlsLayout, NoControlCoversAnotherAtAnySizeHandAndShape) {
                             << items[i].first << " leaves the screen";
                         for (size_t j = i + 1; j < items.size(); ++j)
                             EXPECT_FALSE(overlap(a, items[j].second)) << items[i].first << " covers " << items[j].first;
+                        if (items[i].first.rfind("Canvas/TopBar/", 0) != 0) {
+                            EXPECT_FALSE(overlap(a, bar)) << items[i].first << " covers the top bar";
+                        }
                     }
+                    // A control's caption moves with it (the throttle's, beside it, faces the middle).
+                    w.service<engine::UiSystem>()->visit(w, [&](const engine::UiSystem::Node& n) {
+                        const std::string path = n.object.path();
+                        if (!n.object.GetComponent<engine::Text>() ||
+                            (path.rfind(c + "/", 0) != 0 && path.rfind(throttle + "/", 0) != 0))
+                            return;
+                        const Rect& a = n.layout.rect;
+                        EXPECT_TRUE(a.min.x >= -0.5f && a.max.x <= screen.x + 0.5f) << path << " leaves the screen";
+                    });
                     EXPECT_EQ(layout->appliedMirror(), leftHanded);
                     EXPECT_GE(layout->appliedScale(), 1.0f);
                     EXPECT_LE(layout->appliedScale(), size / 100.0f + 1e-4f);

@@ -187,9 +187,21 @@ def drive_and_fly_buttons():
     return car, stick
 
 
+# FLY (on the road) right above GAS, where the thumb on the pedals finds it; grown with GAS as one
+# corner group it still clears the top bar and the hint row on every phone at every button size.
+# DRIVE (in the air) high on the right, off the bus the camera follows in flight.
+def fly_at():
+    return at(1, 0, -40, 40 + 170 + GAP, 150, 96)
+
+
+def drive_at():
+    return at(1, 1, -40, -230, 150, 96)
+
+
 def throttle(active=True):
     """The flight throttle: upright along the left edge above the stick, clear of the bus and of
-    the view ahead; its caption beside it."""
+    the view ahead; its caption beside it, on the side facing the middle (the left-handed layout
+    takes both to the right edge)."""
     o = obj("Throttle", active=active, comps=[at(0, 0, 50, 270, TAP, 200), {"type": "Slider", "minValue": 500, "maxValue": 1500,
                                                                            "value": 500, "direction": "BottomToTop"}],
             children=[label("Label", rect((1, 0.5), (1, 0.5), (0, 0.5), (10, 0), (170, 30)), "THROTTLE", 22, WHITE, "MiddleLeft")])
@@ -203,9 +215,12 @@ HINT_DRIVE = {"touch": "Tap DRIVE to land and drive again", "keys": "Press {CarB
               "controller": "Press Y to land and drive again"}
 
 
-def control_layout(keep_clear):
-    """The player's layout of the touch controls below (mirrored, grown), keeping clear of these."""
-    return {"type": "ControlLayout", "keepClear": keep_clear}
+def control_layout(keep_clear, extra=()):
+    """The player's layout of the touch controls below and of `extra` (mirrored, grown), keeping
+    clear of `keep_clear`."""
+    c = {"type": "ControlLayout", "keepClear": keep_clear}
+    if extra: c["extra"] = list(extra)
+    return c
 
 
 def hud():
@@ -219,12 +234,12 @@ def hud():
         button("PauseButton", at(1, 0.5, -16, 0, 100, TAP), "II", cc("pause"), color=(0.95, 0.6, 0.1, 1)),
     ])
     car, stick = drive_and_fly_buttons()
-    controls = obj("Controls", comps=[fill(), control_layout(["Canvas/TopBar/PauseButton", "Canvas/Flight/Throttle", "Canvas/StartIns",
-                                                             "Canvas/FlyIns", "Canvas/BusIns"])], children=[
+    controls = obj("Controls", comps=[fill(), control_layout(["Canvas/TopBar", "Canvas/StartIns", "Canvas/FlyIns", "Canvas/BusIns"],
+                                                            extra=["Canvas/Flight/Throttle"])], children=[
         car, stick,
-        button("FlyButton", at(1, 1, -40, -230, 150, 96), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],
+        button("FlyButton", fly_at(), "FLY", [bind("PlayerController", "PlayerControls", "FlyButton")],
                color=(0.15, 0.55, 0.95, 1), active=False),
-        button("CarButton", at(1, 1, -40, -230, 150, 96), "DRIVE", [bind("PlayerController", "PlayerControls", "CarCuttonFn")],
+        button("CarButton", drive_at(), "DRIVE", [bind("PlayerController", "PlayerControls", "CarCuttonFn")],
                color=(0.95, 0.6, 0.1, 1), active=False),
     ])
     flight = obj("Flight", comps=[fill()], children=[throttle()])
@@ -432,8 +447,8 @@ def controls_canvas():
     PlayerControls that switches driving and flying."""
     car, stick = drive_and_fly_buttons()
     pc = "Controls"
-    fly = button("FlyButton", at(1, 1, -40, -230, 150, 96), "FLY", [bind(pc, "PlayerControls", "FlyButton")], color=BLUE)
-    drive = button("CarButton", at(1, 1, -40, -230, 150, 96), "DRIVE", [bind(pc, "PlayerControls", "CarCuttonFn")], color=ORANGE, active=False)
+    fly = button("FlyButton", fly_at(), "FLY", [bind(pc, "PlayerControls", "FlyButton")], color=BLUE)
+    drive = button("CarButton", drive_at(), "DRIVE", [bind(pc, "PlayerControls", "CarCuttonFn")], color=ORANGE, active=False)
     o = canvas([car, stick, fly, drive, throttle(active=False)], name=pc, order=2)
     o["active"] = False
     o["components"].append(control_layout(["Canvas/TopBar"]))
