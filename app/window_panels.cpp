@@ -63,8 +63,8 @@ void drawOverlays(engine::World& world, ImDrawList& dl, float screenH) {
             float ry = y + titlePx * 2.6f;
             for (const auto& row : o.rows) {
                 char buf[160];
-                std::snprintf(buf, sizeof buf, "%3d   %-24s %10lld", row.rank, row.player.c_str(),
-                              static_cast<long long>(row.score));
+                std::snprintf(buf, sizeof buf, "%3d   %-24s %10s", row.rank, row.player.c_str(),
+                              row.scoreText.empty() ? std::to_string(row.score).c_str() : row.scoreText.c_str());
                 centred(buf, 24, ry, fg);
                 ry += 30;
                 if (ry > b.y - 40) break;

@@ -19,9 +19,39 @@ def touch(name, r, control, caption, color=(1, 1, 1, 0.35), kind="Button", size=
 LEADERBOARD_ID = "skybus-coins-earned"
 
 
+LEADERBOARD_NAME = "Coins earned"
+
+
+def leaderboard_manager():
+    return {"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID, "leaderboardName": LEADERBOARD_NAME}
+
+
 def leaderboard_object():
     """The leaderboard's link for a screen's buttons (it signs the player in as the screen starts)."""
-    return obj("Leaderboard", comps=[{"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID}])
+    return obj("Leaderboard", comps=[leaderboard_manager()])
+
+
+def run_results():
+    """The won panel's results (time, road coins, knocks, stars), counted up by the RunRecorder."""
+    return label("Results", at(0.5, 0.5, 0, 130, 600, 150), "", 24, WHITE, bold=False)
+
+
+def best_run_label(r):
+    """The time to beat, shown by the RunRecorder for a few seconds as the level starts."""
+    return label("Best", r, "", 24, (0.8, 0.9, 1, 1))
+
+
+def run_recorder():
+    return {"type": "RunRecorder", "results": "Canvas/CompletePanel/Card/Results", "bestAtStart": "Canvas/Best"}
+
+
+def best_label():
+    """A level button's best time and stars with the chosen vehicle (LevelRecords); empty until won."""
+    return label("Best", at(0.5, 1, 0, -16, 146, 26), "", 16, YELLOW)
+
+
+def ghost_button(r):
+    return button("GhostButton", r, "GHOST ON", [bind("LevelManager", "LevelRecords", "ToggleGhosts")], color=GREY, size=22)
 
 
 def settings_rows(card, rows, host="Canvas/Settings"):
@@ -153,19 +183,21 @@ def hud():
                                   pbtn("HomeButton", "HOME", "home", -190, GREY),
                                   button("SettingsButton", at(0.5, 0.5, 0, -35, 240, 56), "SETTINGS", open_settings(), color=PURPLE, size=24)],
                    title="PAUSED")
-    done = panel("CompletePanel", [won_reward(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "Patient delivered  +250 coins", 32, YELLOW)),
+    done = panel("CompletePanel", [run_results(),
+                                   won_reward(label("Sub", at(0.5, 0.5, 0, 20, 560, 60), "Patient delivered  +250 coins", 32, YELLOW)),
                                    pbtn("NextButton", "NEXT", "next", 190, GREEN), pbtn("RestartButton", "REPLAY", "restart", 0, BLUE),
                                    pbtn("HomeButton", "HOME", "home", -190, GREY),
-                                   button("ScoreButton", at(0.5, 0.5, 0, -35, 300, 56), "POST SCORE",
+                                   button("ScoreButton", at(0.5, 0.5, 0, -55, 300, 56), "POST SCORE",
                                           [bind("Canvas/Leaderboard", "LeaderboardManager", "OnAddScoreToLeaderBorad"),
                                            bind("Canvas/Leaderboard", "LeaderboardManager", "OnShowLeaderBoard")],
                                           color=PURPLE, size=24)],
-                 title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96))
+                 title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96), h=600)
     failed = panel("FailedPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "The patient needs you. Try again!", 30, WHITE, bold=False)),
                                    pbtn("RestartButton", "RETRY", "restart", 100, BLUE), pbtn("HomeButton", "HOME", "home", -100, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     stingers(done, failed)
-    return canvas([top, controls, flight] + instr + [paused, done, failed, leaderboard_object()] + settings("Canvas/Controls"))
+    best = best_run_label(at(0.5, 1, 0, -100, 420, 34))
+    return canvas([top, best, controls, flight] + instr + [paused, done, failed, leaderboard_object()] + settings("Canvas/Controls"))
 
 
 def stingers(won, lost):
@@ -203,7 +235,7 @@ def loading():
         {"type": "AdsIntegration", "Admob_App_Id": "test-app", "Admob_Banner_Id": "test-banner",
          "Admob_Interstitial_Id": "test-interstitial", "Admob_Rewarded_Id": "test-rewarded", "Admob_Native_Id": "test-native",
          "Facebook_Banner_Id": "test-fb-banner", "Facebook_Interstitial_Id": "test-fb-interstitial", "Vanta_Ads_Id": "test-vanta"},
-        {"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID}]))
+        leaderboard_manager()]))
     objs.append(canvas([
         obj("Background", comps=[fill(), image((0.04, 0.08, 0.18, 0.55))]),
         label("Title", at(0.5, 0.5, 0, 130, 1000, 110), "SKYBUS RESCUE", 84, YELLOW),
@@ -300,13 +332,19 @@ def level_selection():
                            [bind(L, "LevelSelection", "OnLevelClicked", k + 1)], color=(0.15, 0.55, 0.95, 1), size=64,
                            interactable=(k == 0),
                            children=[label("Cap", at(0.5, 0, 0, 18, 140, 30), ["Downtown", "West Side", "East Side", "Far West", "Far East"][k], 18),
-                                     lock_label(k)]))
+                                     lock_label(k), best_label()]))
     objs.append(obj(L, comps=[{"type": "LevelSelection", "LevelsToUnlock": ["Canvas/Levels/Level%d" % (k + 1) for k in range(5)]},
-                              {"type": "ModeSelection"}]))
+                              {"type": "ModeSelection"},
+                              {"type": "LevelRecords", "track": "rescue",
+                               "bestLabels": ["Canvas/Levels/Level%d/Best" % (k + 1) for k in range(5)],
+                               "ghostCaption": "Canvas/GhostButton/Label"}]))
     objs.append(canvas([
         obj("Shade", comps=[fill(), image((0.03, 0.06, 0.14, 0.55))]),
         label("Title", at(0.5, 1, 0, -60, 900, 80), "SELECT MISSION", 56, YELLOW),
         obj("Levels", comps=[fill()], children=btns),
+        button("BoardButton", at(1, 1, -30, -30, 220, 64), "BEST TIMES", [bind(L, "LevelRecords", "ShowCurrentLevelBoard")],
+               color=PURPLE, size=22),
+        ghost_button(at(1, 0, -30, 30, 200, 64)),
         label("ModeTitle", at(0.5, 0, 0, 190, 600, 40), "QUICK PLAY", 26, (0.8, 0.9, 1, 1)),
         button("BoxModeButton", at(0.5, 0, -150, 100, 260, 80), "RESCUE RUN", [bind(L, "ModeSelection", "BoxSelection")], color=GREEN, size=28),
         button("CheckModeButton", at(0.5, 0, 150, 100, 260, 80), "CHECKPOINTS", [bind(L, "ModeSelection", "CheckSelection")], color=(0.95, 0.6, 0.1, 1), size=28),
@@ -347,16 +385,17 @@ def level_hud():
                                   pbtn("HomeButton", "MENU", "mainmenu", 210, GREY),
                                   button("SettingsButton", at(0.5, 0.5, 0, -25, 240, 56), "SETTINGS", open_settings(), color=PURPLE, size=24)],
                    title="PAUSED")
-    done = panel("CompletePanel", [label("Sub", at(0.5, 0.5, 0, -5, 560, 60), "You made it in time!", 34, YELLOW),
+    done = panel("CompletePanel", [run_results(), label("Sub", at(0.5, 0.5, 0, 10, 560, 60), "You made it in time!", 34, YELLOW),
                                    pbtn("NextButton", "LEVELS", "Next", 210, GREEN), pbtn("RestartButton", "REPLAY", "Restart", 0, BLUE),
                                    pbtn("HomeButton", "MENU", "mainmenu", -210, GREY),
-                                   button("MoreGames", at(0.5, 1, 0, -95, 260, 44), "MORE GAMES", g("openOtherGame", 0), color=PURPLE, size=20)],
-                  title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96))
+                                   button("MoreGames", at(0.5, 0.5, 0, -60, 260, 48), "MORE GAMES", g("openOtherGame", 0), color=PURPLE, size=20)],
+                  title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96), h=600)
     failed = panel("FailPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 50, 580, 60), "Crashed or out of time. Try again!", 30, WHITE, bold=False)),
                                  pbtn("RestartButton", "RETRY", "Restart", 110, BLUE), pbtn("HomeButton", "LEVELS", "Next", -110, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     stingers(done, failed)
-    hud = canvas([top, paused, done, failed] + settings("Controls"), order=3)
+    best = best_run_label(at(0.5, 1, 0, -170, 420, 34))
+    hud = canvas([top, best, paused, done, failed] + settings("Controls"), order=3)
     # the pause and won panels silence the level: their buttons' clicks are still heard
     hud["components"][1]["ignoreListenerVolume"] = True
     return hud
@@ -479,6 +518,7 @@ def alt_level_selection():
     objs = backdrop([0, 60, -120], [0, 0, 20], with_bus=False)
     L = "LevelManager"
     def b(m, arg=None): return [bind(L, "LevelSelections", m, arg)]
+    def b_rec(m, arg=None): return [bind(L, "LevelRecords", m, arg)]
     btns = []
     for k in range(10):
         row, col = divmod(k, 5)
@@ -486,13 +526,19 @@ def alt_level_selection():
         y = 80 - row * 190
         btns.append(button("Level%d" % (k + 1), at(0.5, 0.5, x, y, 150, 150), str(k + 1), b("MyLevels", k),
                            color=BLUE, size=64, interactable=(k == 0),
-                           children=[label("Cap", at(0.5, 0, 0, 18, 146, 30), ALT_LEVELS[k]["title"], 17), lock_label(k)]))
+                           children=[label("Cap", at(0.5, 0, 0, 18, 146, 30), ALT_LEVELS[k]["title"], 17), lock_label(k),
+                                     best_label()]))
     objs.append(obj(L, comps=[{"type": "LevelSelections", "CareerModeButtons": ["Canvas/Levels/Level%d" % (k + 1) for k in range(10)],
                                "gamePageUrl": "market://details?id=com.example.skybus",
-                               "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]}]))
+                               "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]},
+                              {"type": "LevelRecords", "track": "career",
+                               "bestLabels": ["Canvas/Levels/Level%d/Best" % (k + 1) for k in range(10)],
+                               "ghostCaption": "Canvas/GhostButton/Label"}]))
     objs.append(canvas([
         obj("Shade", comps=[fill(), image((0.03, 0.06, 0.14, 0.55))]),
         label("Title", at(0.5, 1, 0, -60, 900, 80), "CAREER", 56, YELLOW),
+        button("BoardButton", at(0, 0, 30, 45, 220, 56), "BEST TIMES", b_rec("ShowCurrentLevelBoard"), color=PURPLE, size=20),
+        ghost_button(at(1, 1, -30, -110, 200, 56)),
         obj("Levels", comps=[fill()], children=btns),
         button("ContinueButton", at(0.5, 0, 0, 45, 320, 80), "CONTINUE", b("NextLevel"), color=GREEN, size=32),
         button("BackButton", at(0, 1, 30, -30, 150, 64), "BACK", b("LevelsBAckBtnFn"), color=GREY, size=26),
