@@ -33,8 +33,7 @@ void LevelRecords::ShowLevelBoard(int level) { runs::showLevelBoard(world(), tra
 
 void LevelRecords::ShowCurrentLevelBoard() {
     const int shown = std::max(static_cast<int>(bestLabels.size()), 1);
-    const int level =
-        trackValue() == runs::Track::Career ? LevelSelections::CheckLevelStatus : LevelSelection::Levels;
+    const int level = trackValue() == runs::Track::Career ? LevelSelections::CheckLevelStatus : LevelSelection::Levels;
     ShowLevelBoard(std::clamp(level, 1, shown));
 }
 

@@ -151,8 +151,7 @@ void RunRecorder::finish() {
         lines_.push_back("Road coins  " + std::to_string(taken) + " of " + std::to_string(coins_.size()));
     }
     const int knocks = bumps_ ? bumps_->bumps : 0;
-    lines_.push_back(knocks == 0 ? "Clean run: not a scratch"
-                                 : "Knocks  " + std::to_string(knocks) + ", and no crash");
+    lines_.push_back(knocks == 0 ? "Clean run: not a scratch" : "Knocks  " + std::to_string(knocks) + ", and no crash");
     const runs::StarTimes st = runs::starTimes(id_.track, id_.level);
     lines_.push_back("Stars  " + runs::starsText(win_.stars) + "   (*** under " + runs::clockText(st.three) +
                      ", ** under " + runs::clockText(st.two) + ")");
@@ -201,8 +200,8 @@ void RunRecorder::buildGhost() {
         r->receiveShadows = false;
         engine::Material& m = r->material();
         m = part->drawnMaterial();
-        m.color = engine::Color(m.color.r * ghostColor.r, m.color.g * ghostColor.g, m.color.b * ghostColor.b,
-                                ghostColor.a);
+        m.color =
+            engine::Color(m.color.r * ghostColor.r, m.color.g * ghostColor.g, m.color.b * ghostColor.b, ghostColor.a);
         m.emission = engine::Color(0.1f, 0.25f, 0.35f, 1);
     }
     ghost_ = &root;

@@ -31,16 +31,8 @@ std::string ghostKey(const RunId& id, const std::string& what) { return "ghost."
 // the traffic earns two and a clean, quick run three.
 constexpr std::array<StarTimes, 5> kRescue{{{90, 150}, {90, 150}, {120, 200}, {120, 200}, {170, 280}}};
 constexpr std::array<StarTimes, 5> kCheckpoints{{{90, 150}, {90, 150}, {120, 200}, {120, 200}, {170, 280}}};
-constexpr std::array<StarTimes, 10> kCareer{{{35, 50},
-                                             {42, 60},
-                                             {50, 70},
-                                             {55, 75},
-                                             {95, 110},
-                                             {46, 65},
-                                             {60, 85},
-                                             {63, 90},
-                                             {60, 85},
-                                             {93, 120}}};
+constexpr std::array<StarTimes, 10> kCareer{
+    {{35, 50}, {42, 60}, {50, 70}, {55, 75}, {95, 110}, {46, 65}, {60, 85}, {63, 90}, {60, 85}, {93, 120}}};
 
 int centiseconds(float seconds) {
     return static_cast<int>(std::lround(std::clamp(static_cast<double>(seconds), 0.0, 2.0e7) * 100.0));
@@ -77,8 +69,8 @@ engine::Vec3 catmullRom(const engine::Vec3& p0, const engine::Vec3& p1, const en
 } // namespace
 
 std::string runName(const RunId& id) {
-    std::string vehicle = id.track == Track::Career ? "car" + std::to_string(id.vehicle)
-                                                    : "bus" + std::to_string(id.vehicle + 1);
+    std::string vehicle =
+        id.track == Track::Career ? "car" + std::to_string(id.vehicle) : "bus" + std::to_string(id.vehicle + 1);
     return std::string(trackName(id.track)) + ".L" + std::to_string(id.level) + "." + vehicle;
 }
 

@@ -87,8 +87,8 @@ void RecordWatch::won(RunRecorder& rec) {
         worst = std::max(worst, d);
     }
     line_("ghost: kept " + std::to_string(kept.samples.size()) + " samples (" +
-          std::to_string(kept.samples.size() * 2) + " words, id " + hex(ghostId(run)) + "), within " +
-          fixed(worst, 2) + " m of the run");
+          std::to_string(kept.samples.size() * 2) + " words, id " + hex(ghostId(run)) + "), within " + fixed(worst, 2) +
+          " m of the run");
 }
 
 } // namespace app
