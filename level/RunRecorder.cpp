@@ -200,9 +200,11 @@ void RunRecorder::buildGhost() {
         r->receiveShadows = false;
         engine::Material& m = r->material();
         m = part->drawnMaterial();
-        m.color =
-            engine::Color(m.color.r * ghostColor.r, m.color.g * ghostColor.g, m.color.b * ghostColor.b, ghostColor.a);
-        m.emission = engine::Color(0.1f, 0.25f, 0.35f, 1);
+        // Half way to the ghost's colour, lit a little from within: one pale, see-through bus
+        // whatever the colours of the model.
+        m.color = engine::Color((m.color.r + ghostColor.r) / 2, (m.color.g + ghostColor.g) / 2,
+                                (m.color.b + ghostColor.b) / 2, ghostColor.a);
+        m.emission = engine::Color(ghostColor.r * 0.2f, ghostColor.g * 0.2f, ghostColor.b * 0.2f, 1);
     }
     ghost_ = &root;
     placeGhost();

@@ -34,7 +34,7 @@ public:
     engine::Ref<engine::Text> bestAtStart;
     float lineInterval = 0.5f; ///< s between two result lines coming up (real time)
     float bestShownFor = 8;    ///< s the time to beat stays up at the start
-    engine::Color ghostColor{0.55f, 0.85f, 1.0f, 0.35f};
+    engine::Color ghostColor{0.5f, 0.85f, 1.0f, 0.45f};
 
     void Start() override;
     void Update() override;

@@ -19,7 +19,7 @@ def gameplay():
         "busTransforms": ["StartPoints/Start%d" % (i + 1) for i in range(5)], "Levels": "Levels",
         "startIns": "Canvas/StartIns", "flyIns": "Canvas/FlyIns", "busIns": "Canvas/BusIns",
         "checkModeContent": ["Levels/Level%d/CheckMode" % (i + 1) for i in range(5)],
-        "dropOffContent": ["Levels/Level%d/HospitalStop" % (i + 1) for i in range(5)]}, run_recorder()]))
+        "dropOffContent": ["Levels/Level%d/HospitalStop" % (i + 1) for i in range(5)]}, run_recorder("Canvas/TopBar/Best")]))
     objs.append(obj("CoinSound", comps=[{"type": "AudioSource", "volume": 0.8, "playOnAwake": False}]))
     objs.append(city())
     objs.append(obj("StartPoints", children=[obj("Start%d" % (i + 1), [L["x"] + LANE, 0.45, L["start"]], [0, 0, 0])

@@ -36,13 +36,13 @@ def run_results():
     return label("Results", at(0.5, 0.5, 0, 130, 600, 150), "", 24, WHITE, bold=False)
 
 
-def best_run_label(r):
+def best_run_label(r, align="MiddleCenter"):
     """The time to beat, shown by the RunRecorder for a few seconds as the level starts."""
-    return label("Best", r, "", 24, (0.8, 0.9, 1, 1))
+    return label("Best", r, "", 22, (0.8, 0.9, 1, 1), align)
 
 
-def run_recorder():
-    return {"type": "RunRecorder", "results": "Canvas/CompletePanel/Card/Results", "bestAtStart": "Canvas/Best"}
+def run_recorder(best="Canvas/Best"):
+    return {"type": "RunRecorder", "results": "Canvas/CompletePanel/Card/Results", "bestAtStart": best}
 
 
 def best_label():
@@ -154,6 +154,7 @@ def hud():
         obj("CoinIcon", comps=[at(0, 0.5, 40, 0, 44, 44), image(YELLOW, "circle")]),
         obj("Coins", comps=[at(0, 0.5, 150, 0, 170, 60), text("0", 30, WHITE, "MiddleLeft"), {"type": "CoinCounter"}]),
         button("PauseButton", at(1, 0.5, -20, 0, 64, 56), "II", cc("pause"), color=(0.95, 0.6, 0.1, 1)),
+        best_run_label(at(1, 0.5, -110, 0, 300, 40), "MiddleRight"),
     ])
     car, stick = drive_and_fly_buttons()
     controls = obj("Controls", comps=[fill()], children=[
@@ -196,8 +197,7 @@ def hud():
                                    pbtn("RestartButton", "RETRY", "restart", 100, BLUE), pbtn("HomeButton", "HOME", "home", -100, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     stingers(done, failed)
-    best = best_run_label(at(0.5, 1, 0, -100, 420, 34))
-    return canvas([top, best, controls, flight] + instr + [paused, done, failed, leaderboard_object()] + settings("Canvas/Controls"))
+    return canvas([top, controls, flight] + instr + [paused, done, failed, leaderboard_object()] + settings("Canvas/Controls"))
 
 
 def stingers(won, lost):
