@@ -202,9 +202,9 @@ void RunRecorder::buildGhost() {
         m = part->drawnMaterial();
         // Half way to the ghost's colour, lit a little from within: one pale, see-through bus
         // whatever the colours of the model.
-        m.color = engine::Color((m.color.r + ghostColor.r) / 2, (m.color.g + ghostColor.g) / 2,
-                                (m.color.b + ghostColor.b) / 2, ghostColor.a);
-        m.emission = engine::Color(ghostColor.r * 0.2f, ghostColor.g * 0.2f, ghostColor.b * 0.2f, 1);
+        m.color = engine::Color{(m.color.r + ghostColor.r) / 2, (m.color.g + ghostColor.g) / 2,
+                                (m.color.b + ghostColor.b) / 2, ghostColor.a};
+        m.emission = engine::Color{ghostColor.r * 0.2f, ghostColor.g * 0.2f, ghostColor.b * 0.2f, 1};
     }
     ghost_ = &root;
     placeGhost();

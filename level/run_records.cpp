@@ -127,17 +127,26 @@ std::string starsText(int stars) {
     return s;
 }
 
-const std::vector<std::string>& recordKeys() {
-    static const std::vector<std::string> all = [] {
-        std::vector<std::string> out;
+const std::vector<RunId>& allRuns() {
+    static const std::vector<RunId> all = [] {
+        std::vector<RunId> out;
         auto add = [&](Track track, int levels, int firstVehicle, int lastVehicle) {
             for (int level = 1; level <= levels; ++level)
-                for (int v = firstVehicle; v <= lastVehicle; ++v)
-                    for (const char* what : {"time", "stars"}) out.push_back(bestKey({track, level, v}, what));
+                for (int v = firstVehicle; v <= lastVehicle; ++v) out.push_back({track, level, v});
         };
         add(Track::Rescue, 5, 0, 1);
         add(Track::Checkpoints, 5, 0, 1);
         add(Track::Career, 10, 1, 6);
+        return out;
+    }();
+    return all;
+}
+
+const std::vector<std::string>& recordKeys() {
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> out;
+        for (const RunId& id : allRuns())
+            for (const char* what : {"time", "stars"}) out.push_back(bestKey(id, what));
         return out;
     }();
     return all;
@@ -241,6 +250,8 @@ void saveGhost(const RunId& id, const GhostPath& path) {
     engine::Prefs::SetInt(ghostKey(id, "dt"), static_cast<int>(std::lround(path.interval * 1000.0f)));
     engine::Prefs::SetInt(ghostKey(id, "n"), static_cast<int>(path.samples.size()));
 }
+
+int ghostSamples(const RunId& id) { return std::max(engine::Prefs::GetInt(ghostKey(id, "n"), 0), 0); }
 
 GhostPath loadGhost(const RunId& id) {
     const int n = engine::Prefs::GetInt(ghostKey(id, "n"), 0);

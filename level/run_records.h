@@ -77,6 +77,8 @@ std::string starsText(int stars);
 /// Every best-time and stars key of every track, level and vehicle, in a fixed order (what a
 /// recording of a run and the state hash carry beside the progress keys).
 const std::vector<std::string>& recordKeys();
+/// Every run the records may hold: each track, level and vehicle.
+const std::vector<RunId>& allRuns();
 
 // --- the levels' best-time leaderboards --------------------------------------------------------------
 
@@ -118,6 +120,8 @@ std::vector<int> encodeGhost(const GhostPath& path);
 GhostPath decodeGhost(const std::vector<int>& words, float interval);
 
 void saveGhost(const RunId& id, const GhostPath& path);
+/// Samples of the stored ghost as its count says (0 for none), without reading it.
+int ghostSamples(const RunId& id);
 /// The stored ghost, or an empty path when there is none (or it does not read back whole).
 GhostPath loadGhost(const RunId& id);
 

@@ -25,8 +25,8 @@ struct RunRecord {
     double seconds = 0; ///< the win's time
     int stars = 0;
     bool newBest = false;
-    std::string ghostId;  ///< the ghost kept after the run
-    double within = -1;   ///< a new best's ghost against the run, m
+    std::string ghostId; ///< the ghost kept after the run
+    double within = -1;  ///< a new best's ghost against the run, m
     bool ghostDrawn = false;
 };
 

@@ -55,12 +55,12 @@ TEST_F(RunRecords, AWinKeepsOnlyAFasterTimeAndItsStars) {
     };
     // Level 1: three stars up to 90 s, two up to 150 s.
     const Case cases[] = {
-        {200.0f, true, 200.0f, 1},   // the first win is the best, however slow
-        {120.5f, true, 120.5f, 2},   // faster
-        {130.0f, false, 120.5f, 2},  // slower: nothing changes
-        {120.5f, false, 120.5f, 2},  // as fast, to the hundredth: not a new best
+        {200.0f, true, 200.0f, 1},    // the first win is the best, however slow
+        {120.5f, true, 120.5f, 2},    // faster
+        {130.0f, false, 120.5f, 2},   // slower: nothing changes
+        {120.5f, false, 120.5f, 2},   // as fast, to the hundredth: not a new best
         {120.499f, false, 120.5f, 2}, // faster by less than a hundredth: the same time
-        {90.0f, true, 90.0f, 3},     // on the three-star time
+        {90.0f, true, 90.0f, 3},      // on the three-star time
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.seconds);
@@ -113,8 +113,8 @@ TEST(RunStars, EveryLevelHasThreeTwoAndOneStarTimes) {
 }
 
 TEST(RunClock, ShowsMinutesSecondsAndHundredths) {
-    const std::pair<float, const char*> cases[] = {{0, "0:00.00"}, {9.5f, "0:09.50"}, {69.2f, "1:09.20"},
-                                                   {600.004f, "10:00.00"}, {-3, "0:00.00"}};
+    const std::pair<float, const char*> cases[] = {
+        {0, "0:00.00"}, {9.5f, "0:09.50"}, {69.2f, "1:09.20"}, {600.004f, "10:00.00"}, {-3, "0:00.00"}};
     for (const auto& [s, text] : cases) EXPECT_EQ(runs::clockText(s), text) << s;
     EXPECT_EQ(runs::starsText(0), "---");
     EXPECT_EQ(runs::starsText(2), "**-");
@@ -154,7 +154,8 @@ Pose truePose(float t) {
         p.rotation = engine::math::euler(0, 0, 0);
     } else if (t < 20) {
         const float a = (t - 10) * 9; // degrees round a 20 m corner
-        p.position = {3 + 20 - 20 * std::cos(glm::radians(a)), 0.45f + (t - 10) * 3, -45 + 20 * std::sin(glm::radians(a))};
+        p.position = {3 + 20 - 20 * std::cos(glm::radians(a)), 0.45f + (t - 10) * 3,
+                      -45 + 20 * std::sin(glm::radians(a))};
         p.rotation = engine::math::euler(-10, a, -15);
     } else {
         p.position = {23, 30.45f, -25};
@@ -243,7 +244,8 @@ runs::GhostPath ghostOfStep(int step) {
 }
 
 TEST(RunRecordsKilled, ABestTimeAndItsGhostLandTogether) {
-    const std::string dir = (std::filesystem::temp_directory_path() / ("skybus-runs-" + std::to_string(getpid()))).string();
+    const std::string dir =
+        (std::filesystem::temp_directory_path() / ("skybus-runs-" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::mt19937 random(20270104u);

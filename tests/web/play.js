@@ -2,7 +2,8 @@
 // landscape touch screen, touch events only. Usage: node play.js BUILD_WEB_DIR [--native SKYBUS]
 // It taps through the primary menus into level 1, holds GAS with one finger while steering with
 // a second, pauses on a hidden page and resumes, reloads and restarts the browser and finds the
-// progress kept, then plays the alternate flow's garage and first level. Screenshots go to
+// progress kept, then plays the alternate flow's garage and first level, and wins that level to
+// find its best run and ghost kept across a reload. Screenshots go to
 // BUILD_WEB_DIR/test-shots and must not be blank. With --native, the game's CPU frame in level 1 is
 // measured in both builds and the two figures printed (a measurement for the performance
 // notes, not a pass or fail: timings on a shared machine belong to the benchmarks).
@@ -337,6 +338,42 @@ async function alternateFlow(url, profile) {
   if (game.errors.length) fail('page errors: ' + game.errors.join(' | '));
 }
 
+// A career level won in the browser keeps its best time and the ghost of the run, and both are
+// there after a reload. Level 1 is one straight street: GAS held alone reaches its finish.
+async function careerGhostSurvivesReload(url, profile) {
+  const context = await launch(profile, 1);
+  const page = context.pages()[0] || await context.newPage();
+  const game = new Game(page);
+  await page.goto(url + 'index.html?flow=alternate');
+  await game.scene('Mainmenu');
+  await game.tap('Canvas/MainPanel/PlayButton');
+  await game.scene('Garage');
+  await game.tap('Canvas/NextButton');
+  await game.scene('LevelSelection');
+  await game.tap('Canvas/Levels/Level1');
+  await game.waitFor('the first level', () => window.skybusStatus.player && window.skybusStatus.scene !== 'Loading' &&
+    window.skybusStatus.scene !== 'LevelSelection');
+  const gas = centre(await game.touchControl('Gas'));
+  const fingers = new Fingers(await context.newCDPSession(page));
+  await fingers.press(1, gas.x, gas.y);
+  const won = await game.waitFor('career level 1 won on GAS', () => (window.skybusStatus.records || {})['career.L1.car1'] ||
+    window.skybusStatus.lossCause > 0);
+  await fingers.lift(1);
+  if (won.lossCause > 0) fail('career level 1 on GAS was lost to ' + lossOf(won));
+  const rec = won.records['career.L1.car1'];
+  if (!(rec.ghost > 0) || !(rec.time > 0)) fail('the win kept no ghost: ' + JSON.stringify(rec));
+  await game.waitFor('the win copied to the browser', (n) => window.skybusStatus.savesCopied > n, won.savesCopied || 0);
+  await page.reload();
+  const s = await game.scene('Mainmenu');
+  const kept = (s.records || {})['career.L1.car1'];
+  if (!kept || kept.time !== rec.time || kept.stars !== rec.stars || kept.ghost !== rec.ghost)
+    fail(`after a reload the best run is ${JSON.stringify(kept)}, was ${JSON.stringify(rec)}`);
+  log(`career level 1 won in ${(rec.time / 100).toFixed(2)} s (${rec.stars} stars); its ghost of ${rec.ghost} samples ` +
+      'was there after a reload');
+  await context.close();
+  if (game.errors.length) fail('page errors: ' + game.errors.join(' | '));
+}
+
 // The game's CPU frame in level 1, native and in the browser, in the same run: both print their
 // frame statistics over the same frames (after the same warm-up) at the same size, timed with the
 // same clock; the game's CPU work (the step, the draw list, the UI) leaves out what the GL and its
@@ -403,6 +440,7 @@ async function frameCosts(url, profile) {
     const menu = await primaryFlow(server.url, profile);
     await restartKeepsProgress(server.url, profile, menu);
     await alternateFlow(server.url, profile);
+    await careerGhostSurvivesReload(server.url, profile);
     if (native) await frameCosts(server.url, profile + '-frames');
     log('passed');
   } catch (e) {

@@ -394,7 +394,7 @@ def level_hud():
                                  pbtn("RestartButton", "RETRY", "Restart", 110, BLUE), pbtn("HomeButton", "LEVELS", "Next", -110, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     stingers(done, failed)
-    best = best_run_label(at(0.5, 1, 0, -170, 420, 34))
+    best = best_run_label(at(0.5, 1, 0, -232, 420, 34))
     hud = canvas([top, best, paused, done, failed] + settings("Controls"), order=3)
     # the pause and won panels silence the level: their buttons' clicks are still heard
     hud["components"][1]["ignoreListenerVolume"] = True
