@@ -153,8 +153,12 @@ void RunRecorder::finish() {
     const int knocks = bumps_ ? bumps_->bumps : 0;
     lines_.push_back(knocks == 0 ? "Clean run: not a scratch" : "Knocks  " + std::to_string(knocks) + ", and no crash");
     const runs::StarTimes st = runs::starTimes(id_.track, id_.level);
-    lines_.push_back("Stars  " + runs::starsText(win_.stars) + "   (*** under " + runs::clockText(st.three) +
-                     ", ** under " + runs::clockText(st.two) + ")");
+    auto whole = [](float seconds) {
+        const int s = static_cast<int>(std::lround(seconds));
+        return std::to_string(s / 60) + ":" + (s % 60 < 10 ? "0" : "") + std::to_string(s % 60);
+    };
+    lines_.push_back("Stars  " + runs::starsText(win_.stars) + "   (*** within " + whole(st.three) + ", ** within " +
+                     whole(st.two) + ")");
     linesShown_ = 0;
     lineClock_ = 0;
 }
