@@ -26,11 +26,11 @@ const char* trackName(Track t) {
 std::string bestKey(const RunId& id, const char* what) { return "best." + runName(id) + "." + what; }
 std::string ghostKey(const RunId& id, const std::string& what) { return "ghost." + runName(id) + "." + what; }
 
-// Star times from play: the autoplay bot's winning times (bus 1 at 60 fps, docs/content.md) with
+// Star times from play: the autoplay bot's winning times (bus 1 at 1/60 s, docs/content.md) with
 // about a third more for three stars and about twice for two, so a careful driver who stops for
 // the traffic earns two and a clean, quick run three.
 constexpr std::array<StarTimes, 5> kRescue{{{90, 150}, {90, 150}, {120, 200}, {120, 200}, {170, 280}}};
-constexpr std::array<StarTimes, 5> kCheckpoints{{{90, 150}, {90, 150}, {120, 200}, {120, 200}, {170, 280}}};
+constexpr std::array<StarTimes, 5> kCheckpoints{{{85, 140}, {75, 130}, {110, 185}, {100, 165}, {150, 250}}};
 constexpr std::array<StarTimes, 10> kCareer{
     {{35, 50}, {42, 60}, {50, 70}, {55, 75}, {95, 110}, {46, 65}, {60, 85}, {63, 90}, {60, 85}, {93, 120}}};
 
