@@ -24,7 +24,16 @@ const char* trackName(Track t) {
 }
 
 std::string bestKey(const RunId& id, const char* what) { return "best." + runName(id) + "." + what; }
-std::string ghostKey(const RunId& id, const std::string& what) { return "ghost." + runName(id) + "." + what; }
+std::string ghostKey(const RunId& id, const std::string& what) {
+    std::string key = "g.";
+    key += id.track == Track::Rescue ? 'r' : id.track == Track::Checkpoints ? 'c' : 'k';
+    key += std::to_string(id.level);
+    key += id.track == Track::Career ? 'c' : 'b';
+    key += std::to_string(id.track == Track::Career ? id.vehicle : id.vehicle + 1);
+    key += '.';
+    key += what;
+    return key;
+}
 
 // Star times from play: the autoplay bot's winning times (bus 1 at 1/60 s, docs/content.md) with
 // about a third more for three stars and about twice for two, so a careful driver who stops for
@@ -206,19 +215,65 @@ Pose GhostPath::at(float t) const {
     return p;
 }
 
+namespace {
+
+constexpr float kMoveStep = 0.1f; // metres a unit of a move between samples
+
+/// The two words of an absolute sample.
+std::pair<uint32_t, uint32_t> packAbsolute(const Pose& s) {
+    const uint32_t x = quantize(s.position.x, -32768 * kStep, kStep, 0xffff);
+    const uint32_t z = quantize(s.position.z, -32768 * kStep, kStep, 0xffff);
+    const engine::Vec3 e = engine::math::toEuler(s.rotation);
+    const uint32_t y = quantize(s.position.y, kFloor, kStep, 0xfff);
+    const uint32_t yaw = static_cast<uint32_t>(std::lround(e.y / 360.0f * 1024.0f)) & 0x3ff;
+    const uint32_t pitch = quantize(signedAngle(e.x), -kTilt, 2 * kTilt / 31, 31);
+    const uint32_t roll = quantize(signedAngle(e.z), -kTilt, 2 * kTilt / 31, 31);
+    return {x << 16 | z, y << 20 | yaw << 10 | pitch << 5 | roll};
+}
+
+Pose unpackAbsolute(uint32_t a, uint32_t b) {
+    Pose p;
+    p.position.x = (static_cast<float>(a >> 16) - 32768) * kStep;
+    p.position.z = (static_cast<float>(a & 0xffff) - 32768) * kStep;
+    p.position.y = static_cast<float>(b >> 20) * kStep + kFloor;
+    const float yaw = static_cast<float>(b >> 10 & 0x3ff) * 360.0f / 1024.0f;
+    const float pitch = static_cast<float>(b >> 5 & 31) * (2 * kTilt / 31) - kTilt;
+    const float roll = static_cast<float>(b & 31) * (2 * kTilt / 31) - kTilt;
+    p.rotation = engine::math::euler(pitch, yaw, roll);
+    return p;
+}
+
+/// A move of `v` metres in steps of kMoveStep, kept within the signed `bits`.
+int moveSteps(float v, int bits) {
+    const int most = (1 << (bits - 1)) - 1;
+    return static_cast<int>(std::clamp(std::lround(v / kMoveStep), static_cast<long>(-most), static_cast<long>(most)));
+}
+
+uint32_t field(int v, int bits) { return static_cast<uint32_t>(v) & ((1u << bits) - 1); }
+
+int signedField(uint32_t word, int shift, int bits) {
+    const int v = static_cast<int>(word >> shift & ((1u << bits) - 1));
+    return v >= 1 << (bits - 1) ? v - (1 << bits) : v;
+}
+
+} // namespace
+
 std::vector<int> encodeGhost(const GhostPath& path) {
     std::vector<int> words;
-    words.reserve(path.samples.size() * 2);
-    for (const Pose& s : path.samples) {
-        const uint32_t x = quantize(s.position.x, -32768 * kStep, kStep, 0xffff);
-        const uint32_t z = quantize(s.position.z, -32768 * kStep, kStep, 0xffff);
-        const engine::Vec3 e = engine::math::toEuler(s.rotation);
-        const uint32_t y = quantize(s.position.y, kFloor, kStep, 0xfff);
-        const uint32_t yaw = static_cast<uint32_t>(std::lround(e.y / 360.0f * 1024.0f)) & 0x3ff;
-        const uint32_t pitch = quantize(signedAngle(e.x), -kTilt, 2 * kTilt / 31, 31);
-        const uint32_t roll = quantize(signedAngle(e.z), -kTilt, 2 * kTilt / 31, 31);
-        words.push_back(static_cast<int>(x << 16 | z));
-        words.push_back(static_cast<int>(y << 20 | yaw << 10 | pitch << 5 | roll));
+    if (path.samples.empty()) return words;
+    words.reserve(path.samples.size() + 1);
+    const auto [a, b] = packAbsolute(path.samples.front());
+    words.push_back(static_cast<int>(a));
+    words.push_back(static_cast<int>(b));
+    engine::Vec3 at = unpackAbsolute(a, b).position; // where the words so far put the path
+    for (size_t i = 1; i < path.samples.size(); ++i) {
+        const Pose& s = path.samples[i];
+        const engine::Vec3 move = s.position - at;
+        const int dx = moveSteps(move.x, 8), dz = moveSteps(move.z, 8), dy = moveSteps(move.y, 6);
+        at += engine::Vec3(static_cast<float>(dx), static_cast<float>(dy), static_cast<float>(dz)) * kMoveStep;
+        const float yawDeg = engine::math::toEuler(s.rotation).y;
+        const uint32_t yaw = static_cast<uint32_t>(std::lround(yawDeg / 360.0f * 1024.0f)) & 0x3ff;
+        words.push_back(static_cast<int>(field(dx, 8) << 24 | field(dz, 8) << 16 | field(dy, 6) << 10 | yaw));
     }
     return words;
 }
@@ -226,17 +281,16 @@ std::vector<int> encodeGhost(const GhostPath& path) {
 GhostPath decodeGhost(const std::vector<int>& words, float interval) {
     GhostPath path;
     path.interval = interval;
-    path.samples.reserve(words.size() / 2);
-    for (size_t i = 0; i + 1 < words.size(); i += 2) {
-        const auto a = static_cast<uint32_t>(words[i]), b = static_cast<uint32_t>(words[i + 1]);
-        Pose p;
-        p.position.x = (static_cast<float>(a >> 16) - 32768) * kStep;
-        p.position.z = (static_cast<float>(a & 0xffff) - 32768) * kStep;
-        p.position.y = static_cast<float>(b >> 20) * kStep + kFloor;
-        const float yaw = static_cast<float>(b >> 10 & 0x3ff) * 360.0f / 1024.0f;
-        const float pitch = static_cast<float>(b >> 5 & 31) * (2 * kTilt / 31) - kTilt;
-        const float roll = static_cast<float>(b & 31) * (2 * kTilt / 31) - kTilt;
-        p.rotation = engine::math::euler(pitch, yaw, roll);
+    if (words.size() < 2) return path;
+    path.samples.reserve(words.size() - 1);
+    Pose p = unpackAbsolute(static_cast<uint32_t>(words[0]), static_cast<uint32_t>(words[1]));
+    path.samples.push_back(p);
+    for (size_t i = 2; i < words.size(); ++i) {
+        const auto w = static_cast<uint32_t>(words[i]);
+        p.position += engine::Vec3(static_cast<float>(signedField(w, 24, 8)), static_cast<float>(signedField(w, 10, 6)),
+                                   static_cast<float>(signedField(w, 16, 8))) *
+                      kMoveStep;
+        p.rotation = engine::math::euler(0, static_cast<float>(w & 0x3ff) * 360.0f / 1024.0f, 0);
         path.samples.push_back(p);
     }
     return path;
@@ -253,16 +307,23 @@ void saveGhost(const RunId& id, const GhostPath& path) {
 
 int ghostSamples(const RunId& id) { return std::max(engine::Prefs::GetInt(ghostKey(id, "n"), 0), 0); }
 
-GhostPath loadGhost(const RunId& id) {
+std::vector<int> ghostWords(const RunId& id) {
     const int n = engine::Prefs::GetInt(ghostKey(id, "n"), 0);
-    const int dtMs = engine::Prefs::GetInt(ghostKey(id, "dt"), 0);
-    if (n <= 0 || n > kMaxGhostSamples || dtMs <= 0) return {};
-    std::vector<int> words(static_cast<size_t>(n) * 2);
+    if (n <= 0 || n > kMaxGhostSamples) return {};
+    std::vector<int> words(static_cast<size_t>(n) + 1);
     for (size_t i = 0; i < words.size(); ++i) {
         const std::string key = ghostKey(id, std::to_string(i));
         if (!engine::Prefs::HasKey(key)) return {}; // not whole: no ghost rather than a broken one
         words[i] = engine::Prefs::GetInt(key);
     }
+    return words;
+}
+
+GhostPath loadGhost(const RunId& id) {
+    const int dtMs = engine::Prefs::GetInt(ghostKey(id, "dt"), 0);
+    if (dtMs <= 0) return {};
+    const std::vector<int> words = ghostWords(id);
+    if (words.empty()) return {};
     return decodeGhost(words, static_cast<float>(dtMs) / 1000.0f);
 }
 

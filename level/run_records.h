@@ -5,13 +5,15 @@
 // payout, an unlock or any other key of the game's progress.
 //
 // A run is named by its track (the rescue run or the checkpoints of the primary flow, or the
-// alternate flow's career), its level and its vehicle. Keys, for a run R = "<track>.L<level>.<vehicle>":
+// alternate flow's career), its level and its vehicle. Keys, for a run R = "<track>.L<level>.<vehicle>"
+// and, for its ghost, the short name G = "<r|c|k><level><b|c><vehicle>":
 //   "best.R.time"   best time, centiseconds from the level's start to the win
 //   "best.R.stars"  stars of that time, 1 to 3
-//   "ghost.R.n"     samples of the best run's path; "ghost.R.dt" ms between samples;
-//   "ghost.R.<i>"   word i of the samples, two 32-bit words a sample (see encodeGhost)
-// e.g. "best.rescue.L1.bus1.time", "ghost.career.L3.car2.17". The setting "Ghosts" (0: off;
-// absent or 1: on) decides whether a level draws the ghost.
+//   "g.G.n"         samples of the best run's path; "g.G.dt" ms between samples;
+//   "g.G.<i>"       word i of the path, one 32-bit word a sample after the first (see encodeGhost)
+// e.g. "best.rescue.L1.bus1.time", "g.k3c2.17" (career level 3, car 2). The short names keep a
+// ghost's rows small: a store row carries its key twice (the row and the key's index). The
+// setting "Ghosts" (0: off; absent or 1: on) decides whether a level draws the ghost.
 
 #include <optional>
 #include <string>
@@ -114,10 +116,17 @@ struct GhostPath {
 inline constexpr int kMaxGhostSamples = 2000;
 inline constexpr float kGhostInterval = 0.2f;
 
-/// Two words a sample: x and z (5 cm steps, +-1638 m) in the first; height (5 cm steps from
-/// -25 m to 179 m), heading (1/1024 turn), pitch and roll (+-45 deg in 32 steps) in the second.
+/// The first sample in two words: x and z (5 cm steps, +-1638 m) in the first; height (5 cm steps
+/// from -25 m to 179 m), heading (1/1024 turn), pitch and roll (+-45 deg in 32 steps) in the
+/// second. Every later sample in one word: the move from the sample before, in 10 cm steps, x and
+/// z in 8 bits each (+-12.7 m, 63 m/s at 0.2 s), height in 6 (+-3.1 m), and the heading in 10;
+/// pitch and roll are not kept past the first sample. Each move is measured from where the words
+/// before it put the path, so the steps never add up to a drift; a move past its range (a
+/// vehicle set down somewhere else) is caught up over the next samples.
 std::vector<int> encodeGhost(const GhostPath& path);
 GhostPath decodeGhost(const std::vector<int>& words, float interval);
+/// The stored words of a run's ghost (empty for none): what tells two kept ghosts apart.
+std::vector<int> ghostWords(const RunId& id);
 
 void saveGhost(const RunId& id, const GhostPath& path);
 /// Samples of the stored ghost as its count says (0 for none), without reading it.

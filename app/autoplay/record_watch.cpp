@@ -26,13 +26,12 @@ std::string hex(uint64_t h) {
 
 } // namespace
 
-uint64_t ghostId(const std::string& run) {
-    const std::string base = "ghost." + run + ".";
-    const int n = engine::Prefs::GetInt(base + "n", 0);
-    if (n <= 0) return 0;
+uint64_t ghostId(const runs::RunId& run) {
+    const std::vector<int> words = runs::ghostWords(run);
+    if (words.empty()) return 0;
     uint64_t h = 1469598103934665603ull;
-    for (int i = 0; i < 2 * n; ++i) {
-        const auto w = static_cast<uint32_t>(engine::Prefs::GetInt(base + std::to_string(i)));
+    for (int word : words) {
+        const auto w = static_cast<uint32_t>(word);
         for (int b = 0; b < 4; ++b) {
             h ^= (w >> (8 * b)) & 0xff;
             h *= 1099511628211ull;
@@ -77,7 +76,7 @@ void RecordWatch::won(RunRecorder& rec) {
           ", best was " + (w.previousBest ? runs::clockText(*w.previousBest) : std::string("none")) + ", " +
           (w.newBest ? "new best" : "kept"));
     if (!w.newBest) {
-        line_("ghost: kept the faster run's (id " + hex(ghostId(run)) + ")");
+        line_("ghost: kept the faster run's (id " + hex(ghostId(rec.run())) + ")");
         return;
     }
     const runs::GhostPath kept = runs::loadGhost(rec.run());
@@ -87,8 +86,8 @@ void RecordWatch::won(RunRecorder& rec) {
         worst = std::max(worst, d);
     }
     line_("ghost: kept " + std::to_string(kept.samples.size()) + " samples (" +
-          std::to_string(kept.samples.size() * 2) + " words, id " + hex(ghostId(run)) + "), within " + fixed(worst, 2) +
-          " m of the run");
+          std::to_string(runs::ghostWords(rec.run()).size()) + " words, id " + hex(ghostId(rec.run())) + "), within " +
+          fixed(worst, 2) + " m of the run");
 }
 
 } // namespace app

@@ -15,6 +15,7 @@
 #include "engine/core/math.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
+#include "level/run_records.h"
 
 class RunRecorder;
 
@@ -40,6 +41,6 @@ private:
 };
 
 /// FNV-1a of a run's stored ghost words (0 when it has none): tells two kept ghosts apart.
-uint64_t ghostId(const std::string& runName);
+uint64_t ghostId(const runs::RunId& run);
 
 } // namespace app

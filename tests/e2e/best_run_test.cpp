@@ -101,7 +101,7 @@ TEST_F(BestRun, AFasterWinReplacesTheTimeAndTheGhostAndASlowerOneKeepsThem) {
         EXPECT_GE(first.within, 0);
         EXPECT_EQ(stored("best.rescue.L1.bus1.time"), static_cast<int>(std::lround(first.seconds * 100)));
         EXPECT_EQ(stored("best.rescue.L1.bus1.stars"), first.stars);
-        EXPECT_GT(stored("ghost.rescue.L1.bus1.n"), 0);
+        EXPECT_GT(stored("g.r1b1.n"), 0);
 
         // A faster one: the ghost of the first is drawn, and the new time and ghost replace it.
         const RunResult fast = play(level1);

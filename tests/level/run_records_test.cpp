@@ -86,7 +86,10 @@ TEST_F(RunRecords, RecordKeysStandApartFromTheProgressKeys) {
     runs::saveGhost(id, path);
     EXPECT_EQ(session.store().GetInt("best.career.L10.car6.time"), 8000);
     EXPECT_EQ(session.store().GetInt("best.career.L10.car6.stars"), 3);
-    EXPECT_EQ(session.store().GetInt("ghost.career.L10.car6.n"), 3);
+    EXPECT_EQ(session.store().GetInt("g.k10c6.n"), 3);
+    EXPECT_EQ(session.store().GetInt("g.k10c6.dt"), 200);
+    EXPECT_TRUE(session.store().HasKey("g.k10c6.3")); // the first sample's two words and one a sample after
+    EXPECT_FALSE(session.store().HasKey("g.k10c6.4"));
     // Nothing else was written: no coin, unlock or other key of the game's progress.
     for (const char* k : {"coin", "level", "Level", "unlockBoxSelect", "unlockCheckSelect", "SCORE", "ScoreToPost"})
         EXPECT_FALSE(session.store().HasKey(k)) << k;
@@ -121,9 +124,16 @@ TEST(RunClock, ShowsMinutesSecondsAndHundredths) {
     EXPECT_EQ(runs::starsText(3), "***");
 }
 
-TEST(GhostPacking, EveryPoseReadsBackWithinItsSteps) {
-    // A city-wide spread of positions, heights from the river bed to high flight, every heading,
-    // climbing, diving and banking.
+float headingOf(const engine::Quat& q) { return engine::math::toEuler(q).y; }
+
+float headingApart(float a, float b) {
+    const float d = std::fmod(std::abs(a - b), 360.0f);
+    return std::min(d, 360 - d);
+}
+
+TEST(GhostPacking, TheFirstSampleReadsBackWholeAnywhere) {
+    // A city-wide spread of start poses, heights from the river bed to high flight, every
+    // heading, climbing, diving and banking.
     const Pose cases[] = {
         {{0, 0.45f, -185}, engine::math::euler(0, 0, 0)},
         {{-230.3f, 12.7f, 240.9f}, engine::math::euler(10, 93, -20)},
@@ -131,17 +141,60 @@ TEST(GhostPacking, EveryPoseReadsBackWithinItsSteps) {
         {{-0.02f, -4.5f, -0.03f}, engine::math::euler(2, 359.8f, -1)},
         {{1500, 150, -1500}, engine::math::euler(44, 180, -44)},
     };
-    runs::GhostPath path;
-    path.samples.assign(std::begin(cases), std::end(cases));
-    const std::vector<int> words = runs::encodeGhost(path);
-    ASSERT_EQ(words.size(), path.samples.size() * 2);
-    const runs::GhostPath back = runs::decodeGhost(words, 0.2f);
-    ASSERT_EQ(back.samples.size(), path.samples.size());
-    for (size_t i = 0; i < path.samples.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_LE(glm::distance(back.samples[i].position, path.samples[i].position), 0.05f);
-        EXPECT_LE(angleBetween(back.samples[i].rotation, path.samples[i].rotation), 2.5f);
+    for (const Pose& c : cases) {
+        runs::GhostPath path;
+        path.samples.push_back(c);
+        const std::vector<int> words = runs::encodeGhost(path);
+        ASSERT_EQ(words.size(), 2u);
+        const runs::GhostPath back = runs::decodeGhost(words, 0.2f);
+        ASSERT_EQ(back.samples.size(), 1u);
+        EXPECT_LE(glm::distance(back.samples[0].position, c.position), 0.05f);
+        EXPECT_LE(angleBetween(back.samples[0].rotation, c.rotation), 2.5f);
     }
+}
+
+TEST(GhostPacking, LaterSamplesAreMovesThatNeverDrift) {
+    struct Case {
+        const char* name;
+        engine::Vec3 velocity; // m/s
+        float turn;            // deg/s
+    };
+    const Case cases[] = {
+        {"creeping", {0.3f, 0, 0.2f}, 0},   // each move smaller than a step: no drift for all that
+        {"city street", {0, 0, 14}, 0},     // north at 50 km/h
+        {"turning climb", {9, 4, -6}, 20},  // in the air, turning
+        {"fast flight", {-40, -2, 30}, -5}, // 50 m/s: near the end of a move's range
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        runs::GhostPath path;
+        for (int i = 0; i < 1500; ++i) { // five minutes at 0.2 s
+            const float t = 0.2f * static_cast<float>(i);
+            path.samples.push_back({engine::Vec3(3, 10, -185) + c.velocity * t,
+                                    engine::math::euler(0, std::fmod(360 + c.turn * t, 360.0f), 0)});
+        }
+        const std::vector<int> words = runs::encodeGhost(path);
+        ASSERT_EQ(words.size(), path.samples.size() + 1);
+        const runs::GhostPath back = runs::decodeGhost(words, 0.2f);
+        ASSERT_EQ(back.samples.size(), path.samples.size());
+        float worst = 0, worstHeading = 0;
+        for (size_t i = 0; i < path.samples.size(); ++i) {
+            worst = std::max(worst, glm::distance(back.samples[i].position, path.samples[i].position));
+            worstHeading = std::max(
+                worstHeading, headingApart(headingOf(back.samples[i].rotation), headingOf(path.samples[i].rotation)));
+        }
+        EXPECT_LE(worst, 0.1f);
+        EXPECT_LE(worstHeading, 0.4f);
+    }
+    // A vehicle set down 40 m away (farther than one move reaches) is caught up over the next
+    // samples and followed as closely as before.
+    runs::GhostPath jump;
+    for (int i = 0; i < 20; ++i) jump.samples.push_back({{0, 0.5f, static_cast<float>(i)}, {1, 0, 0, 0}});
+    for (int i = 0; i < 20; ++i) jump.samples.push_back({{40, 0.5f, 20 + static_cast<float>(i)}, {1, 0, 0, 0}});
+    const runs::GhostPath back = runs::decodeGhost(runs::encodeGhost(jump), 0.2f);
+    EXPECT_GT(glm::distance(back.samples[20].position, jump.samples[20].position), 1.0f);
+    EXPECT_LE(glm::distance(back.samples[30].position, jump.samples[30].position), 0.1f);
+    EXPECT_LE(glm::distance(back.samples.back().position, jump.samples.back().position), 0.1f);
 }
 
 /// A bus's way through a level: along a street, a right turn, a climb and a banked curve in the
@@ -205,7 +258,7 @@ TEST_F(RunRecords, AGhostWithAMissingWordIsNoGhost) {
     for (float t = 0; t < 5; t += 0.2f) path.samples.push_back(truePose(t));
     runs::saveGhost(id, path);
     EXPECT_EQ(runs::loadGhost(id).samples.size(), path.samples.size());
-    session.store().DeleteKey("ghost.rescue.L2.bus2.7");
+    session.store().DeleteKey("g.r2b2.7");
     EXPECT_TRUE(runs::loadGhost(id).empty());
     // A faster run's shorter ghost leaves the longer one's tail behind, never read.
     runs::saveGhost(id, path);
