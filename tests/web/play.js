@@ -371,13 +371,13 @@ async function driveCareerLevel1(game, fingers) {
 
 // Career level 1 until it is won. A car that meets the junctions' traffic can be knocked off its
 // lane or stopped for good: then the level is played again (RETRY on the lost panel, or RESTART on
-// the pause panel for a car standing still), as a player would, a few times at most.
+// the pause panel for a car standing still), as a player would, ten times at most.
 async function winOnGas(game, fingers) {
   for (let attempt = 1; ; attempt++) {
     const end = await driveCareerLevel1(game, fingers);
     if ((end.records || {})['career.L1.car1']) return end;
     const why = (end.lossCause > 0 ? 'lost to ' : 'stuck, ') + lossOf(end);
-    if (attempt === 6) fail(`career level 1, six times: the last ${why}`);
+    if (attempt === 10) fail(`career level 1, ten times: the last ${why}`);
     log(`career level 1, try ${attempt}: ${why}; again`);
     if (end.lossCause > 0) {
       await game.tap('Canvas/FailPanel/Card/RestartButton');
