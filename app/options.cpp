@@ -48,7 +48,7 @@ const char* usage() {
            "       skybus --headless --scenario FILE.json [--data-dir D]\n"
            "       skybus --headless --autoplay [--flow F] [--level N | --all] [--data-dir D]\n"
            "              [--car N] [--frame-time DT | --frame-jitter SEED] [--record FILE]\n"
-           "              [--bot-mistake hazard|timeout] [--mode box|check]\n"
+           "              [--bot-mistake hazard|timeout] [--bot-dawdle S] [--mode box|check]\n"
            "       skybus --headless --replay FILE\n";
 }
 
@@ -97,6 +97,15 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 error = "--bot-mistake must be hazard or timeout";
                 return std::nullopt;
             }
+        } else if (a == "--bot-dawdle") {
+            if (!value(v)) return std::nullopt;
+            char* end = nullptr;
+            const double d = std::strtod(v.c_str(), &end);
+            if (v.empty() || *end || !(d >= 0 && d <= 600)) {
+                error = "--bot-dawdle needs seconds 0 to 600, got '" + v + "'";
+                return std::nullopt;
+            }
+            o.botDawdle = d;
         } else if (a == "--frame-jitter") {
             long n = 0;
             if (!value(v)) return std::nullopt;

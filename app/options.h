@@ -30,6 +30,7 @@ struct Options {
     std::string record;
     std::string replay;
     std::string botMistake; ///< autoplay: "hazard" or "timeout" plays a losing run (tests)
+    double botDawdle = 0;   ///< autoplay: s the bot stands at each level's start (a slower win)
     int car = 1;            ///< autoplay: the vehicle to drive (primary: bus 1 or 2; alternate: garage car 1 to 6)
     bool checkMode = false; ///< autoplay, primary flow: the levels are entered in check mode (CHECKPOINTS)
     /// autoplay: irregular frame times from this seed (10 to 50 ms, 100 ms after each load)

@@ -1,5 +1,7 @@
 #include "app/page_status.h"
 
+#include <cmath>
+
 #include "engine/core/game_object.h"
 #include "engine/core/json.h"
 #include "engine/core/registry.h"
@@ -14,6 +16,7 @@
 #include "engine/ui/slider.h"
 #include "engine/ui/ui_system.h"
 #include "level/LostPanelCause.h"
+#include "level/run_records.h"
 
 namespace app {
 
@@ -80,6 +83,15 @@ std::string pageStatus(engine::World& world, const PageView& view, long frame, b
         for (const char* key : kProgressKeys)
             if (store->HasKey(key)) saved[key] = store->GetInt(key);
     s["saved"] = saved;
+    // The best runs kept: time (centiseconds), stars and the ghost's samples, by run.
+    engine::Json records = engine::Json::object();
+    if (world.store())
+        for (const runs::RunId& id : runs::allRuns())
+            if (const auto best = runs::bestTime(id))
+                records[runs::runName(id)] = {{"time", std::lround(*best * 100)},
+                                              {"stars", runs::bestStars(id)},
+                                              {"ghost", runs::ghostSamples(id)}};
+    s["records"] = records;
 
     engine::Json controls = engine::Json::array();
     if (auto* ui = world.service<engine::UiSystem>(); ui && view.pixelWidth > 0 && view.pixelHeight > 0) {

@@ -17,6 +17,7 @@
 #include "engine/physics/rigidbody.h"
 #include "engine/ui/ui_system.h"
 #include "game/session.h"
+#include "level/run_records.h"
 #include "shared/progress_keys.h"
 
 namespace app {
@@ -197,25 +198,31 @@ std::optional<Recording> readRecording(const std::string& file, std::string& err
 }
 
 const std::vector<std::string_view>& progressKeys() {
-    static const std::vector<std::string_view> all{keys::coin,
-                                                   keys::vehicles,
-                                                   keys::vehicle1,
-                                                   keys::unlockBoxSelect,
-                                                   keys::unlockCheckSelect,
-                                                   keys::level,
-                                                   keys::Level,
-                                                   keys::SCORE,
-                                                   keys::Car,
-                                                   keys::Car2,
-                                                   keys::Car3,
-                                                   keys::Car4,
-                                                   keys::Car5,
-                                                   keys::Car6,
-                                                   keys::ModeCheck,
-                                                   keys::MusicOn,
-                                                   keys::MusicOf,
-                                                   keys::FirstTime,
-                                                   keys::ScoreToPost};
+    static const std::vector<std::string_view> all = [] {
+        std::vector<std::string_view> keys{keys::coin,
+                                           keys::vehicles,
+                                           keys::vehicle1,
+                                           keys::unlockBoxSelect,
+                                           keys::unlockCheckSelect,
+                                           keys::level,
+                                           keys::Level,
+                                           keys::SCORE,
+                                           keys::Car,
+                                           keys::Car2,
+                                           keys::Car3,
+                                           keys::Car4,
+                                           keys::Car5,
+                                           keys::Car6,
+                                           keys::ModeCheck,
+                                           keys::MusicOn,
+                                           keys::MusicOf,
+                                           keys::FirstTime,
+                                           keys::ScoreToPost};
+        // The best times and stars are progress as well; the ghosts' paths are not (a replay
+        // runs without the ghost it may have drawn, and ends the same).
+        for (const std::string& k : runs::recordKeys()) keys.emplace_back(k);
+        return keys;
+    }();
     return all;
 }
 

@@ -70,8 +70,8 @@ void drawOverlays(engine::World& world, ImDrawList& dl, float screenH) {
             const float rowPx = 20 * css;
             for (const auto& row : o.rows) {
                 char buf[160];
-                std::snprintf(buf, sizeof buf, "%3d   %-24s %10lld", row.rank, row.player.c_str(),
-                              static_cast<long long>(row.score));
+                std::snprintf(buf, sizeof buf, "%3d   %-24s %10s", row.rank, row.player.c_str(),
+                              row.scoreText.empty() ? std::to_string(row.score).c_str() : row.scoreText.c_str());
                 centred(buf, rowPx, ry, fg);
                 ry += rowPx * 1.3f;
                 if (ry > b.y - rowPx * 1.6f) break;

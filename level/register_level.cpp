@@ -4,8 +4,11 @@
 #include "level/AutoLoad.h"
 #include "level/CameraFollow.h"
 #include "level/GameManager.h"
+#include "level/LevelRecords.h"
 #include "level/LostPanelCause.h"
 #include "level/PlayerControls.h"
+#include "level/RunBumps.h"
+#include "level/RunRecorder.h"
 #include "level/WonPanelReward.h"
 #include "level/loadingRotator.h"
 // mission stops, goals, hazards, coins and camera moments
@@ -62,6 +65,9 @@ void registerLevelTypes() {
     r.add<coinScript>("coinScript");
     r.add<LostPanelCause>("LostPanelCause");
     r.add<WonPanelReward>("WonPanelReward");
+    r.add<RunRecorder>("RunRecorder");
+    r.add<RunBumps>("RunBumps");
+    r.add<LevelRecords>("LevelRecords");
     r.add<Timer>("Timer");
     r.add<FirstBusCollider>("FirstBusCollider");
     r.add<SecondBusCollider>("SecondBusCollider");

@@ -14,6 +14,8 @@ void LeaderboardManager::Awake() {
 void LeaderboardManager::Start() {
     engine::GameService* service = world().service<engine::GameService>();
     googleService = service ? &service->signInClient() : nullptr;
+    if (service && !leaderboard.empty() && !leaderboardName.empty())
+        service->describeLeaderboard(leaderboard, {leaderboardName, false});
     if (googleService)
         googleService->addEventListener(
             engine::GameSignIn::Listener::member(*this, &LeaderboardManager::onGoogleEvent));
@@ -41,6 +43,7 @@ void LeaderboardManager::OnAddScoreToLeaderBorad() {
 
 void LeaderboardManager::reflect(engine::TypeBuilder<LeaderboardManager>& t) {
     t.field("leaderboardId", &LeaderboardManager::leaderboardId);
+    t.field("leaderboardName", &LeaderboardManager::leaderboardName);
     t.method("Login", &LeaderboardManager::Login);
     t.method("OnShowLeaderBoard", &LeaderboardManager::OnShowLeaderBoard);
     t.method("OnAddScoreToLeaderBorad", &LeaderboardManager::OnAddScoreToLeaderBorad);

@@ -20,6 +20,9 @@ public:
 
     /// Scene setting: when not empty, becomes `leaderboard` as the screen loads.
     std::string leaderboardId;
+    /// Scene setting: the board's name as the player reads it ("Coins earned"); the service
+    /// shows it over the board in place of the id.
+    std::string leaderboardName;
 
     /// The service's sign-in object, taken on start; null in a world without the game service.
     /// It belongs to a service of this component's world, and a world's services outlive all of

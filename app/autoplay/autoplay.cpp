@@ -102,6 +102,7 @@ int runAutoplay(const Options& o) {
         autoplay::PlayerView view(std::cout);
         autoplay::FrameClock clock(o.frameTime, o.frameJitter);
         autoplay::Bot bot(levels, mistake, std::cout, o.flow == "alternate", o.car, o.checkMode);
+        bot.dawdle(o.botDawdle);
         bot.sceneChanged(w, hands);
         // Generous: the countdowns of every asked level, plus the menus and loading screens.
         const long maxFrames = static_cast<long>((levels.size() * 900.0 + 120.0) / o.frameTime);

@@ -8,6 +8,7 @@
 #include "level/CompAndfail.h"
 #include "level/GameManager.h"
 #include "level/GameManagers.h"
+#include "level/RunRecorder.h"
 #include "menus/Garage.h"
 #include "vehicle/FlightController.h"
 
@@ -97,7 +98,7 @@ void Bot::primaryLevel(engine::World& world, PlayerHands& hands, const Watcher& 
     countedWin_ = false;
     wonAt_ = -1;
     if (!levelReady_ && !preparePrimaryLevel(world, *gm, watcher.level())) return;
-    if (mistake_ == Mistake::Timeout) return;
+    if (mistake_ == Mistake::Timeout || dawdling(world, hands)) return;
     GameObject* bus = vehicle_.get();
     engine::Rigidbody* body = body_.get();
     if (!bus || !body) return;
@@ -147,6 +148,13 @@ bool Bot::preparePrimaryLevel(engine::World& world, GameManager& gm, int levelNu
 
 // --- the alternate flow ------------------------------------------------------------------------------
 
+bool Bot::dawdling(engine::World& world, PlayerHands& hands) const {
+    const RunRecorder* rec = world.findObjectOfType<RunRecorder>();
+    if (dawdle_ <= 0 || !rec || rec->levelTime() >= dawdle_) return false;
+    hands.hold("Brake", true);
+    return true;
+}
+
 void Bot::alternateLevel(engine::World& world, PlayerHands& hands, const Watcher& watcher) {
     auto* am = world.findObjectOfType<GameManagers>();
     if (!am) return;
@@ -157,7 +165,7 @@ void Bot::alternateLevel(engine::World& world, PlayerHands& hands, const Watcher
     }
     countedWin_ = false;
     if (!levelReady_ && !prepareAlternateLevel(world, *am, watcher.level())) return;
-    if (mistake_ == Mistake::Timeout) return;
+    if (mistake_ == Mistake::Timeout || dawdling(world, hands)) return;
     GameObject* car = vehicle_.get();
     engine::Rigidbody* body = body_.get();
     if (!car || !body) return;

@@ -30,6 +30,8 @@ class Bot {
 public:
     Bot(std::vector<int> levels, Mistake mistake, std::ostream& out, bool alternate, int car, bool checkMode = false);
 
+    /// Stands `seconds` of level time at each level's start before driving off (a slower win).
+    void dawdle(double seconds) { dawdle_ = seconds; }
     bool finished() const { return finished_; }
     const std::string& failure() const { return failure_; }
 
@@ -59,6 +61,8 @@ private:
     std::vector<int> levels_;
     size_t next_ = 0;
     Mistake mistake_;
+    double dawdle_ = 0;
+    bool dawdling(engine::World& world, PlayerHands& hands) const;
     std::ostream& out_;
     bool alternate_ = false;
     int car_ = 1;            ///< the vehicle to drive: primary bus 1 or 2, alternate garage car 1 to 6

@@ -60,11 +60,13 @@ void Watcher::afterFrame(engine::World& world, engine::Store& store) {
     if (levelManager()) {
         inGarage_ = false;
         primaryFrame(world, store);
+        records_.afterFrame(world); // after the won line
         return;
     }
     if (GameManagers* am = world.findObjectOfType<GameManagers>()) {
         inGarage_ = false;
         alternateFrame(world, store, *am);
+        records_.afterFrame(world);
         return;
     }
     playing_ = false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/autoplay/record_watch.h"
 #include "engine/core/ref.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
@@ -31,7 +32,7 @@ public:
         double countdown = 0; ///< the level's countdown at its start
     };
 
-    explicit Watcher(std::ostream& out) : out_(out) {}
+    explicit Watcher(std::ostream& out) : out_(out), records_([this](const std::string& s) { line(s); }) {}
 
     /// Call after every frame.
     void afterFrame(engine::World& world, engine::Store& store);
@@ -51,6 +52,7 @@ private:
     void line(const std::string& text);
 
     std::ostream& out_;
+    RecordWatch records_;
     engine::Ref<engine::Component> manager_; // the level manager being watched
     engine::Ref<engine::GameObject> bus_;
     engine::Ref<engine::Component> flight_;

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -249,6 +250,35 @@ void GameService::onInput(World&) {
 void GamesClient::showLeaderboard(std::string_view leaderboardId) { service_.showBoard(leaderboardId); }
 void GamesClient::submitScore(std::string_view leaderboardId, int64_t score) { service_.submit(leaderboardId, score); }
 
+void GameService::describeLeaderboard(std::string_view leaderboardId, LeaderboardLook look) {
+    for (auto& [id, l] : looks_)
+        if (id == leaderboardId) {
+            l = std::move(look);
+            return;
+        }
+    looks_.emplace_back(std::string(leaderboardId), std::move(look));
+}
+
+const LeaderboardLook* GameService::look(std::string_view leaderboardId) const {
+    for (const auto& [id, l] : looks_)
+        if (id == leaderboardId) return &l;
+    return nullptr;
+}
+
+namespace {
+
+/// A board of times keeps the score negated, so "the higher the better" of every board holds.
+bool lowestFirst(const LeaderboardLook* look) { return look && look->timesLowestFirst; }
+
+std::string clockOf(int64_t centiseconds) {
+    const long long cs = centiseconds < 0 ? 0 : centiseconds;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%lld:%02lld.%02lld", cs / 6000, cs / 100 % 60, cs % 100);
+    return buf;
+}
+
+} // namespace
+
 void GameService::showBoard(std::string_view leaderboardId) {
     if (leaderboardId.empty()) {
         Debug::LogError("GameService: showLeaderboard needs a leaderboard id");
@@ -258,7 +288,8 @@ void GameService::showBoard(std::string_view leaderboardId) {
     PlatformOverlay o;
     o.kind = OverlayKind::Leaderboard;
     o.source = "game-service";
-    o.title = std::string(leaderboardId);
+    const LeaderboardLook* named = look(leaderboardId);
+    o.title = named && !named->title.empty() ? named->title : std::string(leaderboardId);
     o.detail = signedIn_ ? "Signed in as " + playerName_ : "Not signed in";
     o.closable = true;
     o.rows = scores(leaderboardId);
@@ -284,7 +315,7 @@ void GameService::submit(std::string_view leaderboardId, int64_t score) {
     bindText(s, 1, leaderboardId);
     bindText(s, 2, kPlayerId);
     bindText(s, 3, playerName_);
-    sqlite3_bind_int64(s, 4, score);
+    sqlite3_bind_int64(s, 4, lowestFirst(look(leaderboardId)) ? -score : score);
     int rc = sqlite::run(s);
     if (rc != SQLITE_DONE) Debug::LogError("GameService: could not keep the score: " + sqlite::describe(db_.get(), rc));
 }
@@ -292,6 +323,7 @@ void GameService::submit(std::string_view leaderboardId, int64_t score) {
 std::vector<LeaderboardRow> GameService::scores(std::string_view leaderboardId, int limit) const {
     std::vector<LeaderboardRow> rows;
     if (!top_) return rows;
+    const bool times = lowestFirst(look(leaderboardId));
     sqlite3_stmt* s = top_.get();
     bindText(s, 1, leaderboardId);
     sqlite3_bind_int(s, 2, limit);
@@ -301,6 +333,12 @@ std::vector<LeaderboardRow> GameService::scores(std::string_view leaderboardId, 
         row.rank = static_cast<int>(rows.size()) + 1;
         row.player = name ? reinterpret_cast<const char*>(name) : "";
         row.score = sqlite3_column_int64(s, 1);
+        if (times) {
+            row.score = -row.score;
+            row.scoreText = clockOf(row.score);
+        } else {
+            row.scoreText = std::to_string(row.score);
+        }
         rows.push_back(std::move(row));
     }
     sqlite3_reset(s);
@@ -315,6 +353,7 @@ std::optional<int64_t> GameService::bestScore(std::string_view leaderboardId) co
     bindText(s, 2, kPlayerId);
     std::optional<int64_t> best;
     if (sqlite3_step(s) == SQLITE_ROW) best = sqlite3_column_int64(s, 0);
+    if (best && lowestFirst(look(leaderboardId))) best = -*best;
     sqlite3_reset(s);
     sqlite3_clear_bindings(s);
     return best;

@@ -74,6 +74,13 @@ private:
     GameService& service_;
 };
 
+/// How a leaderboard reads to the player. A board of times ranks the lowest first and shows each
+/// score, a number of centiseconds, as a clock ("1:09.25").
+struct LeaderboardLook {
+    std::string title; ///< shown over the board; the id when empty
+    bool timesLowestFirst = false;
+};
+
 class GameService : public WorldService, private OverlayOwner {
 public:
     enum class SignInOutcome { Succeed, Fail, Cancel };
@@ -88,6 +95,9 @@ public:
     static GameService* get();
 
     GameSignIn& signInClient() { return signIn_; }
+    /// Names a leaderboard and says how its scores read (for the rest of this service's life).
+    void describeLeaderboard(std::string_view leaderboardId, LeaderboardLook look);
+    const LeaderboardLook* look(std::string_view leaderboardId) const;
     GamesClient& games() { return games_; }
 
     // --- test knobs and what tests read ---------------------------------------------------------
@@ -140,6 +150,7 @@ private:
     SignInOutcome outcome_ = SignInOutcome::Succeed;
     uint32_t leaderboardOverlay_ = 0;
 
+    std::vector<std::pair<std::string, LeaderboardLook>> looks_;
     std::vector<GameSignIn::Listener> listeners_;
     std::vector<std::pair<const char*, std::string>> events_, delivering_;
 

@@ -87,6 +87,7 @@ struct LeaderboardRow {
     int rank = 0;
     std::string player;
     int64_t score = 0;
+    std::string scoreText; ///< the score as the board shows it (a clock on a board of times)
 };
 
 struct PlatformOverlay {

@@ -2,7 +2,8 @@
 // landscape touch screen, touch events only. Usage: node play.js BUILD_WEB_DIR [--native SKYBUS]
 // It taps through the primary menus into level 1, holds GAS with one finger while steering with
 // a second, pauses on a hidden page and resumes, reloads and restarts the browser and finds the
-// progress kept, then plays the alternate flow's garage and first level. Screenshots go to
+// progress kept, then plays the alternate flow's garage and first level, and wins that level to
+// find its best run and ghost kept across a reload. Screenshots go to
 // BUILD_WEB_DIR/test-shots and must not be blank. With --native, the game's CPU frame in level 1 is
 // measured in both builds and the two figures printed (a measurement for the performance
 // notes, not a pass or fail: timings on a shared machine belong to the benchmarks), and the
@@ -508,6 +509,91 @@ async function tiltFlow(url, profile) {
   if (game.errors.length) fail('page errors: ' + game.errors.join(' | '));
 }
 
+// Drives career level 1 as a careful thumb would: GAS held, and the steer buttons keeping the car
+// on its lane (x 3) heading north, from the positions the page reports. Returns the status that
+// ended the drive: the win, a loss, or the car standing still (knocked off by traffic).
+async function driveCareerLevel1(game, fingers) {
+  const gas = centre(await game.touchControl('Gas'));
+  const left = centre(await game.touchControl('Left')), right = centre(await game.touchControl('Right'));
+  let s = await game.status();
+  const t0 = s.time;
+  await fingers.press(1, gas.x, gas.y);
+  let steer = 0, prev = s.player, stillSince = s.time;
+  for (;;) {
+    s = await game.waitFor('the drive goes on', (t) => window.skybusStatus.time > t || window.skybusStatus.lossCause > 0, s.time);
+    if ((s.records || {})['career.L1.car1'] || s.lossCause > 0 || !s.player) break;
+    if ((s.speed || 0) > 0.5) stillSince = s.time;
+    if (s.time > t0 + 8 && s.time - stillSince > 4) break;
+    const dz = s.player[2] - prev[2], dx = s.player[0] - prev[0];
+    const slant = Math.abs(dz) > 0.05 ? dx / dz : 0; // sideways per metre ahead
+    prev = s.player;
+    const off = (s.player[0] - 3) * 0.3 + slant * 3; // > 0: too far right, or heading right
+    const want = off > 0.25 ? -1 : off < -0.25 ? 1 : 0;
+    if (want !== steer) {
+      if (steer !== 0) await fingers.lift(2);
+      if (want !== 0) await fingers.press(2, want < 0 ? left.x : right.x, want < 0 ? left.y : right.y);
+      steer = want;
+    }
+  }
+  if (steer !== 0) await fingers.lift(2);
+  await fingers.lift(1);
+  return s;
+}
+
+// Career level 1 until it is won. A car that meets the junctions' traffic can be knocked off its
+// lane or stopped for good: then the level is played again (RETRY on the lost panel, or RESTART on
+// the pause panel for a car standing still), as a player would, ten times at most.
+async function winOnGas(game, fingers) {
+  for (let attempt = 1; ; attempt++) {
+    const end = await driveCareerLevel1(game, fingers);
+    if ((end.records || {})['career.L1.car1']) return end;
+    const why = (end.lossCause > 0 ? 'lost to ' : 'stuck, ') + lossOf(end);
+    if (attempt === 10) fail(`career level 1, ten times: the last ${why}`);
+    log(`career level 1, try ${attempt}: ${why}; again`);
+    if (end.lossCause > 0) {
+      await game.tap('Canvas/FailPanel/Card/RestartButton');
+    } else {
+      await game.tap('Canvas/TopBar/PauseButton');
+      await game.tap('Canvas/PausePanel/Card/RestartButton');
+    }
+    await game.waitFor('career level 1 again', () => {
+      const s = window.skybusStatus;
+      return s.lossCause === 0 && s.player && s.player[2] < -150 && s.timeScale === 1;
+    });
+  }
+}
+
+// A career level won in the browser keeps its best time and the ghost of the run, and both are
+// there after a reload. Level 1 is one straight street north to the finish.
+async function careerGhostSurvivesReload(url, profile) {
+  const context = await launch(profile, 1);
+  const page = context.pages()[0] || await context.newPage();
+  const game = new Game(page);
+  await page.goto(url + 'index.html?flow=alternate');
+  await game.scene('Mainmenu');
+  await game.tap('Canvas/MainPanel/PlayButton');
+  await game.scene('Garage');
+  await game.tap('Canvas/NextButton');
+  await game.scene('LevelSelection');
+  await game.tap('Canvas/Levels/Level1');
+  await game.waitFor('the first level', () => window.skybusStatus.player && window.skybusStatus.scene !== 'Loading' &&
+    window.skybusStatus.scene !== 'LevelSelection');
+  const fingers = new Fingers(await context.newCDPSession(page));
+  const won = await winOnGas(game, fingers);
+  const rec = won.records['career.L1.car1'];
+  if (!(rec.ghost > 0) || !(rec.time > 0)) fail('the win kept no ghost: ' + JSON.stringify(rec));
+  await game.waitFor('the win copied to the browser', (n) => window.skybusStatus.savesCopied > n, won.savesCopied || 0);
+  await page.reload();
+  const s = await game.scene('Mainmenu');
+  const kept = (s.records || {})['career.L1.car1'];
+  if (!kept || kept.time !== rec.time || kept.stars !== rec.stars || kept.ghost !== rec.ghost)
+    fail(`after a reload the best run is ${JSON.stringify(kept)}, was ${JSON.stringify(rec)}`);
+  log(`career level 1 won in ${(rec.time / 100).toFixed(2)} s (${rec.stars} stars); its ghost of ${rec.ghost} samples ` +
+      'was there after a reload');
+  await context.close();
+  if (game.errors.length) fail('page errors: ' + game.errors.join(' | '));
+}
+
 // --- what the server sends ---------------------------------------------------------------------
 
 function get(url, headers) {
@@ -934,6 +1020,7 @@ async function frameCosts(url, profile) {
         const menu = await primaryFlow(server.url, profile);
         await restartKeepsProgress(server.url, profile, menu);
         await alternateFlow(server.url, profile);
+        await careerGhostSurvivesReload(server.url, profile);
         await killRounds(server.url, profile + '-kill', KILL_ROUNDS, true);
       }
       await tiltFlow(server.url, profile + '-tilt');

@@ -6,7 +6,7 @@ from .city import (RIVER, city)
 from .traffic import (alt_traffic)
 from .levels import (ALT_LEVELS, LANE, START_Z, alt_level)
 from .screens import (alt_level_selection, alt_loading, alt_mainmenu, controls_canvas, garage,
-    level_hud, story)
+    level_hud, run_recorder, story)
 from .sounds import (alt_sounds)
 
 
@@ -18,7 +18,7 @@ def gameplay():
         "Levels": ["Levels/Level%d" % (k + 1) for k in range(10)],
         "LevelPosition": ["StartPoints/Start%d" % (k + 1) for k in range(10)],
         "PlayerBus": "PlayerBus", "PlayerControl": "Controls",
-        "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]}]))
+        "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]}, run_recorder()]))
     town = city()
     # The river is a drop: driving (or landing) into it loses the level.
     town["children"].append(trigger("RiverDrop", [0, 1, (RIVER[0] + RIVER[1]) / 2], [520, 4, RIVER[1] - RIVER[0] - 2],

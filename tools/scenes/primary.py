@@ -6,7 +6,7 @@ from .city import (city)
 from .traffic import (traffic)
 from .props import (prop_sounds, props)
 from .levels import (LANE, LEVELS, fade_canvas, level)
-from .screens import (hud, level_selection, loading, mainmenu, story, vehicle_selection)
+from .screens import (hud, level_selection, loading, mainmenu, run_recorder, story, vehicle_selection)
 from .sounds import (mission_sounds, sounds)
 
 
@@ -19,7 +19,7 @@ def gameplay():
         "busTransforms": ["StartPoints/Start%d" % (i + 1) for i in range(5)], "Levels": "Levels",
         "startIns": "Canvas/StartIns", "flyIns": "Canvas/FlyIns", "busIns": "Canvas/BusIns",
         "checkModeContent": ["Levels/Level%d/CheckMode" % (i + 1) for i in range(5)],
-        "dropOffContent": ["Levels/Level%d/HospitalStop" % (i + 1) for i in range(5)]}]))
+        "dropOffContent": ["Levels/Level%d/HospitalStop" % (i + 1) for i in range(5)]}, run_recorder("Canvas/TopBar/Best")]))
     objs.append(obj("CoinSound", comps=[{"type": "AudioSource", "volume": 0.8, "playOnAwake": False}]))
     objs.append(city())
     objs.append(obj("StartPoints", children=[obj("Start%d" % (i + 1), [L["x"] + LANE, 0.45, L["start"]], [0, 0, 0])

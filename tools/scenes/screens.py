@@ -19,9 +19,40 @@ def touch(name, r, control, caption, color=(1, 1, 1, 0.35), kind="Button", size=
 LEADERBOARD_ID = "skybus-coins-earned"
 
 
+LEADERBOARD_NAME = "Coins earned"
+
+
+def leaderboard_manager():
+    return {"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID, "leaderboardName": LEADERBOARD_NAME}
+
+
 def leaderboard_object():
     """The leaderboard's link for a screen's buttons (it signs the player in as the screen starts)."""
-    return obj("Leaderboard", comps=[{"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID}])
+    return obj("Leaderboard", comps=[leaderboard_manager()])
+
+
+def run_results(r=None):
+    """The won panel's results (time, road coins, knocks, stars), counted up by the RunRecorder;
+    above the panel's sentence, which stands on its rows of buttons."""
+    return label("Results", r or at(0.5, 0, 0, 330, 600, 150), "", 24, WHITE, bold=False)
+
+
+def best_run_label(r, align="MiddleCenter"):
+    """The time to beat, shown by the RunRecorder for a few seconds as the level starts."""
+    return label("Best", r, "", 22, (0.8, 0.9, 1, 1), align)
+
+
+def run_recorder(best="Canvas/Best"):
+    return {"type": "RunRecorder", "results": "Canvas/CompletePanel/Card/Results", "bestAtStart": best}
+
+
+def best_label():
+    """A level button's best time and stars with the chosen vehicle (LevelRecords); empty until won."""
+    return label("Best", at(0.5, 1, 0, -16, 146, 26), "", 16, YELLOW)
+
+
+def ghost_button(r):
+    return button("GhostButton", r, "GHOST ON", [bind("LevelManager", "LevelRecords", "ToggleGhosts")], color=GREY, size=22)
 
 
 # Sizes for fingers: a canvas unit is at least 0.55 CSS px (engine/ui/canvas.h), so anything a
@@ -232,6 +263,7 @@ def hud():
         obj("CoinIcon", comps=[at(0, 0.5, 40, 0, 44, 44), image(YELLOW, "circle")]),
         obj("Coins", comps=[at(0, 0.5, 150, 0, 170, 60), text("0", 30, WHITE, "MiddleLeft"), {"type": "CoinCounter"}]),
         button("PauseButton", at(1, 0.5, -16, 0, 100, TAP), "II", cc("pause"), color=(0.95, 0.6, 0.1, 1)),
+        best_run_label(at(1, 0.5, -136, 0, 270, 40), "MiddleRight"),
     ])
     car, stick = drive_and_fly_buttons()
     controls = obj("Controls", comps=[fill(), control_layout(["Canvas/TopBar", "Canvas/StartIns", "Canvas/FlyIns", "Canvas/BusIns"],
@@ -264,14 +296,14 @@ def hud():
                                   pbtn("HomeButton", "HOME", "home", -200, GREY),
                                   button("SettingsButton", at(0.5, 0, 0, 136, 240, TAP), "SETTINGS", open_settings(), color=PURPLE, size=24)],
                    title="PAUSED", h=460)
-    done = panel("CompletePanel", [won_reward(label("Sub", at(0.5, 0, 0, 254, 560, 60), "Patient delivered  +250 coins", 32, YELLOW)),
+    done = panel("CompletePanel", [run_results(), won_reward(label("Sub", at(0.5, 0, 0, 254, 560, 60), "Patient delivered  +250 coins", 32, YELLOW)),
                                    pbtn("NextButton", "NEXT", "next", 200, GREEN), pbtn("RestartButton", "REPLAY", "restart", 0, BLUE),
                                    pbtn("HomeButton", "HOME", "home", -200, GREY),
                                    button("ScoreButton", at(0.5, 0, 0, 136, 300, TAP), "POST SCORE",
                                           [bind("Canvas/Leaderboard", "LeaderboardManager", "OnAddScoreToLeaderBorad"),
                                            bind("Canvas/Leaderboard", "LeaderboardManager", "OnShowLeaderBoard")],
                                           color=PURPLE, size=24)],
-                 title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96), h=460)
+                 title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96), h=600)
     failed = panel("FailedPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 40, 560, 60), "The patient needs you. Try again!", 30, WHITE, bold=False)),
                                    pbtn("RestartButton", "RETRY", "restart", 100, BLUE), pbtn("HomeButton", "HOME", "home", -100, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
@@ -317,7 +349,7 @@ def loading():
         {"type": "AdsIntegration", "Admob_App_Id": "test-app", "Admob_Banner_Id": "test-banner",
          "Admob_Interstitial_Id": "test-interstitial", "Admob_Rewarded_Id": "test-rewarded", "Admob_Native_Id": "test-native",
          "Facebook_Banner_Id": "test-fb-banner", "Facebook_Interstitial_Id": "test-fb-interstitial", "Vanta_Ads_Id": "test-vanta"},
-        {"type": "LeaderboardManager", "leaderboardId": LEADERBOARD_ID}]))
+        leaderboard_manager()]))
     objs.append(canvas([
         obj("Background", comps=[fill(), image((0.04, 0.08, 0.18, 0.55))]),
         label("Title", at(0.5, 0.5, 0, 130, 1000, 110), "SKYBUS RESCUE", 84, YELLOW),
@@ -424,13 +456,19 @@ def level_selection():
                            [bind(L, "LevelSelection", "OnLevelClicked", k + 1)], color=(0.15, 0.55, 0.95, 1), size=64,
                            interactable=(k == 0),
                            children=[label("Cap", at(0.5, 0, 0, 18, 140, 30), ["Downtown", "West Side", "East Side", "Far West", "Far East"][k], 18),
-                                     lock_label(k)]))
+                                     lock_label(k), best_label()]))
     objs.append(obj(L, comps=[{"type": "LevelSelection", "LevelsToUnlock": ["Canvas/Levels/Level%d" % (k + 1) for k in range(5)]},
-                              {"type": "ModeSelection"}]))
+                              {"type": "ModeSelection"},
+                              {"type": "LevelRecords", "track": "rescue",
+                               "bestLabels": ["Canvas/Levels/Level%d/Best" % (k + 1) for k in range(5)],
+                               "ghostCaption": "Canvas/GhostButton/Label"}]))
     objs.append(canvas([
         obj("Shade", comps=[fill(), image((0.03, 0.06, 0.14, 0.55))]),
         label("Title", at(0.5, 1, 0, -60, 900, 80), "SELECT MISSION", 56, YELLOW),
         obj("Levels", comps=[fill()], children=btns),
+        button("BoardButton", at(1, 1, -30, -30, 220, TAP), "BEST TIMES", [bind(L, "LevelRecords", "ShowCurrentLevelBoard")],
+               color=PURPLE, size=22),
+        ghost_button(at(1, 0, -30, 30, 200, TAP)),
         label("ModeTitle", at(0.5, 0, 0, 190, 600, 40), "QUICK PLAY", 26, (0.8, 0.9, 1, 1)),
         button("BoxModeButton", at(0.5, 0, -150, 84, 260, TAP), "RESCUE RUN", [bind(L, "ModeSelection", "BoxSelection")], color=GREEN, size=28),
         button("CheckModeButton", at(0.5, 0, 150, 84, 260, TAP), "CHECKPOINTS", [bind(L, "ModeSelection", "CheckSelection")], color=(0.95, 0.6, 0.1, 1), size=28),
@@ -469,16 +507,17 @@ def level_hud():
                                   pbtn("HomeButton", "MENU", "mainmenu", 210, GREY),
                                   button("SettingsButton", at(0.5, 0, 0, 136, 240, TAP), "SETTINGS", open_settings(), color=PURPLE, size=24)],
                    title="PAUSED", h=460)
-    done = panel("CompletePanel", [label("Sub", at(0.5, 0, 0, 160, 560, 60), "You made it in time!", 34, YELLOW),
+    done = panel("CompletePanel", [run_results(at(0.5, 0, 0, 240, 600, 150)), label("Sub", at(0.5, 0, 0, 160, 560, 60), "You made it in time!", 34, YELLOW),
                                    pbtn("NextButton", "LEVELS", "Next", 210, GREEN), pbtn("RestartButton", "REPLAY", "Restart", 0, BLUE),
                                    pbtn("HomeButton", "MENU", "mainmenu", -210, GREY),
                                    button("MoreGames", at(0.5, 1, 0, -92, 260, TAP), "MORE GAMES", g("openOtherGame", 0), color=PURPLE, size=20)],
-                  title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96), h=460)
+                  title="LEVEL COMPLETE", card=(0.08, 0.3, 0.16, 0.96), h=600)
     failed = panel("FailPanel", [lost_cause(label("Sub", at(0.5, 0.5, 0, 50, 580, 60), "Crashed or out of time. Try again!", 30, WHITE, bold=False)),
                                  pbtn("RestartButton", "RETRY", "Restart", 110, BLUE), pbtn("HomeButton", "LEVELS", "Next", -110, GREY)],
                    title="LEVEL FAILED", card=(0.35, 0.08, 0.08, 0.96))
     stingers(done, failed)
-    hud = canvas([top, paused, done, failed] + settings("Controls"), order=3)
+    best = best_run_label(at(0.5, 1, 0, -232, 420, 34))
+    hud = canvas([top, best, paused, done, failed] + settings("Controls"), order=3)
     # the pause and won panels silence the level: their buttons' clicks are still heard
     hud["components"][1]["ignoreListenerVolume"] = True
     return hud
@@ -608,6 +647,7 @@ def alt_level_selection():
     objs = backdrop([0, 60, -120], [0, 0, 20], with_bus=False)
     L = "LevelManager"
     def b(m, arg=None): return [bind(L, "LevelSelections", m, arg)]
+    def b_rec(m, arg=None): return [bind(L, "LevelRecords", m, arg)]
     btns = []
     for k in range(10):
         row, col = divmod(k, 5)
@@ -615,13 +655,19 @@ def alt_level_selection():
         y = 90 - row * 160
         btns.append(button("Level%d" % (k + 1), at(0.5, 0.5, x, y, 150, 140), str(k + 1), b("MyLevels", k),
                            color=BLUE, size=60, interactable=(k == 0),
-                           children=[label("Cap", at(0.5, 0, 0, 14, 146, 30), ALT_LEVELS[k]["title"], 17), lock_label(k)]))
+                           children=[label("Cap", at(0.5, 0, 0, 14, 146, 30), ALT_LEVELS[k]["title"], 17), lock_label(k),
+                                     best_label()]))
     objs.append(obj(L, comps=[{"type": "LevelSelections", "CareerModeButtons": ["Canvas/Levels/Level%d" % (k + 1) for k in range(10)],
                                "gamePageUrl": "market://details?id=com.example.skybus",
-                               "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]}]))
+                               "otherGamesUrls": ["market://details?id=com.example.skybus.harbour"]},
+                              {"type": "LevelRecords", "track": "career",
+                               "bestLabels": ["Canvas/Levels/Level%d/Best" % (k + 1) for k in range(10)],
+                               "ghostCaption": "Canvas/GhostButton/Label"}]))
     objs.append(canvas([
         obj("Shade", comps=[fill(), image((0.03, 0.06, 0.14, 0.55))]),
         label("Title", at(0.5, 1, 0, -60, 900, 80), "CAREER", 56, YELLOW),
+        button("BoardButton", at(0, 0, 24, 24, 220, TAP), "BEST TIMES", b_rec("ShowCurrentLevelBoard"), color=PURPLE, size=20),
+        ghost_button(at(0, 1, 194, -24, 200, TAP)),
         obj("Levels", comps=[fill()], children=btns),
         button("ContinueButton", at(0.5, 0, 0, 24, 320, TAP), "CONTINUE", b("NextLevel"), color=GREEN, size=32),
         button("BackButton", at(0, 1, 24, -24, 150, TAP), "BACK", b("LevelsBAckBtnFn"), color=GREY, size=26),

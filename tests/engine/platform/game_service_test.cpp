@@ -138,6 +138,54 @@ TEST_F(GameServiceTest, ShowingALeaderboardListsItsScoresUntilClosed) {
     EXPECT_TRUE(overlays->items().empty());
 }
 
+TEST_F(GameServiceTest, ABoardOfTimesKeepsTheFastestAndShowsItsNameAndClocks) {
+    games->signInClient().signIn();
+    run(1);
+    games->describeLeaderboard("times", {"Level 1 best times", true});
+    games->describeLeaderboard("coins", {"Coins earned", false});
+    struct {
+        int64_t submitted;
+        int64_t best;
+    } cases[] = {
+        // centiseconds in, best after
+        {6920, 6920}, // the first time
+        {7500, 6920}, // slower: kept
+        {6500, 6500}, // faster: replaces
+        {6500, 6500}, // as fast
+    };
+    for (const auto& c : cases) {
+        games->games().submitScore("times", c.submitted);
+        EXPECT_EQ(games->bestScore("times"), c.best) << c.submitted;
+    }
+    games->games().submitScore("coins", 360);
+    games->games().submitScore("coins", 120);
+    EXPECT_EQ(games->bestScore("coins"), 360);
+
+    const struct {
+        const char* id;
+        const char* title;
+        int64_t score;
+        const char* shown;
+    } boards[] = {
+        {"times", "Level 1 best times", 6500, "1:05.00"},
+        {"coins", "Coins earned", 360, "360"},
+        {"unnamed", "unnamed", 0, nullptr}, // never described: its id, no rows
+    };
+    for (const auto& b : boards) {
+        games->games().showLeaderboard(b.id);
+        const PlatformOverlay* o = overlays->find(games->leaderboardOverlay());
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(o->title, b.title);
+        if (!b.shown) {
+            EXPECT_TRUE(o->rows.empty());
+            continue;
+        }
+        ASSERT_EQ(o->rows.size(), 1u) << b.id;
+        EXPECT_EQ(o->rows[0].score, b.score);
+        EXPECT_EQ(o->rows[0].scoreText, b.shown);
+    }
+}
+
 TEST(GameServiceFile, SignInAndScoresSurviveARestartNextToTheStore) {
     TempDir dir;
     const auto dbPath = dir.path() / "services.db";
