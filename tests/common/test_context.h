@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/build_list.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
 #include "engine/store/store.h"
@@ -27,6 +28,14 @@ inline game::SessionOptions headlessOptions(const std::string& flow = "primary")
     o.memoryStore = true;
     o.assets = SKYBUS_ASSETS_DIR;
     return o;
+}
+
+/// A build list of test scenes, in build-index order (files relative to the world's assets root).
+inline engine::BuildList buildList(std::string flow, std::vector<engine::BuildList::Entry> scenes) {
+    engine::BuildList list;
+    list.flow = std::move(flow);
+    list.scenes = std::move(scenes);
+    return list;
 }
 
 /// A headless game of every type and service, its world current. Each one is a fresh state, so

@@ -15,20 +15,18 @@
 #include "menus/LevelSelections.h"
 #include "menus/Loadingscript_alt.h"
 #include "shared/progress_keys.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
 enum AltScene { kLoading = 0, kMainMenu = 1, kLevelSelection = 3, kAltLevel = 4 };
 
 engine::BuildList altBuildList() {
-    engine::BuildList list;
-    list.flow = "test-alternate";
-    list.scenes = {{"Loading", "scenes/loading_alt.json"},
-                   {"Mainmenu", "scenes/screen.json"},
-                   {"Garage", "scenes/screen.json"},
-                   {"LevelSelections", "scenes/screen.json"},
-                   {"scene1", "scenes/alt_level.json"}};
-    return list;
+    return test::buildList("test-alternate", {{"Loading", "scenes/loading_alt.json"},
+                                              {"Mainmenu", "scenes/screen.json"},
+                                              {"Garage", "scenes/screen.json"},
+                                              {"LevelSelections", "scenes/screen.json"},
+                                              {"scene1", "scenes/alt_level.json"}});
 }
 
 class AltLevelTest : public level_test::LevelFixture {

@@ -15,6 +15,7 @@
 #include "level_fixture.h"
 #include "menus/SwitchWarScene.h"
 #include "menus/TextScript.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
@@ -22,13 +23,13 @@ constexpr int kWarScene = 5;
 constexpr int kStory = 6;
 
 engine::BuildList storyBuildList() {
-    engine::BuildList list;
-    list.flow = "test-story";
-    list.scenes = {{"Loading", "scenes/loading_alt.json"}, {"Mainmenu", "scenes/screen.json"},
-                   {"Garage", "scenes/screen.json"},       {"LevelSelections", "scenes/screen.json"},
-                   {"scene1", "scenes/screen.json"},       {"War", "scenes/screen.json"},
-                   {"Story", "scenes/alt_story.json"}};
-    return list;
+    return test::buildList("test-story", {{"Loading", "scenes/loading_alt.json"},
+                                          {"Mainmenu", "scenes/screen.json"},
+                                          {"Garage", "scenes/screen.json"},
+                                          {"LevelSelections", "scenes/screen.json"},
+                                          {"scene1", "scenes/screen.json"},
+                                          {"War", "scenes/screen.json"},
+                                          {"Story", "scenes/alt_story.json"}});
 }
 
 class AltStoryTest : public level_test::LevelFixture {

@@ -20,15 +20,12 @@ namespace level_test {
 enum Scene { kLoading = 0, kMainMenu = 1, kVehicleSelection = 2, kLevelSelection = 3, kLevel = 4, kLoadingAlt = 5 };
 
 inline engine::BuildList testBuildList() {
-    engine::BuildList list;
-    list.flow = "test";
-    list.scenes = {{"Loading", "scenes/loading.json"},
-                   {"Mainmenu", "scenes/screen.json"},
-                   {"VehicleSelection", "scenes/screen.json"},
-                   {"LevelSelection", "scenes/screen.json"},
-                   {"Level", "scenes/level.json"},
-                   {"LoadingAlt", "scenes/loading_alt.json"}};
-    return list;
+    return test::buildList("test", {{"Loading", "scenes/loading.json"},
+                                    {"Mainmenu", "scenes/screen.json"},
+                                    {"VehicleSelection", "scenes/screen.json"},
+                                    {"LevelSelection", "scenes/screen.json"},
+                                    {"Level", "scenes/level.json"},
+                                    {"LoadingAlt", "scenes/loading_alt.json"}});
 }
 
 using test::RecordingAds;

@@ -25,25 +25,22 @@ namespace menus_test {
 enum Scene { kLoading = 0, kMainMenu = 1, kSecondScreen = 2, kLevelSelection = 3, kLevel = 4, kStory = 5 };
 
 inline engine::BuildList primaryList() {
-    engine::BuildList list;
-    list.flow = "test-primary";
-    list.scenes = {{"Loading", "scenes/screen.json"},
-                   {"Mainmenu", "scenes/main_menu.json"},
-                   {"VehicleSelection", "scenes/vehicle_selection.json"},
-                   {"LevelSelection", "scenes/level_selection.json"},
-                   {"Level", "scenes/screen.json"},
-                   {"Story", "scenes/screen.json"}};
-    return list;
+    return test::buildList("test-primary", {{"Loading", "scenes/screen.json"},
+                                            {"Mainmenu", "scenes/main_menu.json"},
+                                            {"VehicleSelection", "scenes/vehicle_selection.json"},
+                                            {"LevelSelection", "scenes/level_selection.json"},
+                                            {"Level", "scenes/screen.json"},
+                                            {"Story", "scenes/screen.json"}});
 }
 
 inline engine::BuildList alternateList() {
-    engine::BuildList list;
-    list.flow = "test-alternate";
-    list.scenes = {{"Loading", "scenes/screen.json"}, {"Mainmenu", "scenes/alt_menu.json"},
-                   {"Garage", "scenes/garage.json"},  {"LevelSelection", "scenes/alt_level_selection.json"},
-                   {"Level", "scenes/screen.json"},   {"Story", "scenes/screen.json"},
-                   {"scene1", "scenes/screen.json"}};
-    return list;
+    return test::buildList("test-alternate", {{"Loading", "scenes/screen.json"},
+                                              {"Mainmenu", "scenes/alt_menu.json"},
+                                              {"Garage", "scenes/garage.json"},
+                                              {"LevelSelection", "scenes/alt_level_selection.json"},
+                                              {"Level", "scenes/screen.json"},
+                                              {"Story", "scenes/screen.json"},
+                                              {"scene1", "scenes/screen.json"}});
 }
 
 using test::RecordingAds;

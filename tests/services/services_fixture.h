@@ -33,13 +33,10 @@ protected:
     ServicesFixture() {
         world.makeCurrent();
         world.setAssetsRoot(SKYBUS_TESTS_DIR "/services");
-        engine::BuildList list;
-        list.flow = "test-services";
-        list.scenes = {{"Loading", "scenes/blank.json"},
-                       {"Mainmenu", "scenes/blank.json"},
-                       {"VehicleSelection", "scenes/vehicle_selection.json"},
-                       {"LevelSelection", "scenes/blank.json"}};
-        world.setBuildList(list);
+        world.setBuildList(test::buildList("test-services", {{"Loading", "scenes/blank.json"},
+                                                             {"Mainmenu", "scenes/blank.json"},
+                                                             {"VehicleSelection", "scenes/vehicle_selection.json"},
+                                                             {"LevelSelection", "scenes/blank.json"}}));
         platform = world.service<engine::Platform>();
         overlays = world.service<engine::PlatformOverlays>();
         overlays->setAdPacing({}); // the placements' own order, every time they are asked
