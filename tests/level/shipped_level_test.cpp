@@ -55,12 +55,10 @@ const FrameTimes kFrameTimes[] = {
 
 class ShippedLevel : public ::testing::Test {
 protected:
-    ShippedLevel() : session(options()), world(session.world()) {
+    ShippedLevel() : session(test::headlessOptions()), world(session.world()) {
         ModeSelection::boxSelect = ModeSelection::checkSelect = false; // no mode left from another test
     }
     ~ShippedLevel() override { ModeSelection::boxSelect = ModeSelection::checkSelect = false; }
-
-    static game::SessionOptions options() { return test::headlessOptions(); }
 
     /// Opens level `level` with bus `bus` chosen; the load happens inside a frame of `loadFrame`.
     void open(int level, int bus, float loadFrame = 1 / 60.0f) {

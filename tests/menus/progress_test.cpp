@@ -15,8 +15,7 @@ namespace {
 
 class ProgressTest : public ::testing::Test {
 protected:
-    static game::SessionOptions options() { return test::headlessOptions(); }
-    game::Session session{options()};
+    game::Session session{test::headlessOptions()};
     engine::Store& store = session.store();
 };
 
