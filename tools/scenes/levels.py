@@ -35,7 +35,8 @@ def coin(name, pos):
     return obj(name, pos, comps=[{"type": "SphereCollider", "isTrigger": True, "radius": 1.6},
                                  {"type": "coinScript", "coinSound": "CoinSound", "coinClick": "coin"}],
                children=[obj("Disc", [0, 0, 0], [90, 0, 0], [1.3, 0.12, 1.3],
-                             comps=[mr("Cylinder", mat((1, 0.8, 0.1, 1), emission=[0.35, 0.25, 0, 1], smoothness=0.9))])])
+                             comps=[mr("Cylinder", mat((1, 0.8, 0.1, 1), emission=[0.35, 0.25, 0, 1],
+                                                       smoothness=0.9))])])
 
 
 SLOW_MOMENT_SECONDS = 4  # real seconds the slow-motion moment lasts at most
@@ -57,7 +58,8 @@ def blinking(name, pos, scale, colour, period=0.8):
     lamp = obj(name, pos, scale=scale, comps=[mr("Sphere", mat(colour, emission=list(colour), unlit=True))])
     return obj(name + "Flash", comps=[{"type": "Animation", "clip": "Flash",
                                        "clips": [{"name": "Flash", "length": period, "wrap": "Loop",
-                                                  "tracks": [{"path": name, "active": [[0, True], [period / 2, False]]}]}]}],
+                                                  "tracks": [{"path": name,
+                                                              "active": [[0, True], [period / 2, False]]}]}]}],
                children=[lamp])
 
 
@@ -86,7 +88,8 @@ def warning_sign(name, pos):
     """A yellow diamond on a post at the kerb, ahead of a crossing hazard."""
     return obj(name, pos, children=[
         cube("Post", [0, 1.4, 0], [0.12, 2.8, 0.12], mat(GREY)),
-        cube("Diamond", [0, 2.8, 0], [1.2, 1.2, 0.08], mat((1, 0.85, 0.1, 1), emission=[0.4, 0.32, 0, 1]), euler=[0, 0, 45]),
+        cube("Diamond", [0, 2.8, 0], [1.2, 1.2, 0.08], mat((1, 0.85, 0.1, 1), emission=[0.4, 0.32, 0, 1]),
+             euler=[0, 0, 45]),
         cube("Mark", [0, 2.8, -0.06], [0.5, 0.35, 0.04], mat((0.08, 0.08, 0.08, 1)))])
 
 
@@ -103,24 +106,34 @@ def lollipop():
     """The crossing patrol's round sign on a pole, held over the nurses' heads."""
     return obj("Lollipop", [0.7, 0, 0.3], children=[
         cube("Pole", [0, 1.5, 0], [0.06, 3.0, 0.06], mat(WHITE)),
-        obj("Sign", [0, 2.9, 0], [90, 0, 0], [0.8, 0.04, 0.8], comps=[mr("Cylinder", mat((0.95, 0.2, 0.15, 1), emission=[0.4, 0.05, 0.03, 1]))])])
+        obj("Sign", [0, 2.9, 0], [90, 0, 0], [0.8, 0.04, 0.8],
+            comps=[mr("Cylinder", mat((0.95, 0.2, 0.15, 1), emission=[0.4, 0.05, 0.03, 1]))])])
 
 
-def level(i, L):
-    n = i + 1
-    P = "Levels/Level%d/" % n
-    x, lx = L["x"], L["x"] + LANE
-    ch = []
-    # --- doctors' stop
-    dz = L["doc"]
+def places(n, L):
+    """Where level `n` (from 1) stands: its path prefix, the avenue's and the bus lane's x, the two stops' z."""
+    return "Levels/Level%d/" % n, L["x"], L["x"] + LANE, L["doc"], L["pat"]
+
+
+def hospital_zone(L):
+    """Centre and size of the hospital stop's zone: over the helipad, or on the forecourt."""
+    return (HELIPAD, [14, 14, 14]) if L["pad"] else (FOREcourt, [18, 24, 14])
+
+
+def doctors_stop(n, L):
+    """Places the doctors' stop: its zone and blue box, the markers, the waiting doctor and the doctors who board."""
+    P, x, lx, dz, pz = places(n, L)
     doc = []
     # The blue box painted on the lane is the stop's second volume: a bus in it has come through the
     # zone (which reaches into the box), so the pick-up starts the moment the bus is on the blue.
-    doc.append(trigger("Zone", [lx, 3, dz + 1], [7, 6, 12], comps=[{"type": "PickUpDoctors", "doctors": P + "DoctorsStop/Doctors",
-                       "particles": P + "DoctorsStop/Sparkle", "ownParticles": P + "DoctorsStop/Marker"}]))
-    doc.append(trigger("PlusVolume", [lx, 3, dz + 8], [7, 6, 4], comps=[{"type": "doctorTriggerPlus"}], visible=(0.2, 0.6, 1, 0.5)))
+    doc.append(trigger("Zone", [lx, 3, dz + 1], [7, 6, 12],
+                       comps=[{"type": "PickUpDoctors", "doctors": P + "DoctorsStop/Doctors",
+                               "particles": P + "DoctorsStop/Sparkle", "ownParticles": P + "DoctorsStop/Marker"}]))
+    doc.append(trigger("PlusVolume", [lx, 3, dz + 8], [7, 6, 4], comps=[{"type": "doctorTriggerPlus"}],
+                       visible=(0.2, 0.6, 1, 0.5)))
     doc.append(particles("Marker", [lx, 0.2, dz + 8], (0.3, 0.7, 1, 0.8), rate=30, speed=2.5, size=0.5, radius=3))
-    doc.append(particles("Sparkle", [lx + 4, 0.5, dz + 8], (1, 1, 1, 0.9), rate=40, speed=3, size=0.35, radius=1, active=False))
+    doc.append(particles("Sparkle", [lx + 4, 0.5, dz + 8], (1, 1, 1, 0.9), rate=40, speed=3, size=0.35, radius=1,
+                         active=False))
     doc_end = [{"type": "DocOffScript", "doc1": P + "DoctorsStop/WaitingDoctor", "cam": "Cameras/BoardingCam",
                 "player": "Vehicles/Bus0"}]
     if n == 1:
@@ -135,56 +148,77 @@ def level(i, L):
     doc.append(walker("Doctors", [[lx + 10, 0.16, dz + 8], [lx + 4.2, 0.16, dz + 8]], 3.5,
                       [(0.95, 0.95, 0.97, 1), (0.6, 0.85, 0.95, 1)], "doc2", count=2,
                       body_comps=[moment_sound("board_chime", 0.7)]))
-    ch.append(obj("DoctorsStop", children=doc))
-    # --- patient stop
-    pz = L["pat"]
+    return obj("DoctorsStop", children=doc)
+
+
+def patient_stop(n, L):
+    """Places the patient's stop: its zone and red box, the nurses who carry the patient aboard, their camera."""
+    P, x, lx, dz, pz = places(n, L)
     pat = []
-    pat.append(trigger("Zone", [lx, 3, pz + 1], [7, 6, 12], comps=[{"type": "PatientOnBusScript", "nurses1": P + "PatientStop/Nurses1",
-                       "parkParticle": P + "PatientStop/Marker", "flyButton": "Canvas/Controls/FlyButton",
-                       "hospialParticles": P + "HospitalStop/Marker"}]))
-    pat.append(trigger("PlusVolume", [lx, 3, pz + 8], [7, 6, 4], comps=[{"type": "playerTriggerScript"}], visible=(1, 0.4, 0.4, 0.5)))
+    pat.append(trigger("Zone", [lx, 3, pz + 1], [7, 6, 12],
+                       comps=[{"type": "PatientOnBusScript", "nurses1": P + "PatientStop/Nurses1",
+                               "parkParticle": P + "PatientStop/Marker", "flyButton": "Canvas/Controls/FlyButton",
+                               "hospialParticles": P + "HospitalStop/Marker"}]))
+    pat.append(trigger("PlusVolume", [lx, 3, pz + 8], [7, 6, 4], comps=[{"type": "playerTriggerScript"}],
+                       visible=(1, 0.4, 0.4, 0.5)))
     pat.append(particles("Marker", [lx, 0.2, pz + 8], (1, 0.35, 0.35, 0.8), rate=30, speed=2.5, size=0.5, radius=3))
-    pat.append(trigger("CutToCam2", [lx + 8.2, 1, pz + 8], [1.2, 2, 3], comps=[{"type": "cam2OnScript", "cam2": P + "PatientStop/NurseCam",
-                       "nurse1": P + "PatientStop/Nurses1", "nurse2": P + "PatientStop/Nurses2"}]))
-    pat.append(trigger("DoorEnd", [lx + 5.6, 1, pz + 8], [1.2, 2, 3], comps=[{"type": "NursesOffScript", "nurse1": P + "PatientStop/Nurses1",
-                       "nurse2": P + "PatientStop/Nurses2", "cam1": "Cameras/BoardingCam", "cam2": P + "PatientStop/NurseCam",
-                       "flyButton": "Canvas/Controls/FlyButton", "player": "Vehicles/Bus0"}]))
+    pat.append(trigger("CutToCam2", [lx + 8.2, 1, pz + 8], [1.2, 2, 3],
+                       comps=[{"type": "cam2OnScript", "cam2": P + "PatientStop/NurseCam",
+                               "nurse1": P + "PatientStop/Nurses1", "nurse2": P + "PatientStop/Nurses2"}]))
+    pat.append(trigger("DoorEnd", [lx + 5.6, 1, pz + 8], [1.2, 2, 3],
+                       comps=[{"type": "NursesOffScript", "nurse1": P + "PatientStop/Nurses1",
+                               "nurse2": P + "PatientStop/Nurses2", "cam1": "Cameras/BoardingCam",
+                               "cam2": P + "PatientStop/NurseCam", "flyButton": "Canvas/Controls/FlyButton",
+                               "player": "Vehicles/Bus0"}]))
     stretcher = [cube("Stretcher", [0, 0.9, 0.9], [0.7, 0.12, 2.0], mat(WHITE)),
                  person("Patient", [0, 0.95, 0.9], (0.55, 0.75, 0.95, 1), [-90, 0, 0])]
-    g1 = walker("Nurses1", [[lx + 12, 0.16, pz + 8], [lx + 7.6, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse1", count=2,
-                body_comps=[moment_sound("board_chime", 0.7)])
+    g1 = walker("Nurses1", [[lx + 12, 0.16, pz + 8], [lx + 7.6, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse1",
+                count=2, body_comps=[moment_sound("board_chime", 0.7)])
     g1["children"] += stretcher
-    g2 = walker("Nurses2", [[lx + 7.4, 0.16, pz + 8], [lx + 4.2, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse2", count=2)
+    g2 = walker("Nurses2", [[lx + 7.4, 0.16, pz + 8], [lx + 4.2, 0.16, pz + 8]], 3.0, [(0.4, 0.75, 0.7, 1)], "nurse2",
+                count=2)
     g2["children"] += stretcher
     if n == 1:
         # walks a step ahead of the nurses, so it reaches the door before they switch off; a solid
         # collider on their kinematic body, as a trigger meeting a trigger is never reported
-        g2["children"].append(obj("Hint", [0, 1, 1.0], tag="asdf", comps=[{"type": "BoxCollider", "size": [0.4, 1, 0.4]}]))
+        g2["children"].append(obj("Hint", [0, 1, 1.0], tag="asdf",
+                                  comps=[{"type": "BoxCollider", "size": [0.4, 1, 0.4]}]))
     pat += [g1, g2]
     # the second boarding camera walks behind the nurses as they carry the patient to the bus
-    pat.append(camera("NurseCam", [lx + 10, 2.2, pz + 16], look_at_euler([lx + 10, 2.2, pz + 16], [lx + 5, 1, pz + 8]), fov=50, depth=2, active=False,
-                      comps=[{"type": "FollowController", "target": P + "PatientStop/Nurses1", "distance": 5, "height": 2.2}]))
+    cp = [lx + 10, 2.2, pz + 16]
+    pat.append(camera("NurseCam", cp, look_at_euler(cp, [lx + 5, 1, pz + 8]), fov=50, depth=2, active=False,
+                      comps=[{"type": "FollowController", "target": P + "PatientStop/Nurses1", "distance": 5,
+                              "height": 2.2}]))
     pat.append(obj("Hospital bed sign", [lx + 9.5, 0, pz + 3], children=[
         obj("Post", [0, 1.3, 0], scale=[0.12, 1.3, 0.12], comps=[mr("Cylinder", mat(GREY))]),
         cube("Plate", [0, 2.8, 0], [1.4, 0.9, 0.08], mat((0.9, 0.15, 0.15, 1), emission=[0.3, 0.02, 0.02, 1]))]))
-    ch.append(obj("PatientStop", children=pat))
-    # --- hospital stop
-    hp = HELIPAD if L["pad"] else FOREcourt
-    hsize = [14, 14, 14] if L["pad"] else [18, 24, 14]
+    return obj("PatientStop", children=pat)
+
+
+def hospital_stop(n, L):
+    """Places the hospital stop's own objects (a list): its zone, the marker and beam, the checkpoint, the nurses."""
+    P = places(n, L)[0]
+    hp, hsize = hospital_zone(L)
     hos = []
     hos.append(trigger("Zone", hp, hsize, comps=[{"type": "DropOnHospitalScript", "nurse": P + "HospitalStop/Nurses",
                        "flyButton": "Canvas/Controls/FlyButton", "particle": P + "HospitalStop/ZoneFx"}]))
     hos.append(trigger("PlusVolume", hp, hsize, comps=[{"type": "hospitalTriggerPlusScript"}]))
     ground = hp[1] - hsize[1] / 2
-    hos.append(particles("ZoneFx", [hp[0], ground + 0.3, hp[2]], (0.3, 1, 0.4, 0.8), rate=40, speed=3, size=0.6, radius=5))
+    hos.append(particles("ZoneFx", [hp[0], ground + 0.3, hp[2]], (0.3, 1, 0.4, 0.8), rate=40, speed=3, size=0.6,
+                         radius=5))
     hos.append(obj("Marker", [hp[0], ground, hp[2]], children=[
         cube("Ring", [0, 0.1, 0], [hsize[0], 0.1, hsize[2]], mat((0.3, 1, 0.4, 0.45), unlit=True)),
         particles("Beam", [0, 0.2, 0], (0.4, 1, 0.5, 0.7), rate=25, speed=8, size=1.0, life=2.5, radius=2, angle=5)]))
     hos.append(obj("Checkpoint", [hp[0], ground + 2, hp[2]], tag="checkpoint"))
     hos.append(walker("Nurses", [[hp[0] - 3, ground + 0.1, hp[2] - 3], [hp[0] - 3, ground + 0.1, hp[2] + 8]], 5,
                       [(0.4, 0.75, 0.7, 1)], "Untagged", count=3))
-    # --- coins along the road, right lane, clear of the stops and of the paths the cart and the
-    # crossing nurses take: a coin never draws the bus into a hazard
+    return hos
+
+
+def coin_line(n, L):
+    """Places the coins along the road in the bus lane, clear of the stops and of the cart's and crossing's paths."""
+    P, x, lx, dz, pz = places(n, L)
+    # a coin never draws the bus into a hazard
     cz, nz = cart_z(dz, pz), crossing_z(dz, pz)
     coins = []
     zs = [L["start"] + 25 + k * ((pz - L["start"] - 30) / 11.0) for k in range(12)]
@@ -193,36 +227,55 @@ def level(i, L):
         for hz_z in (cz, nz):
             if abs(z - hz_z) < HAZARD_COIN_CLEARANCE: z = hz_z + HAZARD_COIN_CLEARANCE
         coins.append(coin("Coin%d" % k, [lx + (0.0 if k % 3 else -1.5), 1.3, round(z, 1)]))
-    ch.append(obj("Coins", children=coins))
-    # --- fail obstacles: road works at the kerb of the opposite lane, where the bus meets them
-    # when it overtakes wide; the oncoming lane stays open for the traffic
-    hz = []
+    return obj("Coins", children=coins)
+
+
+def roadworks(n, L):
+    """Places the three road works, each with its amber sign, at the kerb of the opposite lane."""
+    P, x, lx, dz, pz = places(n, L)
+    # the bus meets them when it overtakes wide; the oncoming lane stays open for the traffic
+    works = []
     for k, z in enumerate((dz - 30, (dz + pz) / 2 + 10, pz - 25)):
-        hz.append(obj("Roadworks%d" % k, [x - 5.5, 0, z], comps=[{"type": "Rigidbody", "isKinematic": True},
-                                                                {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [0.8, 1.2, 1]},
-                                                                {"type": "failScript"}],
-                      children=roadworks_sign() + [
-                                cube("Bar", [0, 0.9, 0], [0.8, 0.35, 0.3], mat((1, 0.45, 0.05, 1), emission=[0.3, 0.1, 0, 1])),
-                                cube("LegL", [-0.3, 0.45, 0], [0.2, 0.9, 0.5], mat(WHITE)),
-                                cube("LegR", [0.3, 0.45, 0], [0.2, 0.9, 0.5], mat(WHITE)),
-                                obj("Cone", [0, 0.4, -1.2], scale=[0.5, 0.4, 0.5], comps=[mr("Cylinder", mat((1, 0.4, 0, 1)))])]))
-    # moving hazard: a runaway cart crossing the avenue between the stops, bright yellow with a
-    # flashing beacon on a mast that shows over the traffic and the kerb from far down the avenue,
-    # and a warning sign at the bus's kerb before its crossing
+        works.append(obj("Roadworks%d" % k, [x - 5.5, 0, z],
+                         comps=[{"type": "Rigidbody", "isKinematic": True},
+                                {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [0.8, 1.2, 1]},
+                                {"type": "failScript"}],
+                         children=roadworks_sign() + [
+                             cube("Bar", [0, 0.9, 0], [0.8, 0.35, 0.3],
+                                  mat((1, 0.45, 0.05, 1), emission=[0.3, 0.1, 0, 1])),
+                             cube("LegL", [-0.3, 0.45, 0], [0.2, 0.9, 0.5], mat(WHITE)),
+                             cube("LegR", [0.3, 0.45, 0], [0.2, 0.9, 0.5], mat(WHITE)),
+                             obj("Cone", [0, 0.4, -1.2], scale=[0.5, 0.4, 0.5],
+                                 comps=[mr("Cylinder", mat((1, 0.4, 0, 1)))])]))
+    return works
+
+
+def runaway_cart(n, L):
+    """Places the runaway cart crossing the avenue between the stops, its route and the warning sign before it."""
+    P, x, lx, dz, pz = places(n, L)
+    cz = cart_z(dz, pz)
+    # bright yellow with a flashing beacon on a mast that shows over the traffic and the kerb from far
+    # down the avenue, and a warning sign at the bus's kerb before its crossing; faster on later levels
     wp = [obj("A", [x - CART_REACH, 1, cz]), obj("B", [x + CART_REACH, 1, cz])]
-    hz.append(obj("CartRoute", children=wp))
-    hz.append(obj("RunawayCart", [x - CART_REACH, 1, cz], comps=[{"type": "BoxCollider", "isTrigger": True, "size": [2, 2, 2]},
-                                                         {"type": "WayPoints", "wayPoints": [P + "Hazards/CartRoute/A", P + "Hazards/CartRoute/B"],
-                                                          "movingSpeed": 4 + i // 2}],
-                  children=cart_body()))
-    hz.append(warning_sign("CartSign", [x + 7.2, 0, cz - 40]))
-    # walking nurses on a zebra crossing: running into them loses the level
-    zebra = [cube("Stripe%d" % k, [x - 5 + k * 1.4, 0.04, nz], [0.7, 0.02, 4], mat(WHITE, unlit=True)) for k in range(8)]
+    cart = obj("RunawayCart", [x - CART_REACH, 1, cz],
+               comps=[{"type": "BoxCollider", "isTrigger": True, "size": [2, 2, 2]},
+                      {"type": "WayPoints", "wayPoints": [P + "Hazards/CartRoute/A", P + "Hazards/CartRoute/B"],
+                       "movingSpeed": 4 + (n - 1) // 2}],
+               children=cart_body())
+    return [obj("CartRoute", children=wp), cart, warning_sign("CartSign", [x + 7.2, 0, cz - 40])]
+
+
+def zebra_crossing(n, L):
+    """Places the zebra crossing with its beacon posts, and the nurses walking over it who lose the level."""
+    P, x, lx, dz, pz = places(n, L)
+    nz = crossing_z(dz, pz)
+    zebra = [cube("Stripe%d" % k, [x - 5 + k * 1.4, 0.04, nz], [0.7, 0.02, 4], mat(WHITE, unlit=True))
+             for k in range(8)]
     # a flashing amber globe on a tall post at each kerb marks the crossing from far off
     zebra += [beacon_post("Beacon%d" % k, [x + side * 7.4, 0, nz]) for k, side in enumerate((-1, 1))]
-    hz.append(obj("Crossing", children=zebra))
-    nurses = walker("CrossingNurses", [[x - 9, 0.05, nz], [x + 9, 0.05, nz], [x + 9, 0.05, nz + 0.01], [x - 9, 0.05, nz]], 14,
-                    [(0.4, 0.75, 0.7, 1)], "Untagged", count=2, active=True, loop=True,
+    # running into the nurses loses the level
+    walk = [[x - 9, 0.05, nz], [x + 9, 0.05, nz], [x + 9, 0.05, nz + 0.01], [x - 9, 0.05, nz]]
+    nurses = walker("CrossingNurses", walk, 14, [(0.4, 0.75, 0.7, 1)], "Untagged", count=2, active=True, loop=True,
                     body_comps=[{"type": "BoxCollider", "isTrigger": True, "size": [2, 2, 1.4], "center": [0, 1, 0]},
                                 {"type": "DestroyNursesOnCollision"}],
                     # the crossing patrol's sign, held high over the nurses' heads
@@ -230,61 +283,109 @@ def level(i, L):
                     # not solid: walking across the avenue they would shove the AI cars out of their
                     # lanes; the bus touching them still loses the level through the trigger
                     solid=False)
-    hz.append(nurses)
-    ch.append(obj("Hazards", children=hz))
-    # --- slow-motion zone
-    if L["slow"]:
-        sz = (dz + pz) / 2 + 45
-        # the moment lasts a few seconds of real time, however long the bus stays in the zone
-        ch.append(trigger("SlowMotionZone", [lx, 4, sz], [8, 8, 16],
-                          comps=[{"type": "lowTimeScale", "mainCam": "Cameras/ChaseCam", "momentSeconds": SLOW_MOMENT_SECONDS}],
-                          visible=(0.7, 0.4, 1, 0.35)))
-        # the fixed camera of the slow-motion moment stands ahead of the zone high over the bus's
-        # own pavement (the road works stand at the far kerb), over the traffic of both lanes,
-        # and turns with the bus as it comes through
-        cp = [x + 10, 9, sz + 22]
-        ch.append(camera("SlowMotionCam", cp, look_at_euler(cp, [lx, 1.5, sz]), fov=50, depth=-1, tag="cam",
-                         comps=[{"type": "staticCamera", "player": "Vehicles/Bus0"}]))
-    # --- rings
-    if L["rings"]:
-        rp = [lx, 16, 215]
-        def ring(nm, pos, col, active=True):
-            parts = []
-            for k in range(12):
-                a = k * math.pi / 6
-                parts.append(cube("S%d" % k, [math.cos(a) * 7, math.sin(a) * 7, 0], [3.8, 0.8, 0.8],
-                                  mat(col, emission=list(col[:3]) + [1]), euler=[0, 0, math.degrees(a) + 90]))
-            return obj(nm, pos, children=parts, active=active)
-        ch.append(ring("FirstRing", rp, (1, 0.75, 0.1, 1)))
-        civ = []
-        for k in range(6):
-            civ.append(person("Civilian%d" % k, [lx - 8 + k * 3, 0.1, 196], rng.choice(BUILDING_COLS), [0, 180, 0]))
-        ch.append(obj("Civilians", children=civ, active=True))
-        for c in civ: c["active"] = False
-        cp = [lx + 30, 12, 190]
-        ch.append(camera("RingCam", cp, look_at_euler(cp, rp), fov=55, depth=3, active=False,
-                         comps=[moment_sound("ring_pass", 0.8), {"type": "Animation", "clip": "Shot",
-                                 "clips": [{"name": "Shot", "length": 15, "wrap": "Once",
-                                            "tracks": [{"path": "", "position": [[0] + cp, [15, lx - 25, 20, 195]]},
-                                                       {"path": "", "rotation": [[0] + look_at_euler(cp, rp), [15] + look_at_euler([lx - 25, 20, 195], rp)]}]}]}]))
-        ch.append(trigger("FirstRingGate", rp, [12, 12, 3], comps=[{"type": "FirstBusCollider",
-                          "Civilion": [P + "Civilians/Civilian%d" % k for k in range(6)], "AnimCam": P + "RingCam",
-                          "Mycam": "Cameras/ChaseCam", "FirstRing": P + "FirstRing", "SecondRing": P + "HospitalStop/SecondRing"}]))
-    if L["rings"]:
-        # the second ring leads to the hospital: it belongs to the drop-off, so a level played
-        # without one (check mode) never shows it
-        hos.append(ring("SecondRing", [hp[0], hp[1], hp[2] - hsize[2] / 2], (0.2, 0.9, 1, 1), active=False))
-        c2 = [hp[0] - 30, hp[1] + 10, hp[2] - 30]
-        # the closing shot follows the bus in over the hospital (the scene's bus 0 stands for the chosen one)
-        hos.append(camera("FinaleCam", c2, look_at_euler(c2, hp), fov=55, depth=3, active=False,
-                         comps=[moment_sound("ring_pass", 0.8), {"type": "CameraFollow", "target": "Vehicles/Bus0", "distance": 22, "height": 9,
-                                 "heightDamping": 1.5, "rotationDamping": 1.5}]))
-        hos.append(trigger("SecondRingGate", hp, hsize, comps=[{"type": "SecondBusCollider",
-                          "Civilion": [P + "Civilians/Civilian%d" % k for k in range(6)], "AnimCam": P + "HospitalStop/FinaleCam",
-                          "Mycam": "Cameras/ChaseCam", "SecondRing": P + "HospitalStop/SecondRing"}]))
-    ch.append(obj("HospitalStop", children=hos))
-    ch.append(check_mode(n, L, lx))
-    ch.append(route(L, lx, hp))
+    return [obj("Crossing", children=zebra), nurses]
+
+
+def hazards(n, L):
+    """Places the level's fail obstacles under one object: the road works, the runaway cart, the zebra crossing."""
+    return obj("Hazards", children=roadworks(n, L) + runaway_cart(n, L) + zebra_crossing(n, L))
+
+
+def slow_motion(n, L):
+    """Places the slow-motion zone and its fixed camera on the levels that have one (a list, else empty)."""
+    P, x, lx, dz, pz = places(n, L)
+    if not L["slow"]:
+        return []
+    sz = (dz + pz) / 2 + 45
+    # the moment lasts a few seconds of real time, however long the bus stays in the zone
+    zone = trigger("SlowMotionZone", [lx, 4, sz], [8, 8, 16],
+                   comps=[{"type": "lowTimeScale", "mainCam": "Cameras/ChaseCam",
+                           "momentSeconds": SLOW_MOMENT_SECONDS}],
+                   visible=(0.7, 0.4, 1, 0.35))
+    # the fixed camera of the slow-motion moment stands ahead of the zone high over the bus's
+    # own pavement (the road works stand at the far kerb), over the traffic of both lanes,
+    # and turns with the bus as it comes through
+    cp = [x + 10, 9, sz + 22]
+    cam = camera("SlowMotionCam", cp, look_at_euler(cp, [lx, 1.5, sz]), fov=50, depth=-1, tag="cam",
+                 comps=[{"type": "staticCamera", "player": "Vehicles/Bus0"}])
+    return [zone, cam]
+
+
+def ring(nm, pos, col, active=True):
+    """A ring of twelve glowing segments, 14 m across, for the bus to fly through."""
+    parts = []
+    for k in range(12):
+        a = k * math.pi / 6
+        parts.append(cube("S%d" % k, [math.cos(a) * 7, math.sin(a) * 7, 0], [3.8, 0.8, 0.8],
+                          mat(col, emission=list(col[:3]) + [1]), euler=[0, 0, math.degrees(a) + 90]))
+    return obj(nm, pos, children=parts, active=active)
+
+
+def civilians(P):
+    """The paths of the six civilians who watch the rings, for the gates that show and hide them."""
+    return [P + "Civilians/Civilian%d" % k for k in range(6)]
+
+
+def first_ring(n, L):
+    """Places the first ring over the avenue's end, the civilians who watch it, its shot and gate (a list, or empty)."""
+    P, x, lx, dz, pz = places(n, L)
+    if not L["rings"]:
+        return []
+    out = []
+    rp = [lx, 16, 215]
+    out.append(ring("FirstRing", rp, (1, 0.75, 0.1, 1)))
+    civ = []
+    for k in range(6):
+        civ.append(person("Civilian%d" % k, [lx - 8 + k * 3, 0.1, 196], rng.choice(BUILDING_COLS), [0, 180, 0]))
+    out.append(obj("Civilians", children=civ, active=True))
+    for c in civ: c["active"] = False
+    cp, end = [lx + 30, 12, 190], [lx - 25, 20, 195]
+    shot = {"name": "Shot", "length": 15, "wrap": "Once",
+            "tracks": [{"path": "", "position": [[0] + cp, [15] + end]},
+                       {"path": "", "rotation": [[0] + look_at_euler(cp, rp), [15] + look_at_euler(end, rp)]}]}
+    out.append(camera("RingCam", cp, look_at_euler(cp, rp), fov=55, depth=3, active=False,
+                      comps=[moment_sound("ring_pass", 0.8), {"type": "Animation", "clip": "Shot", "clips": [shot]}]))
+    out.append(trigger("FirstRingGate", rp, [12, 12, 3],
+                       comps=[{"type": "FirstBusCollider", "Civilion": civilians(P), "AnimCam": P + "RingCam",
+                               "Mycam": "Cameras/ChaseCam", "FirstRing": P + "FirstRing",
+                               "SecondRing": P + "HospitalStop/SecondRing"}]))
+    return out
+
+
+def second_ring(n, L):
+    """Places the second ring at the hospital, its closing shot and gate (a list for the hospital stop, or empty)."""
+    P = places(n, L)[0]
+    hp, hsize = hospital_zone(L)
+    if not L["rings"]:
+        return []
+    # the second ring leads to the hospital: it belongs to the drop-off, so a level played
+    # without one (check mode) never shows it
+    out = [ring("SecondRing", [hp[0], hp[1], hp[2] - hsize[2] / 2], (0.2, 0.9, 1, 1), active=False)]
+    c2 = [hp[0] - 30, hp[1] + 10, hp[2] - 30]
+    # the closing shot follows the bus in over the hospital (the scene's bus 0 stands for the chosen one)
+    out.append(camera("FinaleCam", c2, look_at_euler(c2, hp), fov=55, depth=3, active=False,
+                      comps=[moment_sound("ring_pass", 0.8),
+                             {"type": "CameraFollow", "target": "Vehicles/Bus0", "distance": 22, "height": 9,
+                              "heightDamping": 1.5, "rotationDamping": 1.5}]))
+    out.append(trigger("SecondRingGate", hp, hsize,
+                       comps=[{"type": "SecondBusCollider", "Civilion": civilians(P),
+                               "AnimCam": P + "HospitalStop/FinaleCam", "Mycam": "Cameras/ChaseCam",
+                               "SecondRing": P + "HospitalStop/SecondRing"}]))
+    return out
+
+
+def level(i, L):
+    """Builds level `i` (from 0) of the primary flow from its parts."""
+    n = i + 1
+    lx = L["x"] + LANE
+    hp, _ = hospital_zone(L)
+    # The parts are built in the order they draw random numbers (every person its skin, the civilians
+    # their coats too), so the scenes stay the same; the hospital stop is built before the coins.
+    ch = [doctors_stop(n, L), patient_stop(n, L)]
+    hospital = hospital_stop(n, L)
+    ch += [coin_line(n, L), hazards(n, L)] + slow_motion(n, L) + first_ring(n, L)
+    ch.append(obj("HospitalStop", children=hospital + second_ring(n, L)))
+    ch += [check_mode(n, L, lx), route(L, lx, hp)]
     return obj("Level%d" % n, active=False, children=ch)
 
 
