@@ -8,8 +8,12 @@
 // Five rays sense obstacles in `HitLayer`: the centre ray brakes and counts blocked wheel passes
 // (`stack`); from 200 the car reverses (with `rayMod` Yes); four side rays steer it away. Each
 // ray runs in two rows, from the car's origin and 0.6 m above it (just under the roof of a lower
-// body), so that a car sees a low stop bar as well as a bus body that starts above its bonnet. Police cars chase the
-// nearest "Enemy" within `policeAddons.ChaseRange`.
+// body), so that a car sees a low stop bar as well as a bus body that starts above its bonnet.
+// The centre ray has companions along the edges of the car's body and, in a turn, one along the
+// goal steering, so the car brakes for whatever it would strike (pathBlocked). Side-ray nudges
+// are added to the goal steering and stop kLaneSlack out of the lane. A car held BackOffAfter
+// seconds backs off slowly into free room behind it (backOff). Police cars chase the nearest
+// "Enemy" within `policeAddons.ChaseRange`.
 //
 // Moments:
 //   Start        wheels, engine sound, road, wheel meshes, preset, first nearest-point search

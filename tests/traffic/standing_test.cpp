@@ -36,11 +36,11 @@ std::string caseName(const ::testing::TestParamInfo<LevelCase>& info) {
     return std::string(info.param.flow) + "_level" + std::to_string(info.param.level);
 }
 
-constexpr float kStep = 10;        // m between spots
-constexpr float kLaneOffset = 6;   // m from a lane's centre to the oncoming lane's
-constexpr float kJunctionHalf = 6; // m: half the width of a street, and of its junction box
-constexpr float kGrid = 80;        // m between streets
-constexpr float kClear = 15;       // m: no AI car this near when the vehicle stops there
+constexpr float kStep = 10;          // m between spots
+constexpr float kLaneOffset = 6;     // m from a lane's centre to the oncoming lane's
+constexpr float kJunctionHalf = 6;   // m: half the width of a street, and of its junction box
+constexpr float kGrid = 80;          // m between streets
+constexpr float kClear = 15;         // m: no AI car this near when the vehicle stops there
 constexpr Spot kAside{120, -120, 0}; // the middle of a park, where the vehicle waits between stands
 
 bool fullSweep() {
@@ -266,7 +266,8 @@ TEST_P(JunctionStand, TrafficFlowsPastAndRecoversWhenItLeaves) {
         for (float z = -2 * kGrid; z <= 2 * kGrid; z += kGrid) {
             std::vector<const WayRoad*> roads;
             for (ISMART* car : cars)
-                if (roadCrosses(*car, x, z) && std::find(roads.begin(), roads.end(), car->Waypoints.get()) == roads.end())
+                if (roadCrosses(*car, x, z) &&
+                    std::find(roads.begin(), roads.end(), car->Waypoints.get()) == roads.end())
                     roads.push_back(car->Waypoints.get());
             if (roads.size() > most) {
                 most = roads.size();
@@ -306,9 +307,8 @@ TEST_P(JunctionStand, TrafficFlowsPastAndRecoversWhenItLeaves) {
             if (engine::math::distance(cars[i]->transform().position(), windowStart[i]) > 5) ++moving;
             else still += " " + standing(*cars[i]);
         }
-        EXPECT_GE(moving * 100, counted * percent)
-            << moving << " of " << counted << " cars moved in the 10 s " << when << " (junction " << jx << ", " << jz
-            << "); still:" << still;
+        EXPECT_GE(moving * 100, counted * percent) << moving << " of " << counted << " cars moved in the 10 s " << when
+                                                   << " (junction " << jx << ", " << jz << "); still:" << still;
     };
     for (int w = 0; w < 6; ++w) window("from " + std::to_string(w * 10) + " s of the stand", true, 70);
     EXPECT_TRUE(probe->touchedBy.empty()) << "touched by " << probe->touchedBy[0];
@@ -319,12 +319,8 @@ TEST_P(JunctionStand, TrafficFlowsPastAndRecoversWhenItLeaves) {
 }
 
 const JamCase kJams[] = {
-    {"primary", 0, Pace::Frames60},
-    {"primary", 1, Pace::Frames30},
-    {"primary", 0, Pace::Irregular},
-    {"alternate", 1, Pace::Frames60},
-    {"alternate", 4, Pace::Frames30},
-    {"alternate", 6, Pace::Irregular},
+    {"primary", 0, Pace::Frames60},   {"primary", 1, Pace::Frames30},   {"primary", 0, Pace::Irregular},
+    {"alternate", 1, Pace::Frames60}, {"alternate", 4, Pace::Frames30}, {"alternate", 6, Pace::Irregular},
 };
 
 INSTANTIATE_TEST_SUITE_P(Shipped, JunctionStand, ::testing::ValuesIn(kJams), jamName);
