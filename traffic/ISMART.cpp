@@ -543,7 +543,7 @@ void ISMART::wheelPass(size_t index) {
 }
 
 void ISMART::backOff(float dt) {
-    if (!(BackOffAfter > 0) || rayMod != Rays::Yes || Parking) {
+    if (!(BackOffAfter > 0) || Parking) {
         blockedFor_ = backingFor_ = 0;
         return;
     }
@@ -569,7 +569,8 @@ void ISMART::backOff(float dt) {
     for (const auto& ref : m_Wheels)
         if (engine::WheelCollider* w = ref.get()) w->brakeTorque = backing && !blockedBehind ? 0 : brakeTorque;
     if (!backing) return;
-    steerSteeredWheels(-engine::math::clamp(goalSteer(), -maxAngle, maxAngle));
+    // Straight back: turned wheels would swing the nose into what stands beside it.
+    steerSteeredWheels(0);
     Brake = false;
     lightsOn_ = false;
 }

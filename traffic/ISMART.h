@@ -155,7 +155,7 @@ private:
     void castRays();
     void wheelPass(size_t w);
     /// After the wheel pass: a car blocked ahead for BackOffAfter seconds backs away for
-    /// kBackOffSeconds, its nose swinging towards its goal, as long as its rear is clear.
+    /// kBackOffSeconds, straight back, as long as its rear is clear.
     void backOff(float dt);
     bool rearBlocked() const;
     /// Steer angle of the steered wheels (0 and 1; 0 to 3 for Wheeled8x8).

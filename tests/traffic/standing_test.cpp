@@ -102,6 +102,17 @@ std::vector<Spot> levelSpots(CityRun& city, int level, float halfLength) {
     return spots;
 }
 
+/// Whether `car` is on the street of `spot` (either lane) within kClear of it along the street.
+bool onTheStreetNear(ISMART& car, const Spot& spot) {
+    const float yaw = spot.yaw * engine::math::kDeg2Rad;
+    const float dx = std::sin(yaw), dz = std::cos(yaw); // along the spot's lane
+    const float rx = dz, rz = -dx;                      // to its right
+    const engine::Vec3 p = car.transform().position();
+    const float along = (p.x - spot.x) * dx + (p.z - spot.z) * dz;
+    const float fromCentre = (p.x - spot.x) * rx + (p.z - spot.z) * rz + kLaneOffset / 2;
+    return std::abs(along) < kClear && std::abs(fromCentre) < kJunctionHalf;
+}
+
 /// A car that stands in the way and what its centre ray and edge rays run into.
 std::string standing(ISMART& car) {
     const engine::Vec3 p = car.transform().position(), f = car.transform().forward(), r = car.transform().right();
@@ -164,12 +175,11 @@ TEST_P(StandingInLane, NoAICarTouchesTheVehicleAndTheLevelGoesOn) {
                                       std::to_string(all[r].vehicle) + " at " + paceName(all[r].pace) + ", spot (" +
                                       std::to_string(spot.x) + ", " + std::to_string(spot.z) + ") facing " +
                                       std::to_string(spot.yaw);
-            // The vehicle stops where no car is about to be: wait for the traffic to leave room.
+            // The vehicle stops where no car is about to be: wait for the traffic on this street
+            // to leave room.
             auto clearOfCars = [&] {
-                for (ISMART* car : city->cars()) {
-                    const engine::Vec3 p = car->transform().position();
-                    if (std::hypot(p.x - spot.x, p.z - spot.z) < kClear) return false;
-                }
+                for (ISMART* car : city->cars())
+                    if (onTheStreetNear(*car, spot)) return false;
                 return true;
             };
             // Off the road meanwhile (a park's lawn), so the queue behind the last stand drives on.
@@ -178,11 +188,10 @@ TEST_P(StandingInLane, NoAICarTouchesTheVehicleAndTheLevelGoesOn) {
             while (!clearOfCars() && city->clock() - waitFrom < 120) city->run(*clock, 0.1);
             if (!clearOfCars()) {
                 std::string held;
-                for (ISMART* car : city->cars()) {
-                    const engine::Vec3 p = car->transform().position();
-                    if (std::hypot(p.x - spot.x, p.z - spot.z) < kClear) held += " " + standing(*car);
-                }
-                FAIL() << where << ": the traffic never left room to stop; there stand" << held;
+                for (ISMART* car : city->cars())
+                    if (onTheStreetNear(*car, spot)) held += " " + standing(*car);
+                ADD_FAILURE() << where << ": the traffic never left room to stop; there stand" << held;
+                continue;
             }
             TouchProbe* probe = city->standPlayerAt(spot.x, spot.z, spot.yaw);
             ASSERT_NE(probe, nullptr);

@@ -123,10 +123,11 @@ def level(i, L):
         coins.append(coin("Coin%d" % k, [lx + (0.0 if k % 3 else -1.5), 1.3, round(z, 1)]))
     ch.append(obj("Coins", children=coins))
     # --- fail obstacles: road works at the kerb of the opposite lane, where the bus meets them
-    # when it overtakes wide; the oncoming lane stays open for the traffic
+    # when it overtakes wide; they reach 0.4 m into the street, so the oncoming lane stays open
+    # for the traffic (an AI car a little off its lane line still passes them)
     hz = []
     for k, z in enumerate((dz - 30, (dz + pz) / 2 + 10, pz - 25)):
-        hz.append(obj("Roadworks%d" % k, [x - 5.5, 0, z], comps=[{"type": "Rigidbody", "isKinematic": True},
+        hz.append(obj("Roadworks%d" % k, [x - 6.0, 0, z], comps=[{"type": "Rigidbody", "isKinematic": True},
                                                                 {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [0.8, 1.2, 1]},
                                                                 {"type": "failScript"}],
                       children=[cube("Bar", [0, 0.9, 0], [0.8, 0.35, 0.3], mat((1, 0.45, 0.05, 1), emission=[0.3, 0.1, 0, 1])),
