@@ -89,6 +89,10 @@ void ISMART::Start() {
     if (!checkSceneData()) Parking = true;
 
     upperRayRise_ = upperRayRiseFor(gameObject());
+    pathHalfWidth_ = pathHalfWidthFor(gameObject());
+    for (const auto& c : gameObject().components())
+        if (const auto* b = dynamic_cast<const engine::BoxCollider*>(c.get()); b && !b->isTrigger())
+            rearReach_ = std::max(rearReach_, b->size().z / 2 - b->center().z + kRearRoom);
 
     // The searches' scratch holds every way point from the start, inactive ones too, so
     // driving never grows it.
@@ -203,9 +207,14 @@ void ISMART::navigate() {
     const engine::Vec3 p = point->position();
     const engine::Vec3 local = transform().InverseTransformPoint({p.x, transform().position().y, p.z});
     const float distance = engine::math::length(local);
-    // Steering: the lateral offset in local units is used as degrees directly.
+    // Steering: the lateral offset in local units is used as degrees directly; a goal behind
+    // the car (one it ran past, pushed or steered out of its lane) takes full lock towards its
+    // side, where the offset alone would drive the car straight away from it.
     angle = engine::math::clamp(local.x, -maxAngle, maxAngle);
+    if (local.z < 0) angle = local.x < 0 ? -maxAngle : maxAngle;
+
     nearestPointSearch();
+    laneOffset_ = offsetFromLane(*road, n);
     // Slow when closing on the goal: metres against km/h, as plain numbers.
     Slow = distance < Speed;
     // Arrival: the next point becomes the goal.
@@ -219,6 +228,7 @@ void ISMART::nearestPointSearch() {
     const engine::Vec3 p = transform().position();
     float best = std::numeric_limits<float>::infinity();
     for (engine::GameObject* o : found_) {
+        if (!onOwnRoad(*o)) continue;
         const engine::Vec3 op = o->transform().position();
         const float d = squaredDistance(p, op);
         if (d < best && op.y - p.y > 0) {
@@ -228,6 +238,13 @@ void ISMART::nearestPointSearch() {
             best = d;
         }
     }
+}
+
+bool ISMART::onOwnRoad(const engine::GameObject& point) const {
+    // A point's sibling index is an index into its own road only: another road's point 27 is
+    // nowhere near this road's point 27, and a car sent there leaves its lane across the city.
+    const WayRoad* road = Waypoints.get();
+    return !road || point.transform().parent() == &road->transform();
 }
 
 void ISMART::engineSound() {
@@ -297,6 +314,7 @@ void ISMART::chaseNavigate() {
     pa.Enemys2.assign(found_.begin(), found_.end());
     float best = std::numeric_limits<float>::infinity();
     for (engine::GameObject* o : found_) {
+        if (!onOwnRoad(*o)) continue;
         const engine::Vec3 op = o->transform().position();
         const float d = squaredDistance(p, op);
         if (d < best && op.y - p.y > 0) {
@@ -336,6 +354,7 @@ void ISMART::Update() {
     // Obstacle rays, then the wheel pass once per wheel.
     castRays();
     for (size_t w = 0; w < m_Wheels.size(); ++w) wheelPass(w);
+    backOff(engine::Time::deltaTime());
     setBrakeLights(lightsOn_);
 }
 
@@ -366,19 +385,49 @@ void ISMART::castRays() {
         lo = glm::min(lo, glm::min(low + reach, high + reach));
         hi = glm::max(hi, glm::max(low + reach, high + reach));
     }
-    const engine::Vec3 pad(kRegionPad);
+    // The path rays (pathBlocked) start up to the car's half width beside it and turn by at
+    // most maxAngle: the box grows by their offset and by the steered ray's reach.
+    const engine::Vec3 pad(kRegionPad + pathHalfWidth_ + steeredReach());
     const engine::RaycastRegion region(lo - pad, hi + pad);
     // A direction is blocked when either row sees something; the upper row is cast only when
     // the lower one saw nothing.
-    auto blocked = [&](const Ray& r) {
-        return cast(low, r.dir, r.length, mask, r.color) || (twoRows && cast(high, r.dir, r.length, mask, r.color));
+    auto blockedFrom = [&](const engine::Vec3& offset, const Ray& r) {
+        return cast(low + offset, r.dir, r.length, mask, r.color) ||
+               (twoRows && cast(high + offset, r.dir, r.length, mask, r.color));
     };
-    hitC_ = blocked(fan[0]);
+    auto blocked = [&](const Ray& r) { return blockedFrom(engine::Vec3(0), r); };
+    hitC_ = blocked(fan[0]) || pathBlocked(blockedFrom, fan[0].dir, fan[0].length, up);
     if (!sides) return;
     hitRN_ = blocked(fan[1]);
     hitRF_ = blocked(fan[2]);
     hitLN_ = blocked(fan[3]);
     hitLF_ = blocked(fan[4]);
+}
+
+template <typename BlockedFrom>
+bool ISMART::pathBlocked(BlockedFrom& blockedFrom, const engine::Vec3& ahead, float length, const engine::Vec3& up) {
+    // The centre ray sees only what stands on the car's centre line: a car a metre off its lane
+    // would brush past a bus its ray misses by a hand's width. Two more rays along the edges of
+    // the car's body see everything the car would strike going straight on.
+    const engine::Vec3 side = engine::math::normalized(glm::cross(up, ahead)) * pathHalfWidth_;
+    if (pathHalfWidth_ > 0 &&
+        (blockedFrom(side, {ahead, length, kCentreRay}) || blockedFrom(-side, {ahead, length, kCentreRay})))
+        return true;
+    // In a turn (and the moment the next point is taken, far to one side) the car goes where its
+    // wheels point, not where its nose points: one more ray along the steering.
+    const float turn = engine::math::clamp(goalSteer(), -maxAngle, maxAngle);
+    if (std::abs(turn) < kSteeredRayFrom) return false;
+    return blockedFrom(engine::Vec3(0), {engine::math::angleAxis(turn, up) * ahead, length, kCentreRay});
+}
+
+float ISMART::steeredReach() const { return std::abs(goalSteer()) < kSteeredRayFrom ? 0.0f : rayK_ * RaySize; }
+
+float ISMART::pathHalfWidthFor(const engine::GameObject& car) {
+    float half = 0;
+    for (const auto& c : car.components())
+        if (const auto* b = dynamic_cast<const engine::BoxCollider*>(c.get()); b && !b->isTrigger())
+            half = std::max(half, std::abs(b->center().x) + b->size().x / 2);
+    return half > 0 ? half + kPathMargin : 0; // no body box: the centre ray alone
 }
 
 float ISMART::upperRayRiseFor(const engine::GameObject& car) {
@@ -426,7 +475,7 @@ void ISMART::wheelPass(size_t index) {
         if (W) W->brakeTorque = t;
     };
     // Goal steering: only front wheels write the goal steering.
-    if (W && W->transform().localPosition().z > 0) steerSteeredWheels(angle);
+    if (W && W->transform().localPosition().z > 0) steerSteeredWheels(goalSteer());
     // Wheel meshes: every wheel's mesh (its first child) to the wheel's pose. Each pass would write every
     // mesh and the last pass's writes are the ones that stay (no pass reads a mesh), so only the
     // last pass writes them, at the same point of the pass: what is seen is the same.
@@ -501,17 +550,93 @@ void ISMART::wheelPass(size_t index) {
         stack = 0;
         transform().Rotate(0, AngleStack * engine::Time::deltaTime(), 0);
     }
-    // Side rays; the last hit in this order decides.
+    // Side rays; the last hit in this order decides. Their nudge away is added to the goal
+    // steering rather than put in its place: a car turning a corner with something on the
+    // inside of the turn keeps turning (and the centre rays stop it short of what is in its
+    // way) instead of running straight on across the junction and out of its lane.
     if (rayMod == Rays::Yes) {
-        if (hitRN_) steerSteeredWheels(SmoothSteerAngle * -7);
+        if (hitRN_) steerSteeredWheels(avoid(SmoothSteerAngle * -7));
         RayRN = hitRN_;
-        if (hitRF_) steerSteeredWheels(SmoothSteerAngle * -12);
+        if (hitRF_) steerSteeredWheels(avoid(SmoothSteerAngle * -12));
         RayRF = hitRF_;
-        if (hitLN_) steerSteeredWheels(SmoothSteerAngle * 7);
+        if (hitLN_) steerSteeredWheels(avoid(SmoothSteerAngle * 7));
         RayLN = hitLN_;
-        if (hitLF_) steerSteeredWheels(SmoothSteerAngle * 12);
+        if (hitLF_) steerSteeredWheels(avoid(SmoothSteerAngle * 12));
         RayLF = hitLF_;
     }
+}
+
+void ISMART::backOff(float dt) {
+    if (!(BackOffAfter > 0) || Parking) {
+        blockedFor_ = backingFor_ = 0;
+        return;
+    }
+    if (backingFor_ <= 0) {
+        blockedFor_ = hitC_ ? blockedFor_ + dt : 0;
+        if (blockedFor_ < BackOffAfter || rearBlocked()) return;
+        backingFor_ = kBackOffSeconds;
+        blockedFor_ = 0;
+    }
+    backingFor_ -= dt;
+    const bool blockedBehind = rearBlocked();
+    if (blockedBehind) backingFor_ = 0; // something came up behind: stand and wait again
+    // Backing at walking pace; stopped where it ends, so it never rolls on into what is behind.
+    const float backwards = rb ? -glm::dot(rb->velocity(), transform().forward()) : 0;
+    const bool backing = backingFor_ > 0;
+    if (!backing && backwards <= 0) return;
+    size_t from = 0, to = 4;
+    if (driveType == WDriveType::FrontWheelDrive) to = 2;
+    else if (driveType == WDriveType::RearWheelDrive) from = 2;
+    const bool drive = backing && backwards < kBackOffSpeed;
+    for (size_t i = from; i < to; ++i)
+        if (engine::WheelCollider* w = wheel(i)) w->motorTorque = drive ? kReverseTorque : 0;
+    for (const auto& ref : m_Wheels)
+        if (engine::WheelCollider* w = ref.get()) w->brakeTorque = backing && !blockedBehind ? 0 : brakeTorque;
+    if (!backing) return;
+    // Straight back: turned wheels would swing the nose into what stands beside it.
+    steerSteeredWheels(0);
+    Brake = false;
+    lightsOn_ = false;
+}
+
+bool ISMART::rearBlocked() const {
+    const engine::Vec3 back = -transform().forward();
+    const engine::Vec3 up = transform().up();
+    const engine::Vec3 side = engine::math::normalized(glm::cross(up, back)) * pathHalfWidth_;
+    const engine::Vec3 low = transform().position(), high = low + up * upperRayRise_;
+    const auto mask = static_cast<uint32_t>(HitLayer);
+    for (const engine::Vec3& from : {low, high})
+        for (const engine::Vec3& offset : {engine::Vec3(0), side, -side})
+            if (cast(from + offset, back, rearReach_, mask, kCentreRay)) return true;
+    return false;
+}
+
+float ISMART::avoid(float nudge) const {
+    // A nudge never takes the car further than kLaneSlack out of its lane: following a car a
+    // little to one side, a side ray sees it for as long as it follows, and the nudges add up
+    // until the car runs along the kerb.
+    if ((nudge > 0 && laneOffset_ > kLaneSlack) || (nudge < 0 && laneOffset_ < -kLaneSlack)) return goalSteer();
+    return engine::math::clamp(goalSteer() + nudge, -maxAngle, maxAngle);
+}
+
+float ISMART::offsetFromLane(const WayRoad& road, int n) const {
+    // The lane is the line from the point before the goal to the goal.
+    if (n < 2 || currentWaypoint < 1 || currentWaypoint >= n) return 0;
+    const engine::Transform* from = road.waypoints[static_cast<size_t>(currentWaypoint - 1)].get();
+    const engine::Transform* to = road.waypoints[static_cast<size_t>(currentWaypoint)].get();
+    if (!from || !to) return 0;
+    const engine::Vec3 a = from->position(), b = to->position(), p = transform().position();
+    const float dx = b.x - a.x, dz = b.z - a.z, length = std::hypot(dx, dz);
+    if (length < 1e-3f) return 0;
+    // Positive to the right of the way from a to b.
+    return ((p.x - a.x) * dz - (p.z - a.z) * dx) / length;
+}
+
+float ISMART::goalSteer() const {
+    // Pulling away, the wheels turn no further than a standing tyre can drive through: at full
+    // lock a car at rest only scrubs on the spot.
+    if (PullAwayLock > 0 && Speed < kPullAwaySpeed) return engine::math::clamp(angle, -PullAwayLock, PullAwayLock);
+    return angle;
 }
 
 void ISMART::setBrakeLights(bool on) {
@@ -539,6 +664,8 @@ void ISMART::reflect(engine::TypeBuilder<ISMART>& t) {
     t.field("HitLayer", &ISMART::HitLayer);
     t.field("Restart", &ISMART::Restart);
     t.field("StackTime", &ISMART::StackTime);
+    t.field("BackOffAfter", &ISMART::BackOffAfter);
+    t.field("PullAwayLock", &ISMART::PullAwayLock);
     t.field("stack", &ISMART::stack);
     // Car Settings
     t.field("power", &ISMART::power);

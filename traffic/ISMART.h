@@ -8,8 +8,12 @@
 // Five rays sense obstacles in `HitLayer`: the centre ray brakes and counts blocked wheel passes
 // (`stack`); from 200 the car reverses (with `rayMod` Yes); four side rays steer it away. Each
 // ray runs in two rows, from the car's origin and 0.6 m above it (just under the roof of a lower
-// body), so that a car sees a low stop bar as well as a bus body that starts above its bonnet. Police cars chase the
-// nearest "Enemy" within `policeAddons.ChaseRange`.
+// body), so that a car sees a low stop bar as well as a bus body that starts above its bonnet.
+// The centre ray has companions along the edges of the car's body and, in a turn, one along the
+// goal steering, so the car brakes for whatever it would strike (pathBlocked). Side-ray nudges
+// are added to the goal steering and stop kLaneSlack out of the lane. A car held BackOffAfter
+// seconds backs off slowly into free room behind it (backOff). Police cars chase the nearest
+// "Enemy" within `policeAddons.ChaseRange`.
 //
 // Moments:
 //   Start        wheels, engine sound, road, wheel meshes, preset, first nearest-point search
@@ -63,6 +67,18 @@ public:
     /// roof of a lower body (kRoofMargin below the top of its body box).
     static constexpr float kUpperRayRise = 0.6f; ///< m
     static constexpr float kRoofMargin = 0.05f;  ///< m
+    /// The centre ray has two companions along the edges of the car's body box, this much
+    /// outside it, and from this steering value on (degrees) one along the steering.
+    static constexpr float kPathMargin = 0.15f;    ///< m
+    static constexpr float kSteeredRayFrom = 3.0f; ///< degrees
+    /// Backing off: for this long, while nothing stands within kRearRoom behind the car's body.
+    static constexpr float kBackOffSeconds = 1.5f;
+    static constexpr float kRearRoom = 2.5f;     ///< m
+    static constexpr float kBackOffSpeed = 1.0f; ///< m/s at most
+    /// Side-ray nudges stop this far (m) to either side of the line from the last point to the goal.
+    static constexpr float kLaneSlack = 0.5f;
+    /// Below this speed the wheels' goal steering is held within PullAwayLock.
+    static constexpr float kPullAwaySpeed = 6; ///< km/h
 
     // --- Car Mode ---
     CType CarType = CType::NormalCar;
@@ -71,6 +87,12 @@ public:
     int HitLayer = -1; ///< layer mask of the obstacle rays (all layers)
     bool Restart = false;
     int StackTime = 1000;
+    /// Seconds of game time a car waits blocked ahead before it backs off into free room behind
+    /// it (0: never). Breaks the knot of two cars that each wait for the other; see backOff().
+    float BackOffAfter = 0;
+    /// Degrees the wheels turn at most towards the goal while the car pulls away (below
+    /// kPullAwaySpeed); 0: up to maxAngle. The wheel physics scrubs a car at full lock on the spot.
+    float PullAwayLock = 0;
 
     // --- Car Settings ---
     engine::AnimationCurve power = engine::AnimationCurve::Linear(0, 5000, 8000, 0);
@@ -123,6 +145,8 @@ private:
     bool checkSceneData(); // false (one error line) when the car cannot drive
     void navigate();
     void nearestPointSearch();
+    /// Whether a "Way" point belongs to the car's own road (any point when it has none).
+    bool onOwnRoad(const engine::GameObject& point) const;
     void chaseNavigate();
     void engineSound();
     void policeAddon();
@@ -130,10 +154,28 @@ private:
     void chaseSettings();
     void castRays();
     void wheelPass(size_t w);
+    /// After the wheel pass: a car blocked ahead for BackOffAfter seconds backs away for
+    /// kBackOffSeconds, straight back, as long as its rear is clear.
+    void backOff(float dt);
+    bool rearBlocked() const;
     /// Steer angle of the steered wheels (0 and 1; 0 to 3 for Wheeled8x8).
     void steerSteeredWheels(float degrees);
+    /// The goal steering with a side ray's nudge added, within maxAngle.
+    float avoid(float nudge) const;
+    /// The goal steering the wheels get: `angle`, held within PullAwayLock while pulling away.
+    float goalSteer() const;
+    /// Metres the car stands to the right (+) of the line from the point before its goal to the goal.
+    float offsetFromLane(const WayRoad& road, int n) const;
     /// How far above its origin a car casts its upper row of rays (see castRays).
     static float upperRayRiseFor(const engine::GameObject& car);
+    /// Whether the car's path ahead is blocked beyond what the centre ray sees: the edges of its
+    /// body and, in a turn, the way its wheels point. `blockedFrom(offset, ray)` casts a ray of the
+    /// fan from the car's origin moved by `offset`.
+    template <typename BlockedFrom>
+    bool pathBlocked(BlockedFrom& blockedFrom, const engine::Vec3& ahead, float length, const engine::Vec3& up);
+    float steeredReach() const; ///< m the steered ray reaches this frame (0: not cast)
+    /// Half the width of the car's body box plus kPathMargin; 0 without a body box.
+    static float pathHalfWidthFor(const engine::GameObject& car);
     engine::WheelCollider* wheel(size_t i) const;
     void setBrakeLights(bool on);
     float steerLocalX(const engine::Vec3& worldGoal) const;
@@ -148,6 +190,11 @@ private:
     int stepsAbove = 1;
     int currentWaypoint2 = 0;
     float upperRayRise_ = kUpperRayRise; // m; 0: one row only
+    float pathHalfWidth_ = 0;            // m from the centre line to the edge rays; 0: none
+    float rearReach_ = 0;                // m from the origin past the back of the body box
+    float blockedFor_ = 0;               // s the centre rays have seen something, without a break
+    float backingFor_ = 0;               // s of backing off left
+    float laneOffset_ = 0;               // m right of the lane line (offsetFromLane)
     bool RayC = false, RayLF = false, RayLN = false, RayRN = false, RayRF = false;
     /// Degrees per second the car turns about its up axis when a Restart clears the counter, so
     /// it does not meet the obstacle square on again.

@@ -87,9 +87,8 @@ bool CityRun::lost() {
 
 TouchProbe* CityRun::parkPlayerInLane() {
     engine::GameObject* road = world().findPath("Traffic/Roads/Road5");
-    engine::GameObject* bus = player();
     WayRoad* way = road ? road->GetComponent<WayRoad>() : nullptr;
-    if (!way || !bus || way->waypoints.size() < 2) return nullptr;
+    if (!way || way->waypoints.size() < 2) return nullptr;
     // The middle of the straight stretch between two points that lies farthest from every
     // junction of the 80 m street grid.
     auto fromJunctions = [](const engine::Vec3& p) {
@@ -110,8 +109,14 @@ TouchProbe* CityRun::parkPlayerInLane() {
         }
     }
     const engine::Vec3 mid = (a + b) * 0.5f;
-    const engine::Quat facing = engine::math::euler(0, std::atan2(b.x - a.x, b.z - a.z) * 180 / 3.14159265f, 0);
-    const engine::Vec3 at{mid.x, bus->transform().position().y, mid.z};
+    return standPlayerAt(mid.x, mid.z, std::atan2(b.x - a.x, b.z - a.z) * 180 / 3.14159265f);
+}
+
+TouchProbe* CityRun::standPlayerAt(float x, float z, float yawDegrees) {
+    engine::GameObject* bus = player();
+    if (!bus) return nullptr;
+    const engine::Quat facing = engine::math::euler(0, yawDegrees, 0);
+    const engine::Vec3 at{x, bus->transform().position().y, z};
     bus->transform().setPositionAndRotation(at, facing);
     if (auto* body = bus->GetComponent<engine::Rigidbody>()) {
         body->setPosition(at);

@@ -87,6 +87,9 @@ public:
     /// way, as far from the junctions as the road goes, at rest; its brake is held from now on and
     /// a probe records every AI car that touches it. Null when the scene has no such road.
     TouchProbe* parkPlayerInLane();
+    /// Moves the player's vehicle to (x, z) facing `yawDegrees` (0 north, +Z), at rest, with its
+    /// brake held from now on; a probe records every AI car that touches it.
+    TouchProbe* standPlayerAt(float x, float z, float yawDegrees);
 
 private:
     void holdCountdown();

@@ -1,6 +1,6 @@
 // The driver's rules on a car held still (kinematic body) so that only the rule under test moves
 // anything: presets, steering, Slow, the goal index, engine pitch, speed clamp, the nearest-point
-// search, bad scene data, side rays and the stuck counter.
+// search, bad scene data, the centre and side rays, the stuck counter and backing off.
 
 #include "engine/core/json.h"
 #include "tests/traffic/traffic_fixture.h"
@@ -225,6 +225,56 @@ TEST_F(TrafficFixture, SideRaysSteerAwayTheLastHitWins) {
     }
 }
 
+// The centre ray brakes for what the car's body would strike, not only for what stands on its
+// centre line: a post ahead beside the centre line within the body's width, and in a turn a post
+// where the wheels point. A post beyond the body's edge, or off to the side while driving
+// straight, is left to the side rays.
+TEST_F(TrafficFixture, CentreRaysCoverTheBodyAndTheSteering) {
+    struct Case {
+        const char* what;
+        Vec3 post;   // on layer 8, 0.3 m wide
+        float goalX; // the goal 30 m ahead, this far to the right
+        bool blocked;
+    } cases[] = {
+        {"on the centre line", {0, 0.5f, 4}, 0, true},
+        {"within the body's half width", {0.95f, 0.5f, 4}, 0, true},
+        {"beyond the body's edge", {1.4f, 0.5f, 4}, 0, false},
+        {"where the wheels point in a turn", {2.8f, 0.5f, 2.8f}, 60, true},
+        {"there while driving straight", {2.8f, 0.5f, 2.8f}, 0, false},
+    };
+    for (const auto& c : cases) {
+        world.loadSceneFileNow(SKYBUS_TESTS_DIR "/traffic/empty.json");
+        build({road("Road", {{0, 1, -300}, {c.goalX, 1, 30}, {0, 1, 300}}),
+               car("TrafficCar", "Car", {0, 0.5f, 0}, 0, {{"Waypoints", "Road"}, {"HitLayer", 1 << 8}}, kHeld),
+               box("Post", c.post, {0.3f, 1, 0.3f}, 8)});
+        frames(2);
+        EXPECT_EQ(driver("Car").rayHit(0), c.blocked) << c.what;
+        EXPECT_EQ(driver("Car").Brake, c.blocked) << c.what;
+    }
+}
+
+// Side-ray nudges are added to the goal steering, within maxAngle: a car turning right with a
+// post on the inside of its turn keeps turning.
+TEST_F(TrafficFixture, SideRayNudgeIsAddedToTheGoalSteering) {
+    // the lane (point 0 to the goal, point 1) runs through the car
+    build({road("Road", {{-20, 1, -30}, {20, 1, 30}, {0, 1, 300}}),
+           car("TrafficCar", "Car", {0, 0.5f, 0}, 0, {{"Waypoints", "Road"}, {"HitLayer", 1 << 8}}, kHeld),
+           sideBox("B", 35)});
+    frames(1);
+    ISMART& ai = driver("Car");
+    ASSERT_TRUE(ai.rayHit(4));
+    EXPECT_NEAR(wheelOf(ai, 0).steerAngle, ai.angle - 3.6f, 1e-3);
+}
+
+// The nearest-point search takes only the car's own road's points: another road's point next to
+// the car does not hand its sibling index to this road.
+TEST_F(TrafficFixture, NearestPointSearchKeepsToTheCarsOwnRoad) {
+    build({road("A", {{0, 1, -300}, {0, 1, -200}, {0, 1, 40}, {0, 1, 300}}),
+           road("B", {{0, 1, -300}, {0, 1, -299}, {0, 1, -298}, {0, 1, 2}}),
+           car("TrafficCar", "Car", {0, 0.5f, 0}, 0, {{"Waypoints", "A"}}, kHeld)});
+    EXPECT_EQ(driver("Car").currentWaypoint, 2);
+}
+
 class StuckCounter : public TrafficFixture {
 protected:
     /// A held car 3 m before a wall on its road.
@@ -266,6 +316,32 @@ TEST_F(StuckCounter, RestartClearsAtStackTimePlusOneAndTurnsTheCar) {
     EXPECT_EQ(ai.stuckCount(), 3); // cleared at 1001 in the first pass, then three more hits
     const float turned = engine::math::deltaAngle(before, obj("Car").transform().eulerAngles().y);
     EXPECT_NEAR(turned, 90 * 0.02f, 1e-3);
+}
+
+// BackOffAfter: held that long by what is ahead, the car backs away slowly while its rear is
+// clear, and not at all with something close behind it.
+TEST_F(StuckCounter, BacksOffAfterWaitingOnlyIntoFreeRoom) {
+    for (bool wallBehind : {false, true}) {
+        world.loadSceneFileNow(SKYBUS_TESTS_DIR "/traffic/empty.json");
+        Json objects = {floor(), road("Road", {{0, 1, -300}, {0, 1, 200}, {0, 1, 300}}),
+                        box("Wall", {0, 0.5f, 4}, {6, 2, 0.5f}, 8),
+                        car("TrafficCar", "Car", {0, 0.6f, 0}, 0,
+                            {{"Waypoints", "Road"},
+                             {"HitLayer", 1 << 8},
+                             {"Restart", true},
+                             {"StackTime", 150},
+                             {"AngleStack", 0},
+                             {"BackOffAfter", 2}})};
+        if (wallBehind) objects.push_back(box("Behind", {0, 0.5f, -4}, {6, 2, 0.5f}, 8));
+        build(objects);
+        run(1.5f, 1.0f / 60);
+        const float before = obj("Car").transform().position().z;
+        run(2, 1.0f / 60);
+        const float moved = obj("Car").transform().position().z - before;
+        if (wallBehind) EXPECT_NEAR(moved, 0, 0.05f);
+        else EXPECT_LT(moved, -0.3f);
+        EXPECT_GT(obj("Car").transform().position().z, -1.9f) << "backed into the room behind it";
+    }
 }
 
 TEST_F(StuckCounter, WithoutRaysTheCarOnlyBrakes) {

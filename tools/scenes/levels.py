@@ -233,10 +233,11 @@ def coin_line(n, L):
 def roadworks(n, L):
     """Places the three road works, each with its amber sign, at the kerb of the opposite lane."""
     P, x, lx, dz, pz = places(n, L)
-    # the bus meets them when it overtakes wide; the oncoming lane stays open for the traffic
+    # the bus meets them when it overtakes wide; they reach 0.4 m into the street, so the oncoming
+    # lane stays open for the traffic (an AI car a little off its lane line still passes them)
     works = []
     for k, z in enumerate((dz - 30, (dz + pz) / 2 + 10, pz - 25)):
-        works.append(obj("Roadworks%d" % k, [x - 5.5, 0, z],
+        works.append(obj("Roadworks%d" % k, [x - 6.0, 0, z],
                          comps=[{"type": "Rigidbody", "isKinematic": True},
                                 {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [0.8, 1.2, 1]},
                                 {"type": "failScript"}],

@@ -72,6 +72,17 @@ NEXT_WAY = 5
 # without the turn a cleared counter may add. Backing up blind into the queue behind would only
 # start the next jam.
 WAITING = {"Restart": True, "StackTime": 150, "AngleStack": 0}
+# Two cars can wait for each other for good (one turning into the lane of one that waits behind
+# it): a car held for 20 s, well past a red light, backs off a little into free room behind it
+# (BackOffAfter), which undoes the knot. A queue behind a standing vehicle has no room and waits.
+BACK_OFF = {"BackOffAfter": 20}
+# A car pulling away from a stop at full lock only scrubs its tyres on the spot: it turns its
+# wheels at most 25 degrees until it rolls (PullAwayLock).
+PULL_AWAY = {"PullAwayLock": 25}
+# Side rays at 10 and 20 degrees: they reach across the car's own lane and its kerb, not into the
+# oncoming lane, whose passing cars would nudge a car towards the kerb, car after car, until it
+# stands against the road works there.
+SIDE_RAYS = {"RayAngle": 20}
 
 
 def car_settings(prefab):
@@ -93,6 +104,9 @@ def placed_car(prefab, name, road, pts, idx, extra=None, tag=None):
     over = {"Waypoints": "Traffic/Roads/Road%d" % road, "rayMod": "Yes", "currentWaypoint": (idx + 1) % len(pts),
             "FindWaypoint": False, "NextWay": NEXT_WAY}
     over.update(WAITING)
+    over.update(SIDE_RAYS)
+    over.update(BACK_OFF)
+    over.update(PULL_AWAY)
     over.update(car_settings(prefab))
     over.update(extra or {})
     car = {"prefab": prefab, "name": name, "position": [round(p[0], 2), 0.6, round(p[1], 2)],
