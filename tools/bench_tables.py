@@ -85,7 +85,9 @@ def targets(r):
         out.append(f"| shipped city: 200 cars <= 2.0 x 100 cars in instructions | {status(g <= 2.0, fmt(g, 2))} |")
     if 100 in counted:
         m = counted[100]["gamePerFrame"] / 1e6
-        out.append(f"| shipped city, 100 AI cars: <= 3.0 M instructions a frame | {status(m <= 3.0, fmt(m, 2) + ' M')} |")
+        out.append(
+            f"| shipped city, 100 AI cars: <= 3.0 M instructions a frame | {status(m <= 3.0, fmt(m, 2) + ' M')} |"
+        )
     runs = [("level 1, " + fmt(l1["frames"] / 3600, 1) + " simulated minutes", l1["allocations"])]
     l30 = r.get("level1At30Hz")
     if l30:
@@ -108,8 +110,11 @@ def targets(r):
         out.append(f"| windowed level 1, 1280 x 720, llvmpipe: >= 60 fps at p50 (<= 16.7 ms) | "
                    f"{status(lvl['p50Ms'] <= 16.7, fmt(lvl['p50Ms'], 1) + ' ms')}{menu_ratio} |")
         if "draws" in lvl and "shadowDraws" in lvl:
-            out.append(f"| windowed level 1: <= 150 draws and <= 60 shadow draws a frame | "
-                       f"{status(lvl['draws'] <= 150 and lvl['shadowDraws'] <= 60, str(lvl['draws']) + ' draws, ' + str(lvl['shadowDraws']) + ' shadow draws')} |")
+            drawn = f"{lvl['draws']} draws, {lvl['shadowDraws']} shadow draws"
+            out.append(
+                f"| windowed level 1: <= 150 draws and <= 60 shadow draws a frame | "
+                f"{status(lvl['draws'] <= 150 and lvl['shadowDraws'] <= 60, drawn)} |"
+            )
         else:
             out.append("| windowed level 1: <= 150 draws and <= 60 shadow draws a frame | "
                        + pending("the windowed rows carry no \"draws\" / \"shadowDraws\"") + " |")
@@ -134,7 +139,9 @@ def targets(r):
         out[first:] = [line[:-2] + " (windowed rows of an earlier run) |" for line in out[first:]]
     if lvl and "peakRssMiB" in lvl:
         mib = lvl["peakRssMiB"]
-        out.append(f"| windowed level 1: <= 120 MB peak resident | {status(mib * 1.048576 <= 120, fmt(mib) + ' MiB')} |")
+        out.append(
+            f"| windowed level 1: <= 120 MB peak resident | {status(mib * 1.048576 <= 120, fmt(mib) + ' MiB')} |"
+        )
     big = r.get("syntheticLoad")
     if big:
         out.append(f"| a {big['objects']:,}-object scene loads in under 2 s | "
@@ -143,17 +150,22 @@ def targets(r):
         if "heapBytesPerObject" in big:
             per = big["heapBytesPerObject"]
             res = big["residentMiBOfScene"]
-            out.append(f"| a scene object holds <= 1 KB; the {big['objects']:,}-object scene <= 250 MB | "
-                       f"{status(per <= 1024 and res * 1.048576 <= 250, fmt(per) + ' B an object, ' + fmt(res) + ' MiB resident')}"
-                       f" (the process's peak, the parse of the scene text included: {fmt(big['peakRssMiB'])} MiB) |")
+            held = fmt(per) + " B an object, " + fmt(res) + " MiB resident"
+            out.append(
+                f"| a scene object holds <= 1 KB; the {big['objects']:,}-object scene <= 250 MB | "
+                f"{status(per <= 1024 and res * 1.048576 <= 250, held)}"
+                f" (the process's peak, the parse of the scene text included: {fmt(big['peakRssMiB'])} MiB) |"
+            )
     return out
 
 
 def city(r):
-    out = ["| cars | frames | game p50 | game p99 | physics p50 | logic p50 | fair bare p50 | fair bare p99 | "
-           "game / fair | careful p50 | careful p99 | game / careful | no buildings p50 | fair bare, no buildings p50 | "
-           "buildings / none | game / game@100 | vehicles | allocations |",
-           "|" + "---:|" * 18]
+    out = [
+        "| cars | frames | game p50 | game p99 | physics p50 | logic p50 | fair bare p50 | fair bare p99 | "
+        "game / fair | careful p50 | careful p99 | game / careful | no buildings p50 | fair bare, no buildings p50 | "
+        "buildings / none | game / game@100 | vehicles | allocations |",
+        "|" + "---:|" * 18,
+    ]
     for row in r.get("city", []):
         g, f, n, fn = row["game"], row["fairBare"], row["gameNoBuildings"], row["fairBareNoBuildings"]
         c = row.get("careful", {})
@@ -186,10 +198,13 @@ def city(r):
         for row in counted:
             def q(key):
                 return fmt(row[key], 2) if key in row else "—"
-            out.append(f"| {row['cars']} | {fmt(row['gamePerFrame'] / 1e6, 2)} M | {fmt(row['fairBarePerFrame'] / 1e6, 2)} M | "
-                       f"{fmt(row['carefulPerFrame'] / 1e6, 2)} M | {fmt(row.get('carefulWheelsPerFrame', 0) / 1e6, 2)} M | "
-                       f"{q('gameOverFairBare')} | {q('gameOverCareful')} | {q('gameOverCarefulWheels')} | "
-                       f"{q('gameOver100Cars')} |")
+            out.append(
+                f"| {row['cars']} | {fmt(row['gamePerFrame'] / 1e6, 2)} M | "
+                f"{fmt(row['fairBarePerFrame'] / 1e6, 2)} M | "
+                f"{fmt(row['carefulPerFrame'] / 1e6, 2)} M | {fmt(row.get('carefulWheelsPerFrame', 0) / 1e6, 2)} M | "
+                f"{q('gameOverFairBare')} | {q('gameOverCareful')} | {q('gameOverCarefulWheels')} | "
+                f"{q('gameOver100Cars')} |"
+            )
     return out
 
 
@@ -230,8 +245,10 @@ def level1(r):
 def loads(r):
     out = ["| flow | # | scene | load ms | first frame ms | objects |", "|---|---:|---|---:|---:|---:|"]
     for l in r["sceneLoads"]:
-        out.append(f"| {l['flow']} | {l['index']} | {l['scene']} | {fmt(l['loadMs'], 2)} | {fmt(l['firstFrameMs'], 2)} | "
-                   f"{l['objects']} |" + (f" error: {l['error']}" if "error" in l else ""))
+        out.append(
+            f"| {l['flow']} | {l['index']} | {l['scene']} | {fmt(l['loadMs'], 2)} | {fmt(l['firstFrameMs'], 2)} | "
+            f"{l['objects']} |" + (f" error: {l['error']}" if "error" in l else "")
+        )
     return out
 
 

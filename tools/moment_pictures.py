@@ -45,9 +45,21 @@ def scene_for(base, level, start, slide):
         part = find(doc["objects"], "Levels/Level%d/%s" % (level, slide))
         x, y, z = part.get("position", [0, 0, 0])
         part.setdefault("components", []).append(
-            {"type": "Animation", "clip": "Slide",
-             "clips": [{"name": "Slide", "length": 1.0, "wrap": "Once",
-                        "tracks": [{"path": "", "position": [[0, x, y, z + SLIDE], [0.5, x, y, z + SLIDE], [1.0, x, y, z]]}]}]})
+            {
+                "type": "Animation",
+                "clip": "Slide",
+                "clips": [
+                    {
+                        "name": "Slide",
+                        "length": 1.0,
+                        "wrap": "Once",
+                        "tracks": [
+                            {"path": "", "position": [[0, x, y, z + SLIDE], [0.5, x, y, z + SLIDE], [1.0, x, y, z]]}
+                        ],
+                    }
+                ],
+            }
+        )
         part["position"] = [x, y, z + SLIDE]
     return doc
 

@@ -74,7 +74,8 @@ def trigger(name, pos, size, comps=None, tag=None, visible=None, active=None):
     return obj(name, pos, comps=c, children=ch or None, tag=tag, active=active)
 
 
-def particles(name, pos, color, rate=20, speed=2, size=0.6, life=1.5, radius=1.0, angle=25, euler=(-90, 0, 0), active=None):
+def particles(name, pos, color, rate=20, speed=2, size=0.6, life=1.5, radius=1.0, angle=25, euler=(-90, 0, 0),
+              active=None):
     return obj(name, pos, euler, comps=[{"type": "ParticleSystem", "startSpeed": speed, "startSize": size,
                                          "startLifetime": life, "rateOverTime": rate,
                                          "startColor": list(color), "angle": angle, "radius": radius}], active=active)

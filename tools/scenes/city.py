@@ -88,13 +88,32 @@ def city():
             bl = []
             bl.append(cube("Sidewalk", [0, 0.08, 0], [inner, 0.16, inner], mat(base="Concrete", textureScale=[8, 8])))
             if (cx, cz) in parks:
-                bl.append(cube("Lawn", [0, 0.17, 0], [inner - 4, 0.04, inner - 4], mat(base="Grass", textureScale=[6, 6])))
+                bl.append(
+                    cube("Lawn", [0, 0.17, 0], [inner - 4, 0.04, inner - 4], mat(base="Grass", textureScale=[6, 6]))
+                )
                 for k in range(9):
                     tx, tz = rng.uniform(-26, 26), rng.uniform(-26, 26)
                     s = rng.uniform(3, 5)
-                    bl.append(obj("Tree%d" % k, [tx, 0, tz], children=[
-                        obj("Trunk", [0, 1.2, 0], scale=[0.5, 1.2, 0.5], comps=[mr("Cylinder", mat((0.45, 0.3, 0.18, 1)))]),
-                        obj("Crown", [0, 2.4 + s / 2, 0], scale=[s, s, s], comps=[mr("Sphere", mat((0.22, 0.55 + rng.uniform(-0.08, 0.08), 0.22, 1)))])]))
+                    bl.append(
+                        obj(
+                            "Tree%d" % k,
+                            [tx, 0, tz],
+                            children=[
+                                obj(
+                                    "Trunk",
+                                    [0, 1.2, 0],
+                                    scale=[0.5, 1.2, 0.5],
+                                    comps=[mr("Cylinder", mat((0.45, 0.3, 0.18, 1)))],
+                                ),
+                                obj(
+                                    "Crown",
+                                    [0, 2.4 + s / 2, 0],
+                                    scale=[s, s, s],
+                                    comps=[mr("Sphere", mat((0.22, 0.55 + rng.uniform(-0.08, 0.08), 0.22, 1)))],
+                                ),
+                            ],
+                        )
+                    )
                 bl.append(cube("Pond", [8, 0.2, -6], [14, 0.04, 10], mat(base="Water")))
             else:
                 # 2x2 buildings per block
@@ -108,7 +127,14 @@ def city():
                         bl.append(obj("Building%d%d" % (bx > 0, bz > 0), [bx, h / 2, bz], scale=[w, h, d],
                                       comps=[mr("Cube", mat(col, base=base, textureScale=[round(w / 6), round(h / 4)])),
                                              {"type": "BoxCollider"}]))
-                        bl.append(cube("RoofTop%d%d" % (bx > 0, bz > 0), [bx, h + 0.6, bz], [w * 0.4, 1.2, d * 0.4], mat((0.5, 0.5, 0.52, 1))))
+                        bl.append(
+                            cube(
+                                "RoofTop%d%d" % (bx > 0, bz > 0),
+                                [bx, h + 0.6, bz],
+                                [w * 0.4, 1.2, d * 0.4],
+                                mat((0.5, 0.5, 0.52, 1)),
+                            )
+                        )
             blocks.append(obj("Block%d_%d" % (i, j), [cx, 0, cz], children=bl))
     ch.append(obj("Blocks", children=blocks))
     # Street lamps along the central avenue.
@@ -121,9 +147,27 @@ def city():
     ch.append(obj("StreetLamps", children=lamps))
     # North bank: hospital with helipad.
     hosp = [
-        cube("Main", [0, 12, 0], [60, 24, 24], mat((0.95, 0.96, 0.98, 1), base="Building", textureScale=[10, 6]), collider=True),
-        cube("WingL", [-38, 8, 4], [18, 16, 18], mat((0.9, 0.93, 0.97, 1), base="Building", textureScale=[3, 4]), collider=True),
-        cube("WingR", [38, 8, 4], [18, 16, 18], mat((0.9, 0.93, 0.97, 1), base="Building", textureScale=[3, 4]), collider=True),
+        cube(
+            "Main",
+            [0, 12, 0],
+            [60, 24, 24],
+            mat((0.95, 0.96, 0.98, 1), base="Building", textureScale=[10, 6]),
+            collider=True,
+        ),
+        cube(
+            "WingL",
+            [-38, 8, 4],
+            [18, 16, 18],
+            mat((0.9, 0.93, 0.97, 1), base="Building", textureScale=[3, 4]),
+            collider=True,
+        ),
+        cube(
+            "WingR",
+            [38, 8, 4],
+            [18, 16, 18],
+            mat((0.9, 0.93, 0.97, 1), base="Building", textureScale=[3, 4]),
+            collider=True,
+        ),
         cube("Sign", [0, 20, -12.1], [24, 4, 0.2], mat((0.85, 0.1, 0.12, 1), emission=[0.4, 0.02, 0.02, 1])),
         cube("CrossV", [0, 28, -6], [2.5, 8, 0.6], mat((0.9, 0.1, 0.12, 1), emission=[0.5, 0.05, 0.05, 1])),
         cube("CrossH", [0, 28, -6], [8, 2.5, 0.6], mat((0.9, 0.1, 0.12, 1), emission=[0.5, 0.05, 0.05, 1])),
@@ -131,7 +175,7 @@ def city():
         cube("HelipadH", [16, 24.25, 2], [1.2, 0.05, 7], mat(WHITE, unlit=True)),
         cube("HelipadH2", [13.5, 24.25, 2], [1.0, 0.05, 1.0], mat(WHITE, unlit=True)),
         cube("Forecourt", [0, 0.05, -22], [40, 0.1, 20], mat(base="Concrete", textureScale=[6, 3])),
-        label_sign := cube("Canopy", [0, 4.5, -15], [16, 0.4, 6], mat((0.85, 0.1, 0.12, 1))),
+        cube("Canopy", [0, 4.5, -15], [16, 0.4, 6], mat((0.85, 0.1, 0.12, 1))),
     ]
     for k, x in enumerate((-22, -12, 12, 22)):
         hosp.append(obj("Tree%d" % k, [x, 0, -28], children=[

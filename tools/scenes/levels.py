@@ -425,17 +425,33 @@ def finish_pad(P, fx):
     """The chequered pad with its beam; the trigger above it (tag "checkpoint", so the guide arrow
     points at it) fades the screen, holds the bus and pays out (LevelComplete)."""
     ch = [
-        cube("Deck", [0, 0.12, 0], [FINISH_SIZE[0], 0.24, FINISH_SIZE[2]], mat(WHITE, base="Checker", textureScale=[8, 8]),
-             collider=True, tag="NotFail"),
-        cube("Edge", [0, 0.1, 0], [FINISH_SIZE[0] + 1.2, 0.2, FINISH_SIZE[2] + 1.2], mat((1, 0.6, 0.1, 1), emission=[0.5, 0.25, 0, 1], unlit=True)),
+        cube(
+            "Deck",
+            [0, 0.12, 0],
+            [FINISH_SIZE[0], 0.24, FINISH_SIZE[2]],
+            mat(WHITE, base="Checker", textureScale=[8, 8]),
+            collider=True,
+            tag="NotFail",
+        ),
+        cube(
+            "Edge",
+            [0, 0.1, 0],
+            [FINISH_SIZE[0] + 1.2, 0.2, FINISH_SIZE[2] + 1.2],
+            mat((1, 0.6, 0.1, 1), emission=[0.5, 0.25, 0, 1], unlit=True),
+        ),
         particles("Beam", [0, 0.4, 0], (1, 0.75, 0.2, 0.75), rate=30, speed=8, size=0.9, life=2.2, radius=3, angle=5),
     ]
     for k, (px, pz) in enumerate(((-1, -1), (1, -1), (-1, 1), (1, 1))):
         ch.append(obj("Flag%d" % k, [px * (FINISH_SIZE[0] / 2 + 1), 0, pz * (FINISH_SIZE[2] / 2 + 1)], children=[
             obj("Pole", [0, 2, 0], scale=[0.1, 2, 0.1], comps=[mr("Cylinder", mat(GREY))]),
             cube("Cloth", [0.6, 3.6, 0], [1.2, 0.8, 0.04], mat(WHITE, base="Checker", textureScale=[2, 1]))]))
-    zone = trigger("FinishZone", [0, FINISH_SIZE[1] / 2, 0], FINISH_SIZE, tag="checkpoint",
-                   comps=[{"type": "LevelComplete", "animator": "FadeCanvas/Fade", "comShip": P + "CheckMode/AirAmbulance"}])
+    zone = trigger(
+        "FinishZone",
+        [0, FINISH_SIZE[1] / 2, 0],
+        FINISH_SIZE,
+        tag="checkpoint",
+        comps=[{"type": "LevelComplete", "animator": "FadeCanvas/Fade", "comShip": P + "CheckMode/AirAmbulance"}],
+    )
     return obj("Finish", [fx, 0, FINISH_Z], children=[zone] + ch)
 
 
@@ -602,19 +618,39 @@ def bollard_row(name, a, b, k):
         x = a[0] + (b[0] - a[0]) * t - rx * LANE
         z = a[1] + (b[1] - a[1]) * t - rz * LANE
         yaw = math.degrees(math.atan2(ux, uz))
-        out.append(obj("%s%d" % (name, i), [x, 0, z], [0, yaw, 0],
-                       comps=[{"type": "Rigidbody", "isKinematic": True},
-                              {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [1.0, 1.2, 4.0]},
-                              {"type": "AltLevelCrash"}],
-                       children=[cube("Block", [0, 0.45, 0], [0.9, 0.9, 3.8], mat((0.95, 0.95, 0.95, 1), base="Concrete")),
-                                 cube("StripeA", [0, 0.92, -1], [0.92, 0.06, 0.9], mat((1, 0.45, 0.05, 1), emission=[0.4, 0.15, 0, 1])),
-                                 cube("StripeB", [0, 0.92, 1], [0.92, 0.06, 0.9], mat((1, 0.45, 0.05, 1), emission=[0.4, 0.15, 0, 1])),
-                                 obj("Lamp", [0, 1.1, 0], scale=[0.25, 0.2, 0.25],
-                                     comps=[mr("Sphere", mat((1, 0.8, 0.1, 1), emission=[1, 0.7, 0, 1], unlit=True))]),
-                                 # a tall orange and white marker post that shows the row down the road
-                                 cube("Marker", [0, 1.9, -1.6], [0.14, 2.0, 0.14], mat((1, 0.45, 0.05, 1), emission=[0.4, 0.15, 0, 1])),
-                                 cube("MarkerBand", [0, 2.3, -1.6], [0.16, 0.3, 0.16], mat(WHITE, unlit=True)),
-                                 blinking("MarkerLamp", [0, 3.0, -1.6], [0.3, 0.3, 0.3], (1, 0.75, 0.1, 1))]))
+        out.append(
+            obj(
+                "%s%d" % (name, i),
+                [x, 0, z],
+                [0, yaw, 0],
+                comps=[
+                    {"type": "Rigidbody", "isKinematic": True},
+                    {"type": "BoxCollider", "center": [0, 0.6, 0], "size": [1.0, 1.2, 4.0]},
+                    {"type": "AltLevelCrash"},
+                ],
+                children=[
+                    cube("Block", [0, 0.45, 0], [0.9, 0.9, 3.8], mat((0.95, 0.95, 0.95, 1), base="Concrete")),
+                    cube(
+                        "StripeA", [0, 0.92, -1], [0.92, 0.06, 0.9], mat((1, 0.45, 0.05, 1), emission=[0.4, 0.15, 0, 1])
+                    ),
+                    cube(
+                        "StripeB", [0, 0.92, 1], [0.92, 0.06, 0.9], mat((1, 0.45, 0.05, 1), emission=[0.4, 0.15, 0, 1])
+                    ),
+                    obj(
+                        "Lamp",
+                        [0, 1.1, 0],
+                        scale=[0.25, 0.2, 0.25],
+                        comps=[mr("Sphere", mat((1, 0.8, 0.1, 1), emission=[1, 0.7, 0, 1], unlit=True))],
+                    ),
+                    # a tall orange and white marker post that shows the row down the road
+                    cube(
+                        "Marker", [0, 1.9, -1.6], [0.14, 2.0, 0.14], mat((1, 0.45, 0.05, 1), emission=[0.4, 0.15, 0, 1])
+                    ),
+                    cube("MarkerBand", [0, 2.3, -1.6], [0.16, 0.3, 0.16], mat(WHITE, unlit=True)),
+                    blinking("MarkerLamp", [0, 3.0, -1.6], [0.3, 0.3, 0.3], (1, 0.75, 0.1, 1)),
+                ],
+            )
+        )
     return out
 
 
@@ -636,9 +672,21 @@ def hud_for_level(n, L, T):
     """The level's own overlay: title, brief and a ten-segment time bar the clock empties."""
     segs = [obj("Seg%d" % k, comps=[at(0, 0.5, 8 + k * 34, 0, 30, 22), image(BAR_GREEN, "rounded")]) for k in range(10)]
     # the clock under the bar, as large as the primary flow's
-    bar = obj("TimeBar", comps=[at(0.5, 1, 0, -118, 360, 36), image((0.05, 0.1, 0.2, 0.75), "rounded")], children=segs + [
-        obj("Cap", comps=[at(0.5, 0, 0, -50, 360, 44), text("TIME  %d:%02d" % (T // 60, T % 60), 34, (0.85, 0.92, 1, 1)),
-                          {"type": "HudCountdown", "seconds": T, "prefix": "TIME  "}])])
+    bar = obj(
+        "TimeBar",
+        comps=[at(0.5, 1, 0, -118, 360, 36), image((0.05, 0.1, 0.2, 0.75), "rounded")],
+        children=segs
+        + [
+            obj(
+                "Cap",
+                comps=[
+                    at(0.5, 0, 0, -50, 360, 44),
+                    text("TIME  %d:%02d" % (T // 60, T % 60), 34, (0.85, 0.92, 1, 1)),
+                    {"type": "HudCountdown", "seconds": T, "prefix": "TIME  "},
+                ],
+            )
+        ],
+    )
     head = obj("Brief", comps=[at(0.5, 1, 0, -20, 820, 84), image((0.05, 0.1, 0.2, 0.7), "rounded")], children=[
         label("Title", at(0.5, 1, 0, -8, 800, 34), "LEVEL %d  -  %s" % (n, L["title"].upper()), 24, YELLOW),
         label("Text", at(0.5, 0, 0, 10, 800, 28), L["brief"], 19, WHITE, bold=False)])
@@ -662,16 +710,37 @@ def alt_level(i, L):
         # on the far side of the junction, straight ahead of the approaching car
         signs.append(chevron("Turn%d" % k, (c[0] + ux * 9, c[1] + uz * 9), yaw))
         for m in range(3):
-            signs.append(obj("Cone%d_%d" % (k, m), [c[0] + ux * (5 + m * 2.5) + vx * 0.0 - ux * 0, 0, c[1] + uz * (5 + m * 2.5)],
-                             scale=[0.45, 0.45, 0.45], children=[
-                                 obj("C", [0, 0.5, 0], comps=[mr("Cylinder", mat((1, 0.4, 0, 1), emission=[0.3, 0.1, 0, 1]))])])
-                         if False else obj("Cone%d_%d" % (k, m), [c[0] + ux * 14 + (m - 1) * 2.2 * uz, 0, c[1] + uz * 14 - (m - 1) * 2.2 * ux],
-                                           children=[obj("C", [0, 0.5, 0], scale=[0.5, 0.5, 0.5],
-                                                         comps=[mr("Cylinder", mat((1, 0.4, 0, 1), emission=[0.3, 0.1, 0, 1]))]),
-                                                     cube("Band", [0, 0.6, 0], [0.52, 0.12, 0.52], mat(WHITE))]))
+            signs.append(
+                obj(
+                    "Cone%d_%d" % (k, m),
+                    [c[0] + ux * (5 + m * 2.5) + vx * 0.0 - ux * 0, 0, c[1] + uz * (5 + m * 2.5)],
+                    scale=[0.45, 0.45, 0.45],
+                    children=[
+                        obj("C", [0, 0.5, 0], comps=[mr("Cylinder", mat((1, 0.4, 0, 1), emission=[0.3, 0.1, 0, 1]))])
+                    ],
+                )
+                if False
+                else obj(
+                    "Cone%d_%d" % (k, m),
+                    [c[0] + ux * 14 + (m - 1) * 2.2 * uz, 0, c[1] + uz * 14 - (m - 1) * 2.2 * ux],
+                    children=[
+                        obj(
+                            "C",
+                            [0, 0.5, 0],
+                            scale=[0.5, 0.5, 0.5],
+                            comps=[mr("Cylinder", mat((1, 0.4, 0, 1), emission=[0.3, 0.1, 0, 1]))],
+                        ),
+                        cube("Band", [0, 0.6, 0], [0.52, 0.12, 0.52], mat(WHITE)),
+                    ],
+                )
+            )
     # an arrow a little after the start, pointing up the first leg
     ux, uz, _ = unit(pts[0], pts[1])
-    signs.append(chevron("Go", (pts[0][0] + ux * 25 + uz * 5.5, pts[0][1] + uz * 25 - ux * 5.5), math.degrees(math.atan2(ux, uz))))
+    signs.append(
+        chevron(
+            "Go", (pts[0][0] + ux * 25 + uz * 5.5, pts[0][1] + uz * 25 - ux * 5.5), math.degrees(math.atan2(ux, uz))
+        )
+    )
     ch.append(obj("Signs", children=signs))
     # --- hazards: centre-line bollards on the longer legs (between the lanes, clear of both)
     haz = []

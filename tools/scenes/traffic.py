@@ -163,9 +163,23 @@ def traffic_light(name, x, z):
             cube("Box", [0, 4.9, 0], [0.42, 1.45, 0.42], mat((0.1, 0.1, 0.1, 1)))])
         ns = k < 2
         hp = "Traffic/TrafficLights/%s/Head%d/" % (name, k)
-        heads.append(obj("Head%d" % k, comps=[{"type": "TrafficLights", "Red": hp + "Red", "Yellow": hp + "Yellow", "Green": hp + "Green",
-                                                "RedTime": 8 if ns else 11, "GreenTime": 9 if ns else 6, "DelayTime": 2}],
-                         children=[pole, red, yel, grn]))
+        heads.append(
+            obj(
+                "Head%d" % k,
+                comps=[
+                    {
+                        "type": "TrafficLights",
+                        "Red": hp + "Red",
+                        "Yellow": hp + "Yellow",
+                        "Green": hp + "Green",
+                        "RedTime": 8 if ns else 11,
+                        "GreenTime": 9 if ns else 6,
+                        "DelayTime": 2,
+                    }
+                ],
+                children=[pole, red, yel, grn],
+            )
+        )
     return obj(name, children=heads)
 
 
