@@ -1,6 +1,7 @@
 """The alternate flow: its car prefabs, its scenes and its build list.
 """
-from .builders import (camera, dump, guide_arrow, look, obj, rng, trigger)
+from . import builders
+from .builders import (camera, dump, guide_arrow, look, obj, trigger)
 from .models import (CARS, car_prefab)
 from .city import (RIVER, city)
 from .traffic import (alt_traffic)
@@ -48,7 +49,7 @@ def gameplay():
 
 
 def main():
-    rng.seed(2214)  # the city and people draw from the shared generator: seeded for a reproducible output
+    builders.content_seed = 2214  # this flow's content, reproducible: each concern draws from its own stream
     for k, c in enumerate(CARS):
         dump("resources/RescueCar%d.json" % (k + 1), car_prefab("RescueCar%d" % (k + 1), c))
     dump("scenes/alternate/loading.json", alt_loading())

@@ -13,7 +13,15 @@ ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__)
 
 ASSETS = os.path.join(ROOT, "assets")
 
-rng = random.Random(1307)
+# Every random draw comes from the stream of its own concern, named by what it makes
+# (stream("building", block, corner)): adding an object, or a draw, to one concern leaves every other
+# concern's draws as they were. Each flow's main sets its own seed, so the two cities differ.
+content_seed = 1307
+
+
+def stream(*key):
+    """The random stream of one concern of the content being written."""
+    return random.Random(repr((content_seed,) + key))
 
 
 def obj(name, pos=None, euler=None, scale=None, comps=None, children=None, tag=None, active=None, layer=None):

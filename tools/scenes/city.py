@@ -3,7 +3,7 @@ buildings, parks and the skyline past the river.
 """
 import math
 
-from .builders import (WHITE, cube, mat, mr, obj, rng)
+from .builders import (WHITE, cube, mat, mr, obj, stream)
 
 GRID = [-160, -80, 0, 80, 160]
 
@@ -91,9 +91,10 @@ def city():
                 bl.append(
                     cube("Lawn", [0, 0.17, 0], [inner - 4, 0.04, inner - 4], mat(base="Grass", textureScale=[6, 6]))
                 )
+                trees = stream("park trees", cx, cz)
                 for k in range(9):
-                    tx, tz = rng.uniform(-26, 26), rng.uniform(-26, 26)
-                    s = rng.uniform(3, 5)
+                    tx, tz = trees.uniform(-26, 26), trees.uniform(-26, 26)
+                    s = trees.uniform(3, 5)
                     bl.append(
                         obj(
                             "Tree%d" % k,
@@ -109,7 +110,7 @@ def city():
                                     "Crown",
                                     [0, 2.4 + s / 2, 0],
                                     scale=[s, s, s],
-                                    comps=[mr("Sphere", mat((0.22, 0.55 + rng.uniform(-0.08, 0.08), 0.22, 1)))],
+                                    comps=[mr("Sphere", mat((0.22, 0.55 + trees.uniform(-0.08, 0.08), 0.22, 1)))],
                                 ),
                             ],
                         )
@@ -119,11 +120,12 @@ def city():
                 # 2x2 buildings per block
                 for bx in (-15, 15):
                     for bz in (-15, 15):
-                        h = rng.choice([12, 16, 20, 26, 34, 42])
-                        w = rng.uniform(20, 26)
-                        d = rng.uniform(20, 26)
-                        col = rng.choice(BUILDING_COLS)
-                        base = rng.choice(["Building", "Brick", "Building"])
+                        r = stream("building", cx, cz, bx, bz)
+                        h = r.choice([12, 16, 20, 26, 34, 42])
+                        w = r.uniform(20, 26)
+                        d = r.uniform(20, 26)
+                        col = r.choice(BUILDING_COLS)
+                        base = r.choice(["Building", "Brick", "Building"])
                         bl.append(obj("Building%d%d" % (bx > 0, bz > 0), [bx, h / 2, bz], scale=[w, h, d],
                                       comps=[mr("Cube", mat(col, base=base, textureScale=[round(w / 6), round(h / 4)])),
                                              {"type": "BoxCollider"}]))
@@ -186,8 +188,9 @@ def city():
     for k in range(14):
         x = -190 + k * 28
         if abs(x) < 60: continue
-        h = rng.choice([14, 22, 30])
-        sky.append(cube("Tower%d" % k, [x, h / 2, 330 + rng.uniform(-10, 10)], [20, h, 20],
-                        mat(rng.choice(BUILDING_COLS), base="Building", textureScale=[3, 5]), collider=True))
+        r = stream("north skyline", k)
+        h = r.choice([14, 22, 30])
+        sky.append(cube("Tower%d" % k, [x, h / 2, 330 + r.uniform(-10, 10)], [20, h, 20],
+                        mat(r.choice(BUILDING_COLS), base="Building", textureScale=[3, 5]), collider=True))
     ch.append(obj("NorthSkyline", children=sky))
     return obj("City", children=ch)

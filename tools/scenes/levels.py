@@ -4,7 +4,7 @@ The primary flow's five levels first, then the alternate flow's ten (`alt_*`, `A
 import math
 
 from .builders import (GREY, WHITE, YELLOW, at, camera, canvas, cube, fill, image, label, look_at_euler, text,
-    mat, mr, obj, particles, rng, trigger)
+    mat, mr, obj, particles, stream, trigger)
 from .models import (person, walker)
 from .city import (BUILDING_COLS, GRID)
 
@@ -337,7 +337,8 @@ def first_ring(n, L):
     out.append(ring("FirstRing", rp, (1, 0.75, 0.1, 1)))
     civ = []
     for k in range(6):
-        civ.append(person("Civilian%d" % k, [lx - 8 + k * 3, 0.1, 196], rng.choice(BUILDING_COLS), [0, 180, 0]))
+        coat = stream("civilian coat", n, k).choice(BUILDING_COLS)
+        civ.append(person("Civilian%d" % k, [lx - 8 + k * 3, 0.1, 196], coat, [0, 180, 0]))
     out.append(obj("Civilians", children=civ, active=True))
     for c in civ: c["active"] = False
     cp, end = [lx + 30, 12, 190], [lx - 25, 20, 195]

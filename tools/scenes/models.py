@@ -4,7 +4,7 @@ alternate flow's six rescue cars.
 """
 import math
 
-from .builders import (WHITE, cube, look_at_euler, mat, mr, obj, particles, rng)
+from .builders import (WHITE, cube, look_at_euler, mat, mr, obj, particles, stream)
 
 
 def bus_model(body_col, stripe_col, wheel_radius, long=9.0, with_wheels=True):
@@ -137,7 +137,7 @@ SKIN = [(0.96, 0.8, 0.65, 1), (0.75, 0.55, 0.4, 1), (0.5, 0.35, 0.25, 1), (0.9, 
 
 def person(name, pos, coat, euler=None, tag=None, extra=None):
     """A standing figure, feet at the origin."""
-    skin = rng.choice(SKIN)
+    skin = stream("skin", name, tuple(pos)).choice(SKIN)
     ch = [obj("Legs", [0, 0.45, 0], scale=[0.36, 0.45, 0.36], comps=[mr("Capsule", mat((0.2, 0.22, 0.3, 1)))]),
           obj("Torso", [0, 1.15, 0], scale=[0.5, 0.45, 0.5], comps=[mr("Capsule", mat(coat))]),
           obj("Head", [0, 1.68, 0], scale=[0.3, 0.3, 0.3], comps=[mr("Sphere", mat(skin))])]

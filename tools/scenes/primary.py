@@ -1,6 +1,7 @@
 """The primary flow: its prefabs, its scenes and its build list.
 """
-from .builders import (camera, dump, guide_arrow, look, obj, rng)
+from . import builders
+from .builders import (camera, dump, guide_arrow, look, obj)
 from .models import (bus_prefab)
 from .city import (city)
 from .traffic import (traffic)
@@ -112,7 +113,7 @@ def gameplay():
 
 
 def main():
-    rng.seed(1307)  # every random draw of the flow, in this order, from this seed: the output is reproducible
+    builders.content_seed = 1307  # this flow's content, reproducible: each concern draws from its own stream
     dump(
         "resources/SkybusA.json", bus_prefab("SkybusA", (0.98, 0.98, 1, 1), (0.9, 0.12, 0.12, 1), 0.6, 1300, 60000, 1.3)
     )

@@ -3,7 +3,7 @@ the story, the gameplay HUD with its touch controls and panels. `alt_*` builders
 alternate flow's.
 """
 from .builders import (BLUE, GREEN, GREY, ORANGE, PURPLE, RED, WHITE, YELLOW, at, bind, button,
-    camera, canvas, cube, fill, image, label, look, look_at_euler, mat, mr, obj, panel, rect, rng,
+    camera, canvas, cube, fill, image, label, look, look_at_euler, mat, mr, obj, panel, rect, stream,
     text)
 from .models import (CARS, PRICES, bus_model, car_model)
 from .city import (BUILDING_COLS, road_segment)
@@ -453,9 +453,10 @@ def backdrop(cam_pos, target, with_bus=True):
     for k in range(10):
         z = -60 + k * 24
         for side in (-1, 1):
-            h = rng.choice([14, 20, 28, 36])
+            r = stream("screen street", k, side)
+            h = r.choice([14, 20, 28, 36])
             objs.append(cube("B%d%d" % (k, side > 0), [side * 22, h / 2, z], [18, h, 18],
-                             mat(rng.choice(BUILDING_COLS), base="Building", textureScale=[3, 5])))
+                             mat(r.choice(BUILDING_COLS), base="Building", textureScale=[3, 5])))
     if with_bus:
         objs.append(
             obj("Bus", [2.5, 0, 8], [0, -25, 0], children=bus_model((0.98, 0.98, 1, 1), (0.9, 0.12, 0.12, 1), 0.6))
