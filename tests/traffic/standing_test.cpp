@@ -144,7 +144,14 @@ class StandingInLane : public ::testing::TestWithParam<LevelCase> {};
 TEST_P(StandingInLane, NoAICarTouchesTheVehicleAndTheLevelGoesOn) {
     const LevelCase c = GetParam();
     const bool full = fullSweep();
+#ifdef NDEBUG
     const double standSeconds = full ? 180 : 60;
+    const size_t spotStep = 1;
+#else
+    // Unoptimised (the sanitizer run checks memory, not the driving): every fourth spot, briefly.
+    const double standSeconds = full ? 180 : 20;
+    const size_t spotStep = full ? 1 : 4;
+#endif
     const bool primary = std::string(c.flow) == "primary";
     const std::vector<Ride> all = rides(primary);
 
@@ -164,7 +171,7 @@ TEST_P(StandingInLane, NoAICarTouchesTheVehicleAndTheLevelGoesOn) {
     for (size_t r = 0; r < all.size(); ++r) {
         std::unique_ptr<CityRun> city;
         std::unique_ptr<FrameClock> clock;
-        for (size_t s = full ? 0 : r; s < spots.size(); s += full ? 1 : all.size()) {
+        for (size_t s = full ? 0 : r * spotStep; s < spots.size(); s += full ? 1 : all.size() * spotStep) {
             if (!city) {
                 city = std::make_unique<CityRun>(c.flow, all[r].vehicle, c.level);
                 clock = std::make_unique<FrameClock>(all[r].pace);
