@@ -279,6 +279,10 @@ runs::GhostPath ghostOfStep(int step) {
     return path;
 }
 
+/// Each step's win is a centisecond faster than the one before, over every round, so every step's
+/// win is a new best (the times once wrapped round after 999 steps, which a fast machine reached).
+float winTime(int step) { return static_cast<float>(2000000 - step) / 100.0f; }
+
 [[noreturn]] void winUntilKilled(const std::string& folder, int reportFd) {
     engine::Debug::setStderr(false);
     game::SessionOptions o;
@@ -287,12 +291,11 @@ runs::GhostPath ghostOfStep(int step) {
     game::Session session(o);
     const RunId id{Track::Rescue, 3, 1};
     for (int step = session.store().GetInt("step") + 1;; ++step) {
-        runs::recordWin(id, static_cast<float>(1000 - step % 1000) + 0.5f);
+        runs::recordWin(id, winTime(step));
         runs::saveGhost(id, ghostOfStep(step));
         session.store().SetInt("step", step);
         if (!session.store().commit()) _exit(4);
         if (write(reportFd, &step, sizeof step) != sizeof step) _exit(5);
-        if (step % 1000 == 999) _exit(0); // the times would wrap round
     }
 }
 
@@ -336,7 +339,7 @@ TEST(RunRecordsKilled, ABestTimeAndItsGhostLandTogether) {
         ASSERT_LE(stored, confirmed + 1);
         const RunId id{Track::Rescue, 3, 1};
         ASSERT_TRUE(runs::bestTime(id));
-        EXPECT_FLOAT_EQ(*runs::bestTime(id), static_cast<float>(1000 - stored % 1000) + 0.5f);
+        EXPECT_FLOAT_EQ(*runs::bestTime(id), winTime(stored));
         const runs::GhostPath kept = runs::loadGhost(id);
         const runs::GhostPath expected = ghostOfStep(stored);
         ASSERT_EQ(kept.samples.size(), expected.samples.size());
