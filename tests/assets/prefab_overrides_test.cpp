@@ -22,6 +22,7 @@
 #include "menus/Garage.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
+#include "tests/common/test_context.h"
 #include "traffic/ISMART.h"
 
 namespace fs = std::filesystem;
@@ -29,12 +30,7 @@ using nlohmann::json;
 
 namespace {
 
-game::SessionOptions options() {
-    game::SessionOptions o;
-    o.memoryStore = true;
-    o.assets = SKYBUS_ASSETS_DIR;
-    return o;
-}
+game::SessionOptions options() { return test::headlessOptions(); }
 
 /// A prefab use of a scene file: where it stands, which prefab, and its overrides.
 struct PrefabUse {

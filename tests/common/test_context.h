@@ -15,6 +15,9 @@
 #include "engine/core/build_list.h"
 #include "engine/core/registry.h"
 #include "engine/core/world.h"
+#include "engine/platform/audience_network.h"
+#include "engine/platform/banner_ad_network.h"
+#include "engine/platform/video_ad_network.h"
 #include "engine/store/store.h"
 #include "game/session.h"
 #include "services/AdsIntegration.h"
@@ -28,6 +31,14 @@ inline game::SessionOptions headlessOptions(const std::string& flow = "primary")
     o.memoryStore = true;
     o.assets = SKYBUS_ASSETS_DIR;
     return o;
+}
+
+/// The world's three ad networks answer every load at once (the stand-ins wait like an SDK).
+inline void adsLoadAtOnce(engine::World& w) {
+    for (engine::AdNetwork* n : {static_cast<engine::AdNetwork*>(w.service<engine::BannerAdNetwork>()),
+                                 static_cast<engine::AdNetwork*>(w.service<engine::AudienceNetwork>()),
+                                 static_cast<engine::AdNetwork*>(w.service<engine::VideoAdNetwork>())})
+        if (n) n->setLoadDelay(0);
 }
 
 /// A build list of test scenes, in build-index order (files relative to the world's assets root).

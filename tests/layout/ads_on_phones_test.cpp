@@ -21,6 +21,7 @@
 #include "game/session.h"
 #include "menus/LevelSelection.h"
 #include "menus/LoadingScript.h"
+#include "tests/common/test_context.h"
 #include "tests/layout/touch_targets.h"
 
 namespace {
@@ -32,17 +33,12 @@ using engine::PlatformOverlays;
 /// The primary flow's screen `index` entered the way the game enters it (through the loading
 /// screen, whose ad facade lives on), ads loading at once, with `pacing`.
 std::unique_ptr<game::Session> openGame(int index, const engine::AdPacing& pacing) {
-    game::SessionOptions o;
-    o.memoryStore = true;
-    o.assets = SKYBUS_ASSETS_DIR;
+    game::SessionOptions o = test::headlessOptions();
     o.adPacing = pacing;
     auto s = std::make_unique<game::Session>(o);
     engine::World& w = s->world();
     w.makeCurrent();
-    for (engine::AdNetwork* n : {static_cast<engine::AdNetwork*>(w.service<engine::BannerAdNetwork>()),
-                                 static_cast<engine::AdNetwork*>(w.service<engine::AudienceNetwork>()),
-                                 static_cast<engine::AdNetwork*>(w.service<engine::VideoAdNetwork>())})
-        n->setLoadDelay(0);
+    test::adsLoadAtOnce(w);
     LevelSelection::Levels = 1;
     LoadingScript::LeveltoLoad = index;
     s->start(0);

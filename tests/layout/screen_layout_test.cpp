@@ -36,6 +36,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
 #include "menus/LoadingScript.h"
+#include "tests/common/test_context.h"
 #include "tests/layout/text_metrics.h"
 #include "tests/layout/touch_targets.h"
 
@@ -200,17 +201,11 @@ protected:
 
     /// A fresh game of `flow` showing build index `index`, with ads that load at once.
     std::unique_ptr<game::Session> open(const std::string& flow, int index) {
-        game::SessionOptions o;
-        o.flow = flow;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
+        game::SessionOptions o = test::headlessOptions(flow);
         auto s = std::make_unique<game::Session>(o);
         engine::World& w = s->world();
         w.makeCurrent();
-        for (engine::AdNetwork* n : {static_cast<engine::AdNetwork*>(w.service<engine::BannerAdNetwork>()),
-                                     static_cast<engine::AdNetwork*>(w.service<engine::AudienceNetwork>()),
-                                     static_cast<engine::AdNetwork*>(w.service<engine::VideoAdNetwork>())})
-            if (n) n->setLoadDelay(0);
+        test::adsLoadAtOnce(w);
         LevelSelection::Levels = 1;
         LevelSelections::CheckLevelStatus = 1;
         Garage::CarStatus = 1;

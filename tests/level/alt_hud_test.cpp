@@ -14,6 +14,7 @@
 #include "game/session.h"
 #include "menus/Garage.h"
 #include "menus/LevelSelections.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
@@ -42,10 +43,7 @@ TEST(AlternateHud, TheTimeBarGoesFromGreenToRedAsTheTimeRunsShort) {
     };
     for (const BarCase& c : cases) {
         SCOPED_TRACE("level " + std::to_string(c.level));
-        game::SessionOptions o;
-        o.flow = "alternate";
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
+        game::SessionOptions o = test::headlessOptions("alternate");
         game::Session session(o);
         engine::World& world = session.world();
         LevelSelections::CheckLevelStatus = c.level;

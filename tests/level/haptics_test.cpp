@@ -18,6 +18,7 @@
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
 #include "shared/progress_keys.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ protected:
         run(0.5);
     }
     ~LevelHaptics() override { engine::Haptics::allowed = true; }
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
-    }
+    static game::SessionOptions options() { return test::headlessOptions(); }
     engine::Haptics& haptics() { return *world.service<engine::Haptics>(); }
     void run(double seconds, float frame = 1 / 30.0f) {
         for (double t = 0; t < seconds; t += frame) world.step(frame);

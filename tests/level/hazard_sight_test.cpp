@@ -26,6 +26,7 @@
 #include "menus/Garage.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
@@ -193,10 +194,7 @@ TEST_P(HazardSight, EveryHazardIsSeenThreeSecondsAhead) {
     for (int chosen : flow.vehicles)
         for (int level = 1; level <= flow.levels; ++level) {
             SCOPED_TRACE("vehicle " + std::to_string(chosen) + ", level " + std::to_string(level));
-            game::SessionOptions o;
-            o.flow = flow.name;
-            o.memoryStore = true;
-            o.assets = SKYBUS_ASSETS_DIR;
+            game::SessionOptions o = test::headlessOptions(flow.name);
             game::Session session(o);
             engine::World& world = session.world();
             LevelSelection::Levels = level;

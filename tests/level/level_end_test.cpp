@@ -23,6 +23,7 @@
 #include "menus/Garage.h"
 #include "menus/LevelSelection.h"
 #include "menus/LevelSelections.h"
+#include "tests/common/test_context.h"
 #include "vehicle/FlightController.h"
 
 namespace {
@@ -40,13 +41,7 @@ const Frames kFrames[] = {
     {"irregular", {0.013f, 0.047f, 0.021f, 0.034f, 0.017f}},
 };
 
-game::SessionOptions options(const char* flow) {
-    game::SessionOptions o;
-    o.flow = flow;
-    o.memoryStore = true;
-    o.assets = SKYBUS_ASSETS_DIR;
-    return o;
-}
+game::SessionOptions options(const char* flow) { return test::headlessOptions(flow); }
 
 /// Steps with `frames` until `done` holds; false when it did not within `limit` game seconds.
 bool stepUntil(engine::World& world, const Frames& frames, double limit, const std::function<bool()>& done) {

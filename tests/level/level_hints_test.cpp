@@ -22,6 +22,7 @@
 #include "level/GameManager.h"
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
@@ -29,12 +30,7 @@ using engine::InputDevice;
 
 constexpr int kLevelScene = 4;
 
-game::SessionOptions options() {
-    game::SessionOptions o;
-    o.memoryStore = true;
-    o.assets = SKYBUS_ASSETS_DIR;
-    return o;
-}
+game::SessionOptions options() { return test::headlessOptions(); }
 
 struct Play {
     const char* name;

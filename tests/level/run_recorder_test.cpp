@@ -18,6 +18,7 @@
 #include "level/run_records.h"
 #include "menus/LevelSelection.h"
 #include "menus/ModeSelection.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
@@ -28,12 +29,7 @@ protected:
     ShippedGhost() : session(options()), world(session.world()) {
         ModeSelection::boxSelect = ModeSelection::checkSelect = false;
     }
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
-    }
+    static game::SessionOptions options() { return test::headlessOptions(); }
     void open(int level, int bus, float frame) {
         session.store().SetInt("vehicles", bus);
         LevelSelection::Levels = level;

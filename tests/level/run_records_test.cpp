@@ -21,6 +21,7 @@
 #include "engine/store/store.h"
 #include "game/session.h"
 #include "level/run_records.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ using runs::Track;
 class RunRecords : public ::testing::Test {
 protected:
     RunRecords() : session(options()) {}
-    static game::SessionOptions options() {
-        game::SessionOptions o;
-        o.memoryStore = true;
-        o.assets = SKYBUS_ASSETS_DIR;
-        return o;
-    }
+    static game::SessionOptions options() { return test::headlessOptions(); }
     game::Session session;
 };
 

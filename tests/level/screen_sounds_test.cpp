@@ -19,14 +19,12 @@
 #include "engine/ui/button.h"
 #include "game/session.h"
 #include "level/GameManagers.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
 game::Session* open(std::unique_ptr<game::Session>& holder, const char* flow, const char* scene) {
-    game::SessionOptions o;
-    o.flow = flow;
-    o.memoryStore = true;
-    o.assets = SKYBUS_ASSETS_DIR;
+    game::SessionOptions o = test::headlessOptions(flow);
     holder = std::make_unique<game::Session>(o);
     holder->world().makeCurrent();
     holder->start(scene);

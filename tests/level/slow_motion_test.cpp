@@ -18,6 +18,7 @@
 #include "game/session.h"
 #include "level/GameManager.h"
 #include "menus/LevelSelection.h"
+#include "tests/common/test_context.h"
 
 namespace {
 
@@ -46,9 +47,7 @@ TEST(SlowMotion, TheMomentLastsAFewSecondsAndShowsTheBusWhileItWaitsInTheZone) {
         for (int bus : {0, 1})
             for (const Frames& frames : kFrames) {
                 SCOPED_TRACE("level " + std::to_string(level) + ", bus " + std::to_string(bus) + ", " + frames.name);
-                game::SessionOptions o;
-                o.memoryStore = true;
-                o.assets = SKYBUS_ASSETS_DIR;
+                game::SessionOptions o = test::headlessOptions();
                 game::Session session(o);
                 engine::World& world = session.world();
                 session.store().SetInt("vehicles", bus);

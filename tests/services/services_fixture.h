@@ -50,9 +50,7 @@ protected:
         }
         platform->setScreenSize(1280, 720);
         platform->setSystemOpen(false);
-        for (engine::AdNetwork* n : {static_cast<engine::AdNetwork*>(admob), static_cast<engine::AdNetwork*>(audience),
-                                     static_cast<engine::AdNetwork*>(video)})
-            n->setLoadDelay(0);
+        test::adsLoadAtOnce(world);
     }
 
     /// A facade with test ids on a kept object, as the loading scene has it, after one frame
