@@ -212,6 +212,12 @@ int WindowedGame::start() {
     ImGui::StyleColorsDark();
     ImGui_ImplSDL2_InitForOpenGL(display_.window, display_.gl);
     ImGui_ImplOpenGL3_Init(engine::render::glslVersionLine());
+    // The backend makes its shaders and buffers now, with a font texture of ImGui's small
+    // built-in font that it gives back at once: the UI's fonts go up as the painter's own texture
+    // (one byte a texel, the CPU copies freed), where the backend's would be four bytes a texel
+    // with ImGui's two CPU copies of the atlas kept for the whole run.
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
     painter_ = std::make_unique<engine::render::UiPainter>();
     painter_->loadFonts();
 

@@ -61,6 +61,10 @@ bool Program::build(const char* name, const std::string& vertex, const std::stri
     glBindAttribLocation(p, 2, "aUv");
     glBindAttribLocation(p, 3, "aColor");
     glLinkProgram(p);
+    // Detached, the shader objects (their source and the compiler's tree of them) go with the
+    // delete; still attached, the GL would keep them as long as the program.
+    glDetachShader(p, vs);
+    glDetachShader(p, fs);
     glDeleteShader(vs);
     glDeleteShader(fs);
     GLint ok = 0;

@@ -37,7 +37,18 @@ Color greyed(const Color& c) {
 
 } // namespace
 
+UiPainter::~UiPainter() {
+    if (fontTexture_) glDeleteTextures(1, &fontTexture_);
+}
+
 void UiPainter::loadFonts() {
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    addFonts();
+    uploadFontAtlas();
+}
+
+void UiPainter::addFonts() {
     ImGuiIO& io = ImGui::GetIO();
     const std::string regular = std::string(kFontDir) + "DejaVuSans.ttf";
     const std::string bold = std::string(kFontDir) + "DejaVuSans-Bold.ttf";
@@ -57,6 +68,39 @@ void UiPainter::loadFonts() {
         bold_[i] = io.Fonts->AddFontFromFileTTF(bold.c_str(), kSizes[i], &cfg, ranges);
     }
     if (regular_[0]) io.FontDefault = regular_[0];
+}
+
+void UiPainter::uploadFontAtlas() {
+    ImFontAtlas& atlas = *ImGui::GetIO().Fonts;
+    if (atlas.Fonts.empty()) atlas.AddFontDefault();
+    unsigned char* pixels = nullptr;
+    int w = 0, h = 0;
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    if (fontTexture_) glDeleteTextures(1, &fontTexture_);
+    glGenTextures(1, &fontTexture_);
+    glBindTexture(GL_TEXTURE_2D, fontTexture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+    // WebGL has no texture swizzle: the atlas goes up as white with the glyphs' coverage in alpha.
+    atlas.GetTexDataAsRGBA32(&pixels, &w, &h);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+#else
+    // One byte a texel, read as white with the coverage in alpha: what ImGui's own RGBA atlas
+    // holds (255, 255, 255, coverage), in a quarter of the memory.
+    atlas.GetTexDataAsAlpha8(&pixels, &w, &h);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, w, h, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+    const GLint swizzle[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(bound));
+    atlas.SetTexID(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(fontTexture_)));
+    // The glyphs' places and metrics stay; the pixels are the GL's now, and the font files are
+    // read only to build an atlas again, which the game never does.
+    atlas.ClearTexData();
+    atlas.ClearInputData();
 }
 
 ImFont* UiPainter::pickFont(const std::string& name, float pixels) const {
