@@ -24,6 +24,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
+#include "engine/core/process_memory.h"
 #include "engine/core/registry.h"
 #include "engine/fx/fx_scene.h"
 #include "engine/input/input.h"
@@ -372,6 +373,12 @@ void WindowedGame::frameStatsDone() {
                 statTimes_.size(), pw_, ph_, session_->world().activeSceneName().c_str(), whole.p50, whole.p99,
                 whole.mean, drawn.draws, drawn.shadowDraws, drawn.culled, drawn.triangles, drawn.shadowTriangles,
                 cpu.p50, cpu.p99, cpu.mean);
+    const engine::MemoryUse mem = engine::memoryUse();
+    if (mem.residentKiB > 0)
+        std::printf("frame-stats memory: peak %ld KiB resident; now %ld KiB: GL driver's files %ld KiB, other "
+                    "files %ld KiB, anonymous %ld KiB (heap blocks in use %ld KiB)\n",
+                    mem.peakKiB, mem.residentKiB, mem.glDriverFilesKiB, mem.otherFilesKiB, mem.anonymousKiB,
+                    mem.heapInUseKiB);
     running_ = false;
 }
 

@@ -127,6 +127,7 @@ nlohmann::json windowed(const std::vector<std::string>& scenes);
 struct ChildOutput {
     bool found = false;
     std::string line;
+    std::vector<std::string> lines; ///< everything the child printed, line by line
     int status = -1; ///< as pclose returns it
 };
 ChildOutput runChild(const std::string& command, std::string_view marker);

@@ -16,6 +16,7 @@ ChildOutput runChild(const std::string& command, std::string_view marker) {
         line += buf;
         if (line.back() != '\n') continue; // a longer line, read on
         line.pop_back();
+        out.lines.push_back(line);
         if (line.rfind(marker, 0) == 0) {
             out.line = line.substr(marker.size());
             out.found = true;

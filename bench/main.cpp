@@ -1,6 +1,6 @@
 // skybus_bench: runs every benchmark, prints a table, writes a JSON file of the figures.
 //   skybus_bench [--out FILE.json] [--frames N] [--cars 0,25,50,100,200] [--city-cars 27,100,200]
-//                [--level1-frames N] [--quick] [--no-windowed] [--windowed-scenes Mainmenu,...]
+//                [--level1-frames N] [--quick] [--no-windowed | --windowed-only] [--windowed-scenes Mainmenu,...]
 //                [--ground-layer L] [--city-rounds R] [--instructions-frames N]
 //   skybus_bench --peak-rss N     (child mode: AI traffic with N cars, prints its peak RSS)
 //   skybus_bench --measure bare|engine|game|level1|city|city-no-buildings|fair-bare|
@@ -137,6 +137,43 @@ std::vector<std::string> parseNames(const std::string& s) {
     while (std::getline(ss, item, ',')) out.push_back(item);
     return out;
 }
+/// The windowed figures (bench/windowed.cpp), printed and put into `results`.
+void windowedFigures(nlohmann::json& results, const std::vector<std::string>& scenes) {
+    std::printf("\nWindowed frame time, offscreen driver, software GL, all cores (ms; median of 5 runs)\n%-24s "
+                "%10s %8s %8s "
+                "%8s %6s %7s %9s %7s %7s\n",
+                "scene", "size", "p50", "p99", "mean", "draws", "shadow", "triangles", "/menu", "MiB");
+    auto w = bench::windowed(scenes);
+    for (auto& r : w) {
+        std::string size = std::to_string(r["width"].get<int>()) + "x" + std::to_string(r["height"].get<int>());
+        if (r.contains("lpNumThreads")) size += ", LP_NUM_THREADS=" + std::to_string(r["lpNumThreads"].get<int>());
+        if (r.contains("error")) {
+            std::printf("%-24s %10s %s\n", r["scene"].get<std::string>().c_str(), size.c_str(),
+                        r["error"].get<std::string>().c_str());
+            continue;
+        }
+        std::printf("%-24s %10s %8.2f %8.2f %8.2f %6d %7d %9ld %7.2f %7.1f\n",
+                    r["scene"].get<std::string>().c_str(), size.c_str(), r["p50Ms"].get<double>(),
+                    r["p99Ms"].get<double>(), r["meanMs"].get<double>(), r["draws"].get<int>(),
+                    r["shadowDraws"].get<int>(), r["triangles"].get<long>(), r.value("overMainMenu", 0.0),
+                    r.value("peakRssMiB", 0.0));
+    }
+    std::printf("\nWindowed memory after the timed frames (MiB): resident = GL driver's files + other files + "
+                "anonymous; the heap at its peak by who asked (heaptrack)\n%-24s %10s %8s %9s %8s %8s %8s %8s %8s\n",
+                "scene", "size", "peak", "resident", "driver", "files", "anon", "heap:drv", "heap:game");
+    for (auto& r : w) {
+        if (!r.contains("memory") || r.contains("lpNumThreads")) continue;
+        const auto& m = r["memory"];
+        const auto heap = r.value("heapAtPeak", nlohmann::json::object());
+        std::printf("%-24s %5dx%-4d %8.1f %9.1f %8.1f %8.1f %8.1f %8.1f %8.1f\n", r["scene"].get<std::string>().c_str(),
+                    r["width"].get<int>(), r["height"].get<int>(), r.value("peakRssMiB", 0.0),
+                    m["residentMiB"].get<double>(), m["glDriverFilesMiB"].get<double>(),
+                    m["otherFilesMiB"].get<double>(), m["anonymousMiB"].get<double>(), heap.value("driverMiB", 0.0),
+                    heap.value("gameMiB", 0.0));
+    }
+    results["windowed"] = w;
+}
+
 } // namespace
 
 int benchMain(int argc, char** argv) {
@@ -149,7 +186,7 @@ int benchMain(int argc, char** argv) {
     int instructionFrames = 300;    // timed frames of the instruction counts (0: none)
     std::vector<std::string> windowedScenes{"Mainmenu", "scene1"};
     bench::FrameRun run;
-    bool windowed = true;
+    bool windowed = true, windowedOnly = false;
     std::string measureKind, passOn;
     int measureCars = 0;
     for (int i = 1; i < argc; ++i) {
@@ -177,6 +214,7 @@ int benchMain(int argc, char** argv) {
             windowed = false;
             instructionFrames = 120;
         } else if (a == "--no-windowed") windowed = false;
+        else if (a == "--windowed-only") windowedOnly = true;
         else if (a == "--ground-layer") {
             const std::string layer = next();
             bench::setGroundLayer(std::stoi(layer));
@@ -196,6 +234,17 @@ int benchMain(int argc, char** argv) {
     auto inChild = [&](const std::string& kind, int n) { return bench::measureInChild(self, kind, n, run, passOn); };
 
     nlohmann::json results;
+    if (windowedOnly) {
+        // The windowed figures alone, the rest of the results file as an earlier run left it.
+        std::ifstream earlier(outFile);
+        if (earlier) results = nlohmann::json::parse(earlier, nullptr, false);
+        if (!results.is_object()) results = nlohmann::json::object();
+        windowedFigures(results, windowedScenes);
+        std::ofstream out(outFile);
+        out << results.dump(2) << "\n";
+        std::printf("\nwrote %s\n", outFile.c_str());
+        return 0;
+    }
     results["frames"] = run.frames;
     results["warmupFrames"] = run.warmupFrames;
     std::printf("Frame cost, 1/60 s frames, 0.02 s physics steps, %d measured frames (microseconds)\n", run.frames);
@@ -422,28 +471,7 @@ int benchMain(int argc, char** argv) {
     std::printf("\nPeak resident memory, headless traffic with 100 cars: %.1f MiB\n", static_cast<double>(rss) / 1024);
     results["peakRssKiB100Cars"] = rss;
 
-    if (windowed) {
-        std::printf("\nWindowed frame time, offscreen driver, software GL, all cores (ms; median of 5 runs)\n%-24s "
-                    "%10s %8s %8s "
-                    "%8s %6s %7s %9s %7s %7s\n",
-                    "scene", "size", "p50", "p99", "mean", "draws", "shadow", "triangles", "/menu", "MiB");
-        auto w = bench::windowed(windowedScenes);
-        for (auto& r : w) {
-            const std::string size =
-                std::to_string(r["width"].get<int>()) + "x" + std::to_string(r["height"].get<int>());
-            if (r.contains("error")) {
-                std::printf("%-24s %10s %s\n", r["scene"].get<std::string>().c_str(), size.c_str(),
-                            r["error"].get<std::string>().c_str());
-                continue;
-            }
-            std::printf("%-24s %10s %8.2f %8.2f %8.2f %6d %7d %9ld %7.2f %7.0f\n",
-                        r["scene"].get<std::string>().c_str(), size.c_str(), r["p50Ms"].get<double>(),
-                        r["p99Ms"].get<double>(), r["meanMs"].get<double>(), r["draws"].get<int>(),
-                        r["shadowDraws"].get<int>(), r["triangles"].get<long>(), r.value("overMainMenu", 0.0),
-                        r.value("peakRssMiB", 0.0));
-        }
-        results["windowed"] = w;
-    }
+    if (windowed) windowedFigures(results, windowedScenes);
 
     std::ofstream out(outFile);
     out << results.dump(2) << "\n";
