@@ -128,7 +128,7 @@ struct ChildOutput {
     bool found = false;
     std::string line;
     std::vector<std::string> lines; ///< everything the child printed, line by line
-    int status = -1; ///< as pclose returns it
+    int status = -1;                ///< as pclose returns it
 };
 ChildOutput runChild(const std::string& command, std::string_view marker);
 

@@ -152,11 +152,10 @@ void windowedFigures(nlohmann::json& results, const std::vector<std::string>& sc
                         r["error"].get<std::string>().c_str());
             continue;
         }
-        std::printf("%-24s %10s %8.2f %8.2f %8.2f %6d %7d %9ld %7.2f %7.1f\n",
-                    r["scene"].get<std::string>().c_str(), size.c_str(), r["p50Ms"].get<double>(),
-                    r["p99Ms"].get<double>(), r["meanMs"].get<double>(), r["draws"].get<int>(),
-                    r["shadowDraws"].get<int>(), r["triangles"].get<long>(), r.value("overMainMenu", 0.0),
-                    r.value("peakRssMiB", 0.0));
+        std::printf("%-24s %10s %8.2f %8.2f %8.2f %6d %7d %9ld %7.2f %7.1f\n", r["scene"].get<std::string>().c_str(),
+                    size.c_str(), r["p50Ms"].get<double>(), r["p99Ms"].get<double>(), r["meanMs"].get<double>(),
+                    r["draws"].get<int>(), r["shadowDraws"].get<int>(), r["triangles"].get<long>(),
+                    r.value("overMainMenu", 0.0), r.value("peakRssMiB", 0.0));
     }
     std::printf("\nWindowed memory after the timed frames (MiB): resident = GL driver's files + other files + "
                 "anonymous; the heap at its peak by who asked (heaptrack)\n%-24s %10s %8s %9s %8s %8s %8s %8s %8s\n",

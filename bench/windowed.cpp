@@ -58,9 +58,9 @@ void readMemoryLine(const std::vector<std::string>& lines, nlohmann::json& row) 
                         "frame-stats memory: peak %ld KiB resident; now %ld KiB: GL driver's files %ld KiB, "
                         "other files %ld KiB, anonymous %ld KiB (heap blocks in use %ld KiB)",
                         &peak, &now, &driver, &files, &anon, &heap) == 6)
-            row["memory"] = {{"residentMiB", now * kKiB},       {"glDriverFilesMiB", driver * kKiB},
-                             {"otherFilesMiB", files * kKiB},   {"anonymousMiB", anon * kKiB},
-                             {"heapInUseMiB", heap * kKiB},     {"peakSeenByGameMiB", peak * kKiB}};
+            row["memory"] = {{"residentMiB", now * kKiB},     {"glDriverFilesMiB", driver * kKiB},
+                             {"otherFilesMiB", files * kKiB}, {"anonymousMiB", anon * kKiB},
+                             {"heapInUseMiB", heap * kKiB},   {"peakSeenByGameMiB", peak * kKiB}};
     }
 }
 

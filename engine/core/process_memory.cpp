@@ -19,9 +19,8 @@ bool isGlDriverFile(const std::string& path) {
     // Mesa's own libraries, the GL loaders in front of them, and LLVM with what only it loads
     // here (its solver libz3, libxml2 and the ICU libxml2 needs).
     return name.find("_dri.so") != std::string::npos || name.find("_mesa.so") != std::string::npos ||
-           starts("libgallium") || starts("libglapi") || starts("libGL.") || starts("libGLX.") ||
-           starts("libEGL.") || starts("libGLdispatch.") || starts("libLLVM") || starts("libz3.") ||
-           starts("libxml2.") || starts("libicu");
+           starts("libgallium") || starts("libglapi") || starts("libGL.") || starts("libGLX.") || starts("libEGL.") ||
+           starts("libGLdispatch.") || starts("libLLVM") || starts("libz3.") || starts("libxml2.") || starts("libicu");
 }
 
 MemoryUse memoryUse() {

@@ -15,7 +15,7 @@ struct MemoryUse {
     /// Mesa's shader cache (the libraries' code is shared with every other program using them).
     long glDriverFilesKiB = 0;
     long otherFilesKiB = 0; ///< pages of every other file: the game's binary and libraries, fonts
-    long anonymousKiB = 0; ///< the heap and every other private mapping: the game's and the driver's
+    long anonymousKiB = 0;  ///< the heap and every other private mapping: the game's and the driver's
     /// What malloc has handed out and not been given back, the game's and the driver's alike;
     /// counted whole, touched or not, so it can exceed the anonymous pages resident.
     long heapInUseKiB = 0;
