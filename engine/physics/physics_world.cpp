@@ -85,7 +85,13 @@ PhysicsWorld::PhysicsWorld(World& world) : world_(world), impl_(std::make_unique
     detail::installBulletMemory();
     Impl& m = *impl_;
     m.filter = std::make_unique<Impl::PairFilter>(*this);
-    m.config = std::make_unique<btDefaultCollisionConfiguration>();
+    // Bullet's default pools hold 4096 contact manifolds and 4096 collision algorithms, 4.5 MB
+    // made and written at once, where the game's busiest world (the 200-car city) keeps under 20
+    // manifolds. Past the pools Bullet takes more from btAlignedAlloc, which is our recycling pool.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 256;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    m.config = std::make_unique<btDefaultCollisionConfiguration>(pools);
     m.dispatcher = std::make_unique<btCollisionDispatcher>(m.config.get());
     m.broadphase = std::make_unique<detail::Broadphase>();
     m.solver = std::make_unique<btSequentialImpulseConstraintSolver>();
