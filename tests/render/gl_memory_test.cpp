@@ -121,7 +121,8 @@ TEST_F(GlMemory, TheFontAtlasLivesInTheGlAloneWithEveryGlyphDrawn) {
 TEST_F(GlMemory, ALinkedProgramKeepsNoShaderObjects) {
     engine::render::Program program;
     std::string error;
-    ASSERT_TRUE(program.build("test", "layout(location = 0) in vec3 aPos;\nvoid main() { gl_Position = vec4(aPos, 1); }",
+    ASSERT_TRUE(program.build("test",
+                              "layout(location = 0) in vec3 aPos;\nvoid main() { gl_Position = vec4(aPos, 1); }",
                               "out vec4 o;\nvoid main() { o = vec4(1); }", error))
         << error;
     GLint attached = -1;
