@@ -4,7 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <tuple>
 
 #include "engine/core/game_object.h"
@@ -44,15 +45,21 @@ UiPainter::~UiPainter() {
 void UiPainter::loadFonts() {
     ImGuiIO& io = ImGui::GetIO();
     io.Fonts->Clear();
-    addFonts();
+    std::vector<std::string> files; // read once for every size, kept until the atlas is built
+    addFonts(files);
     uploadFontAtlas();
 }
 
-void UiPainter::addFonts() {
+void UiPainter::addFonts(std::vector<std::string>& files) {
     ImGuiIO& io = ImGui::GetIO();
-    const std::string regular = std::string(kFontDir) + "DejaVuSans.ttf";
-    const std::string bold = std::string(kFontDir) + "DejaVuSans-Bold.ttf";
-    if (!std::filesystem::exists(regular) || !std::filesystem::exists(bold)) {
+    auto read = [](const std::string& path, std::string& into) {
+        std::ifstream in(path, std::ios::binary);
+        into.assign(std::istreambuf_iterator<char>(in), {});
+        return !into.empty();
+    };
+    files.resize(2);
+    if (!read(std::string(kFontDir) + "DejaVuSans.ttf", files[0]) ||
+        !read(std::string(kFontDir) + "DejaVuSans-Bold.ttf", files[1])) {
         Debug::LogError("UI font not found under " + std::string(kFontDir) +
                         " (install fonts-dejavu-core); using the built-in font");
         return;
@@ -60,13 +67,21 @@ void UiPainter::addFonts() {
     ImFontConfig cfg;
     cfg.OversampleH = 2;
     cfg.OversampleV = 1;
+    // One copy of each file for every size: ImGui copies data it does not own, so the configs
+    // say it is the atlas's and are told otherwise once added (the files are ours, freed after
+    // the atlas is built).
+    cfg.FontDataOwnedByAtlas = true;
     // Latin-1 and general punctuation (quotes, dashes, the ellipsis) cover the game's texts. The
     // browser build ships the fonts cut down to these ranges (cmake/web_page.cmake): keep both.
     static const ImWchar ranges[] = {0x0020, 0x00FF, 0x2010, 0x2027, 0};
+    auto add = [&](std::string& file, float px) {
+        return io.Fonts->AddFontFromMemoryTTF(file.data(), static_cast<int>(file.size()), px, &cfg, ranges);
+    };
     for (int i = 0; i < 3; ++i) {
-        regular_[i] = io.Fonts->AddFontFromFileTTF(regular.c_str(), kSizes[i], &cfg, ranges);
-        bold_[i] = io.Fonts->AddFontFromFileTTF(bold.c_str(), kSizes[i], &cfg, ranges);
+        regular_[i] = add(files[0], kSizes[i]);
+        bold_[i] = add(files[1], kSizes[i]);
     }
+    for (ImFontConfig& added : io.Fonts->ConfigData) added.FontDataOwnedByAtlas = false;
     if (regular_[0]) io.FontDefault = regular_[0];
 }
 

@@ -10,6 +10,7 @@
 #include <imgui.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/core/world.h"
 #include "engine/render/gl_util.h"
@@ -39,7 +40,7 @@ public:
     void paint(World& world, ImDrawList& dl, float screenHeight, GpuCache& cache);
 
 private:
-    void addFonts();
+    void addFonts(std::vector<std::string>& files);
     void uploadFontAtlas();
     ImFont* pickFont(const std::string& name, float pixels) const;
     ImFont* regular_[3] = {nullptr, nullptr, nullptr}; // 16, 28, 56 px
