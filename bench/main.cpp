@@ -144,9 +144,13 @@ void windowedFigures(nlohmann::json& results, const std::vector<std::string>& sc
                 "%8s %6s %7s %9s %7s %7s\n",
                 "scene", "size", "p50", "p99", "mean", "draws", "shadow", "triangles", "/menu", "MiB");
     auto w = bench::windowed(scenes);
-    for (auto& r : w) {
+    auto sizeOf = [](const nlohmann::json& r) {
         std::string size = std::to_string(r["width"].get<int>()) + "x" + std::to_string(r["height"].get<int>());
         if (r.contains("lpNumThreads")) size += ", LP_NUM_THREADS=" + std::to_string(r["lpNumThreads"].get<int>());
+        return size;
+    };
+    for (auto& r : w) {
+        const std::string size = sizeOf(r);
         if (r.contains("error")) {
             std::printf("%-24s %10s %s\n", r["scene"].get<std::string>().c_str(), size.c_str(),
                         r["error"].get<std::string>().c_str());
@@ -161,14 +165,14 @@ void windowedFigures(nlohmann::json& results, const std::vector<std::string>& sc
                 "anonymous; the heap at its peak by who asked (heaptrack)\n%-24s %10s %8s %9s %8s %8s %8s %8s %8s\n",
                 "scene", "size", "peak", "resident", "driver", "files", "anon", "heap:drv", "heap:game");
     for (auto& r : w) {
-        if (!r.contains("memory") || r.contains("lpNumThreads")) continue;
+        if (!r.contains("memory")) continue;
         const auto& m = r["memory"];
         const auto heap = r.value("heapAtPeak", nlohmann::json::object());
-        std::printf("%-24s %5dx%-4d %8.1f %9.1f %8.1f %8.1f %8.1f %8.1f %8.1f\n", r["scene"].get<std::string>().c_str(),
-                    r["width"].get<int>(), r["height"].get<int>(), r.value("peakRssMiB", 0.0),
-                    m["residentMiB"].get<double>(), m["glDriverFilesMiB"].get<double>(),
-                    m["otherFilesMiB"].get<double>(), m["anonymousMiB"].get<double>(), heap.value("driverMiB", 0.0),
-                    heap.value("gameMiB", 0.0));
+        const std::string size = sizeOf(r);
+        std::printf("%-24s %10s %8.1f %9.1f %8.1f %8.1f %8.1f %8.1f %8.1f\n", r["scene"].get<std::string>().c_str(),
+                    size.c_str(), r.value("peakRssMiB", 0.0), m["residentMiB"].get<double>(),
+                    m["glDriverFilesMiB"].get<double>(), m["otherFilesMiB"].get<double>(),
+                    m["anonymousMiB"].get<double>(), heap.value("driverMiB", 0.0), heap.value("gameMiB", 0.0));
     }
     results["windowed"] = w;
 }

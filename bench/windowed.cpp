@@ -14,8 +14,9 @@
 // other files, anonymous). Where heaptrack is installed, one more run of each 720p scene under it
 // splits the heap at its peak between the GL driver's blocks (any block whose call stack passes
 // through the driver's files; the game's textures, buffers and targets are among them, which the
-// driver holds for it) and the game's (its own code and the libraries it calls). Level 1 is also
-// run with the software rasteriser on fewer threads (LP_NUM_THREADS), each once.
+// driver holds for it) and the game's (its own code and the libraries it calls). Once each: an
+// empty scene (what the game holds before it draws anything), and level 1 with the software
+// rasteriser on fewer threads (LP_NUM_THREADS).
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -221,6 +222,22 @@ nlohmann::json windowed(const std::vector<std::string>& scenes) {
         row["height"] = shots[i].height;
         out.push_back(row);
     }
+    // What the game holds before it draws anything: the window, the GL, the renderer's shaders and
+    // the UI's fonts, with an empty scene.
+    {
+        const std::string empty = std::string(SKYBUS_BENCH_WORK) + "/empty_scene.json";
+        if (std::FILE* f = std::fopen(empty.c_str(), "w")) {
+            std::fputs("{\"objects\": []}\n", f);
+            std::fclose(f);
+        }
+        nlohmann::json row = runOnce({empty, 1280, 720});
+        if (nlohmann::json heap = heapSplit({empty, 1280, 720}); !heap.is_null()) row["heapAtPeak"] = heap;
+        row["scene"] = "(empty)";
+        row["emptyScene"] = true;
+        row["width"] = 1280;
+        row["height"] = 720;
+        out.push_back(row);
+    }
     // The software rasteriser's thread count against its memory, level 1 at 720p.
     for (const char* threads : {"0", "4"})
         for (const auto& s : scenes)
@@ -237,7 +254,7 @@ nlohmann::json windowed(const std::vector<std::string>& scenes) {
         if (wide["width"].get<int>() == 1280 || !wide.contains("p50Ms")) continue;
         for (const auto& narrow : out)
             if (narrow["scene"] == wide["scene"] && narrow["width"].get<int>() == 1280 && narrow.contains("p50Ms") &&
-                !narrow.contains("lpNumThreads") && narrow["p50Ms"].get<double>() > 0)
+                !narrow.contains("lpNumThreads") && !narrow.contains("emptyScene") && narrow["p50Ms"].get<double>() > 0)
                 wide["over720p"] = wide["p50Ms"].get<double>() / narrow["p50Ms"].get<double>();
     }
     return out;

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the figures of bench/results.json into docs/performance.md, between the
 <!-- bench:NAME --> and <!-- /bench:NAME --> markers (targets, city, frames, level1, loads,
-generated, memory, windowed), so the document always shows the latest run. Run after scripts/bench
-(an argument names another results file)."""
+generated, memory, windowed, windowed-memory), so the document always shows the latest run. Run
+after scripts/bench (an argument names another results file; --only NAME,... writes those
+sections alone)."""
 import json
 import pathlib
 import re
@@ -30,6 +31,77 @@ def windowed_row(r, scene, width=1280, height=720):
                 and "error" not in w:
             return w
     return None
+
+
+def memory_shares(w):
+    """(the GL driver's, the game's own) MiB of a windowed row's resident pages, or None. The
+    game's own: the pages of every file but the driver's and its heap blocks at the heap's
+    peak; the driver's: the pages of its files and every other anonymous page (its heap, its
+    threads' stacks, its compiled code)."""
+    m, heap = w.get("memory"), w.get("heapAtPeak")
+    if not m or not heap:
+        return None
+    game = m["otherFilesMiB"] + heap["gameMiB"]
+    return m["residentMiB"] - game, game
+
+
+def level1_memory_target(lvl):
+    """The target row of windowed level 1's peak, with what of it is the GL driver's."""
+    mib = lvl["peakRssMiB"]
+    text = status(mib * 1.048576 <= 120, f"{fmt(mib)} MiB ({fmt(mib * 1.048576)} MB)")
+    shares = memory_shares(lvl)
+    if shares:
+        driver, game = shares
+        left = 120 - driver * 1.048576
+        text += (f"; of what it holds after the timed frames, the GL driver's {fmt(driver)} MiB "
+                 f"({fmt(driver * 1.048576)} MB, {fmt(lvl['memory']['glDriverFilesMiB'])} MiB of it its files) "
+                 f"leave the game {fmt(max(left, 0))} MB of the 120, and the game's own share is {fmt(game)} MiB "
+                 f"({fmt(lvl['memory']['otherFilesMiB'])} of files, {fmt(lvl['heapAtPeak']['gameMiB'])} of heap)")
+    return f"| windowed level 1: <= 120 MB peak resident | {text} |"
+
+
+def windowed_targets(r):
+    """The targets table's rows of the windowed game (skybus_bench --windowed-only measures them alone)."""
+    lvl = windowed_row(r, "scene1")
+    menu = windowed_row(r, "Mainmenu")
+    wide = windowed_row(r, "scene1", 2400, 1080)
+    out = []
+    if lvl:
+        menu_ratio = f" ({fmt(lvl['overMainMenu'], 2)} x the main menu drawn in the same rounds)" \
+            if "overMainMenu" in lvl else ""
+        out.append(f"| windowed level 1, 1280 x 720, llvmpipe: >= 60 fps at p50 (<= 16.7 ms) | "
+                   f"{status(lvl['p50Ms'] <= 16.7, fmt(lvl['p50Ms'], 1) + ' ms')}{menu_ratio} |")
+        if "draws" in lvl and "shadowDraws" in lvl:
+            drawn = f"{lvl['draws']} draws, {lvl['shadowDraws']} shadow draws"
+            out.append(
+                f"| windowed level 1: <= 150 draws and <= 60 shadow draws a frame | "
+                f"{status(lvl['draws'] <= 150 and lvl['shadowDraws'] <= 60, drawn)} |"
+            )
+        else:
+            out.append("| windowed level 1: <= 150 draws and <= 60 shadow draws a frame | "
+                       + pending("the windowed rows carry no \"draws\" / \"shadowDraws\"") + " |")
+        if wide:
+            k = wide["p50Ms"] / lvl["p50Ms"]
+            by_menu = f" (over the main menu of the same rounds: {fmt(wide['overMainMenu'], 2)} against " \
+                      f"{fmt(lvl['overMainMenu'], 2)}, {fmt(wide['overMainMenu'] / lvl['overMainMenu'], 2)})" \
+                if "overMainMenu" in wide and "overMainMenu" in lvl else ""
+            out.append(f"| windowed level 1: 2400 x 1080 <= 1.4 x the 720p frame | "
+                       f"{status(k <= 1.4, fmt(k, 2))}{by_menu} |")
+        else:
+            out.append("| windowed level 1: 2400 x 1080 <= 1.4 x the 720p frame | "
+                       + pending("no scene1 row with \"width\": 2400, \"height\": 1080") + " |")
+    else:
+        out.append("| windowed level 1, 1280 x 720 | " + pending("no windowed scene1 row (--no-windowed?)") + " |")
+    if menu:
+        out.append(f"| windowed main menu <= 8 ms | {status(menu['p50Ms'] <= 8, fmt(menu['p50Ms'], 1) + ' ms')} |")
+    else:
+        out.append("| windowed main menu <= 8 ms | " + pending("no windowed Mainmenu row") + " |")
+    if r.get("windowedFromEarlierRun"):
+        # The rows were kept from the results file this run replaced (skybus_bench --no-windowed).
+        out = [line[:-2] + " (windowed rows of an earlier run) |" for line in out]
+    if lvl and "peakRssMiB" in lvl:
+        out.append(level1_memory_target(lvl))
+    return out
 
 
 def targets(r):
@@ -100,48 +172,7 @@ def targets(r):
                + status(worst == 0, ", ".join(f"{name}: {n}" for name, n in runs)
                         + f" operator-new allocations in all (level 1's second half: {l1['allocationsSecondHalf']})")
                + " |")
-    lvl = windowed_row(r, "scene1")
-    menu = windowed_row(r, "Mainmenu")
-    wide = windowed_row(r, "scene1", 2400, 1080)
-    first = len(out)
-    if lvl:
-        menu_ratio = f" ({fmt(lvl['overMainMenu'], 2)} x the main menu drawn in the same rounds)" \
-            if "overMainMenu" in lvl else ""
-        out.append(f"| windowed level 1, 1280 x 720, llvmpipe: >= 60 fps at p50 (<= 16.7 ms) | "
-                   f"{status(lvl['p50Ms'] <= 16.7, fmt(lvl['p50Ms'], 1) + ' ms')}{menu_ratio} |")
-        if "draws" in lvl and "shadowDraws" in lvl:
-            drawn = f"{lvl['draws']} draws, {lvl['shadowDraws']} shadow draws"
-            out.append(
-                f"| windowed level 1: <= 150 draws and <= 60 shadow draws a frame | "
-                f"{status(lvl['draws'] <= 150 and lvl['shadowDraws'] <= 60, drawn)} |"
-            )
-        else:
-            out.append("| windowed level 1: <= 150 draws and <= 60 shadow draws a frame | "
-                       + pending("the windowed rows carry no \"draws\" / \"shadowDraws\"") + " |")
-        if wide:
-            k = wide["p50Ms"] / lvl["p50Ms"]
-            by_menu = f" (over the main menu of the same rounds: {fmt(wide['overMainMenu'], 2)} against " \
-                      f"{fmt(lvl['overMainMenu'], 2)}, {fmt(wide['overMainMenu'] / lvl['overMainMenu'], 2)})" \
-                if "overMainMenu" in wide and "overMainMenu" in lvl else ""
-            out.append(f"| windowed level 1: 2400 x 1080 <= 1.4 x the 720p frame | "
-                       f"{status(k <= 1.4, fmt(k, 2))}{by_menu} |")
-        else:
-            out.append("| windowed level 1: 2400 x 1080 <= 1.4 x the 720p frame | "
-                       + pending("no scene1 row with \"width\": 2400, \"height\": 1080") + " |")
-    else:
-        out.append("| windowed level 1, 1280 x 720 | " + pending("no windowed scene1 row (--no-windowed?)") + " |")
-    if menu:
-        out.append(f"| windowed main menu <= 8 ms | {status(menu['p50Ms'] <= 8, fmt(menu['p50Ms'], 1) + ' ms')} |")
-    else:
-        out.append("| windowed main menu <= 8 ms | " + pending("no windowed Mainmenu row") + " |")
-    if r.get("windowedFromEarlierRun"):
-        # The rows were kept from the results file this run replaced (skybus_bench --no-windowed).
-        out[first:] = [line[:-2] + " (windowed rows of an earlier run) |" for line in out[first:]]
-    if lvl and "peakRssMiB" in lvl:
-        mib = lvl["peakRssMiB"]
-        out.append(
-            f"| windowed level 1: <= 120 MB peak resident | {status(mib * 1.048576 <= 120, fmt(mib) + ' MiB')} |"
-        )
+    out += windowed_targets(r)
     big = r.get("syntheticLoad")
     if big:
         out.append(f"| a {big['objects']:,}-object scene loads in under 2 s | "
@@ -277,32 +308,69 @@ def memory(r):
 
 def windowed(r):
     out = ["(Kept from an earlier run: this one did not measure them.)", ""] if r.get("windowedFromEarlierRun") else []
-    out += ["| scene | p50 ms | p99 ms | mean ms | / main menu, same round | peak resident MiB |",
-            "|---|---:|---:|---:|---:|---:|"]
+    out += ["| scene | p50 ms | p99 ms | mean ms | / main menu, same round |",
+            "|---|---:|---:|---:|---:|"]
     for w in r.get("windowed", []):
+        if "lpNumThreads" in w or "emptyScene" in w:
+            continue  # memory rows (windowed_memory)
         if "error" in w:
-            out.append(f"| {w['scene']} | {w['error']} | | | | |")
+            out.append(f"| {w['scene']} | {w['error']} | | | |")
         else:
             over = fmt(w["overMainMenu"], 2) if "overMainMenu" in w else "—"
-            rss = fmt(w["peakRssMiB"]) if "peakRssMiB" in w else "—"
             out.append(f"| {w['scene']} {w.get('width', 1280)} x {w.get('height', 720)} | {fmt(w['p50Ms'], 1)} | "
-                       f"{fmt(w['p99Ms'], 1)} | {fmt(w['meanMs'], 1)} | {over} | {rss} |")
+                       f"{fmt(w['p99Ms'], 1)} | {fmt(w['meanMs'], 1)} | {over} |")
     return out
 
 
+def windowed_memory(r):
+    out = ["| scene | peak MiB (every run) | resident after the timed frames | GL driver's files | other files | "
+           "anonymous | heap blocks at the peak: the driver's | the game's | the GL driver's in all | "
+           "the game's own |",
+           "|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|"]
+    for w in r.get("windowed", []):
+        if "error" in w or "memory" not in w:
+            continue
+        m, heap = w["memory"], w.get("heapAtPeak")
+        name = f"{w['scene']} {w.get('width', 1280)} x {w.get('height', 720)}"
+        if "lpNumThreads" in w:
+            name += f", LP_NUM_THREADS={w['lpNumThreads']}"
+        runs = w.get("runsPeakRssMiB", [w.get("peakRssMiB", 0)])
+        peak = fmt(w.get("peakRssMiB", 0), 1) + (f" ({', '.join(fmt(v, 1) for v in runs)})" if len(runs) > 1 else "")
+        cells = [peak] + [fmt(m[k], 1) for k in ("residentMiB", "glDriverFilesMiB", "otherFilesMiB", "anonymousMiB")]
+        shares = memory_shares(w)
+        if shares:
+            cells += [fmt(v, 1) for v in (heap["driverMiB"], heap["gameMiB"], shares[0], shares[1])]
+        else:
+            cells += ["—", "—", "—", "—"]
+        out.append(f"| {name} | " + " | ".join(cells) + " |")
+    return out
+
+
+SECTIONS = [("targets", targets), ("city", city), ("frames", frames), ("level1", level1), ("loads", loads),
+            ("generated", generated), ("memory", memory), ("windowed", windowed),
+            ("windowed-memory", windowed_memory)]
+
+
 def main():
-    source = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else ROOT / "bench/results.json"
+    args = sys.argv[1:]
+    only = None
+    if args[:1] == ["--only"]:
+        # Some sections alone, e.g. from a results file of skybus_bench --windowed-only.
+        only = set(args[1].split(","))
+        args = args[2:]
+    source = pathlib.Path(args[0]) if args else ROOT / "bench/results.json"
     results = json.loads(source.read_text())
     doc_path = ROOT / "docs/performance.md"
     doc = doc_path.read_text()
-    for name, make in [("targets", targets), ("city", city), ("frames", frames), ("level1", level1), ("loads", loads),
-                       ("generated", generated), ("memory", memory), ("windowed", windowed)]:
+    for name, make in SECTIONS:
+        if only is not None and name not in only:
+            continue
         pattern = re.compile(rf"(<!-- bench:{name} -->\n).*?(<!-- /bench:{name} -->)", re.S)
         if not pattern.search(doc):
             sys.exit(f"docs/performance.md: no <!-- bench:{name} --> ... <!-- /bench:{name} --> section")
         doc = pattern.sub(lambda m: m.group(1) + "\n".join(make(results)) + "\n" + m.group(2), doc)
     doc_path.write_text(doc)
-    print("docs/performance.md: tables written from bench/results.json")
+    print(f"docs/performance.md: tables written from {source}")
 
 
 if __name__ == "__main__":
