@@ -49,7 +49,7 @@ const char* usage() {
            "       skybus --headless --autoplay [--flow F] [--level N | --all] [--data-dir D]\n"
            "              [--car N] [--frame-time DT | --frame-jitter SEED] [--record FILE]\n"
            "              [--bot-mistake hazard|timeout] [--bot-dawdle S] [--mode box|check]\n"
-           "       skybus --headless --replay FILE\n";
+           "       skybus [--headless] --replay FILE\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
