@@ -21,9 +21,11 @@ bool ghostKey(const std::string& key) { return key.rfind("g.", 0) == 0; }
 } // namespace
 
 std::string replayFileName(const std::string& flow, const runs::RunId& run, std::time_t when) {
-    const char* track = run.track == runs::Track::Rescue ? "rescue" : run.track == runs::Track::Checkpoints ? "check" : "career";
-    const std::string vehicle =
-        run.track == runs::Track::Career ? "car" + std::to_string(run.vehicle) : "bus" + std::to_string(run.vehicle + 1);
+    const char* track = run.track == runs::Track::Rescue        ? "rescue"
+                        : run.track == runs::Track::Checkpoints ? "check"
+                                                                : "career";
+    const std::string vehicle = run.track == runs::Track::Career ? "car" + std::to_string(run.vehicle)
+                                                                 : "bus" + std::to_string(run.vehicle + 1);
     std::tm local{};
 #ifdef _WIN32
     localtime_s(&local, &when);
@@ -151,8 +153,8 @@ void RunTape::add(InputEvent e) {
 }
 
 void RunTape::screen(int width, int height, float pixelRatio, const engine::ScreenInsets& insets) {
-    if (screenKnown_ && lastScreen_.width == width && lastScreen_.height == height &&
-        lastScreen_.value == pixelRatio && lastScreen_.insets == insets)
+    if (screenKnown_ && lastScreen_.width == width && lastScreen_.height == height && lastScreen_.value == pixelRatio &&
+        lastScreen_.insets == insets)
         return;
     screenKnown_ = true;
     lastScreen_.kind = InputEvent::Kind::Screen;

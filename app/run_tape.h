@@ -58,7 +58,7 @@ private:
     void flushChunk();
 
     engine::World& world_;
-    Recording head_;      ///< version, flow, store
+    Recording head_; ///< version, flow, store
     bool listening_ = true;
     bool full_ = false;
     long frames_ = 0;

@@ -201,6 +201,9 @@ int WindowedGame::start() {
     try {
         if (replay_) {
             session_ = replaySession(*replay_);
+            SaveReplayButton::request = [](const runs::RunId&) {
+                SaveReplayButton::answer("This is a replay: nothing new to save");
+            };
         } else {
             session_ = std::make_unique<game::Session>(so);
             // A session started as a player starts it is recorded from its first frame (one
@@ -459,7 +462,12 @@ bool WindowedGame::frame() {
         if (last) frameStatsDone();
         return true;
     }
-    if (!o_.screenshot.empty()) {
+    if (replay_) {
+        // With --screenshot: the picture of the run's last frame.
+        wantShot_ = !o_.screenshot.empty() && frame_ + 1 == replay_->frames;
+        replayFrame(world);
+        if (wantShot_) shoot(world);
+    } else if (!o_.screenshot.empty()) {
         // Fixed steps, so the picture is the same on a slow software renderer.
         wantShot_ = world.time().unscaledTime + o_.frameTime * 1.5 > shotSeconds_;
         world.step(o_.frameTime);
@@ -468,8 +476,6 @@ bool WindowedGame::frame() {
             shoot(world);
             running_ = false;
         }
-    } else if (replay_) {
-        replayFrame(world);
     } else if (focused_) {
         if (tape_) tape_->step(dt);
         else world.stepMeasured(dt);
