@@ -30,7 +30,7 @@ std::string replayFileName(const std::string& flow, const runs::RunId& run, std:
 
 class RunTape {
 public:
-    static constexpr size_t kMaxBytes = size_t(24) << 20;
+    static constexpr size_t kMaxBytes = size_t(16) << 20;
 
     /// Starts recording `world` (whose first scene is not loaded yet) with the store as it is now;
     /// `canQuit`: whether the game may quit itself there (its menus show an exit button).

@@ -160,6 +160,7 @@ private:
     std::optional<Recording> replay_; // --replay: the recording watched, in place of the devices
     size_t replayNext_ = 0;
     int replayMissed_ = 0;
+    double replayAhead_ = 0; // s the replay's clock is ahead of the real one
     std::unique_ptr<game::Session> session_;
     std::unique_ptr<RunTape> tape_; // the session as played, for SAVE REPLAY
     std::optional<runs::RunId> replayWanted_;
@@ -463,6 +464,19 @@ bool WindowedGame::frame() {
         return true;
     }
     if (replay_) {
+        // At the pace it was played: a recorded frame only once the real clock has caught up
+        // with the recording's (never faster; a slow machine plays it slower).
+        if (!fixedSteps_) {
+            replayAhead_ -= dt;
+            if (replayAhead_ > 0 && frame_ < replay_->frames) {
+                SDL_Delay(1);
+                return true;
+            }
+            if (static_cast<size_t>(frame_) < replay_->frameMicros.size())
+                replayAhead_ =
+                    std::max(replayAhead_, 0.0) + frameSeconds(replay_->frameMicros[static_cast<size_t>(frame_)]);
+            else replayAhead_ = std::max(replayAhead_, 0.0) + replay_->frameTime;
+        }
         // With --screenshot: the picture of the run's last frame.
         wantShot_ = !o_.screenshot.empty() && frame_ + 1 == replay_->frames;
         replayFrame(world);
