@@ -113,6 +113,12 @@ std::string eventLine(const InputEvent& e) {
     return s;
 }
 
+std::string timesLine(long firstFrame, const uint32_t* micros, size_t count) {
+    std::string s = std::to_string(firstFrame) + " times";
+    for (size_t i = 0; i < count; ++i) s += ' ' + std::to_string(micros[i]);
+    return s;
+}
+
 std::string recordingHeader(const Recording& rec) {
     char buf[64];
     std::string s = std::string(kMagic) + ' ' + std::to_string(rec.version) + '\n';
@@ -132,14 +138,13 @@ bool writeRecording(const std::string& file, const Recording& rec, std::string& 
     }
     out << recordingHeader(rec);
     size_t next = 0;
-    // Frame times in lines of 60, each before the inputs of its frames.
-    constexpr size_t kTimesALine = 60;
+    // Frame times in lines of kTimesALine, each before the inputs of its frames.
     for (size_t t = 0; t < rec.frameMicros.size(); t += kTimesALine) {
         for (; next < rec.events.size() && rec.events[next].frame < static_cast<long>(t); ++next)
             out << eventLine(rec.events[next]) << '\n';
-        out << t << " times";
-        for (size_t i = t; i < std::min(rec.frameMicros.size(), t + kTimesALine); ++i) out << ' ' << rec.frameMicros[i];
-        out << '\n';
+        out << timesLine(static_cast<long>(t), rec.frameMicros.data() + t,
+                         std::min(kTimesALine, rec.frameMicros.size() - t))
+            << '\n';
     }
     for (; next < rec.events.size(); ++next) out << eventLine(rec.events[next]) << '\n';
     out << "end " << rec.frames << '\n';

@@ -108,6 +108,10 @@ uint32_t frameMicros(double seconds);
 
 /// One line of a recording for `e` (with its frame, without the newline).
 std::string eventLine(const InputEvent& e);
+/// The line of the times of `count` frames from `firstFrame` on (without the newline).
+std::string timesLine(long firstFrame, const uint32_t* micros, size_t count);
+/// Frame times go in lines of this many.
+inline constexpr size_t kTimesALine = 60;
 
 /// The lines before the inputs: version, flow, frame time and store.
 std::string recordingHeader(const Recording& rec);

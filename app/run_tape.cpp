@@ -12,8 +12,6 @@ namespace app {
 
 namespace {
 
-constexpr size_t kTimesALine = 60;
-
 /// The ghosts' paths stay out of a recording: they are most of a save's rows, and a run plays
 /// the same with or without the ghost it drew.
 bool ghostKey(const std::string& key) { return key.rfind("g.", 0) == 0; }
@@ -184,8 +182,7 @@ void RunTape::step(double seconds) {
 
 void RunTape::flushChunk() {
     if (chunkTimes_.empty()) return;
-    lines_ += std::to_string(frames_ - static_cast<long>(chunkTimes_.size())) + " times";
-    for (uint32_t t : chunkTimes_) lines_ += ' ' + std::to_string(t);
+    lines_ += timesLine(frames_ - static_cast<long>(chunkTimes_.size()), chunkTimes_.data(), chunkTimes_.size());
     lines_ += '\n';
     lines_ += chunkLines_;
     chunkTimes_.clear();
@@ -200,11 +197,10 @@ bool RunTape::write(const std::string& file, const std::vector<std::string>& com
     }
     for (const std::string& c : comment) out << "# " << c << '\n';
     out << recordingHeader(head_) << lines_;
-    if (!chunkTimes_.empty()) {
-        out << frames_ - static_cast<long>(chunkTimes_.size()) << " times";
-        for (uint32_t t : chunkTimes_) out << ' ' << t;
-        out << '\n' << chunkLines_;
-    }
+    if (!chunkTimes_.empty())
+        out << timesLine(frames_ - static_cast<long>(chunkTimes_.size()), chunkTimes_.data(), chunkTimes_.size())
+            << '\n'
+            << chunkLines_;
     out << "end " << frames_ << '\n';
     out.flush();
     if (!out) {
