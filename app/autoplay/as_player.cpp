@@ -140,9 +140,10 @@ int runAsPlayer(const Options& o) {
             if (frame % 97 == 7) devices.finger(7, engine::Vec2(kWidth * 0.5f, kHeight * 0.55f), false);
             if (frame % 13 == 0)
                 if (auto* in = w.service<engine::Input>())
-                    in->setTiltReading(engine::TiltSteering::upFromOrientation(
-                                           static_cast<float>(random() % 20), static_cast<float>(random() % 40) - 20.0f),
-                                       90);
+                    in->setTiltReading(
+                        engine::TiltSteering::upFromOrientation(static_cast<float>(random() % 20),
+                                                                static_cast<float>(random() % 40) - 20.0f),
+                        90);
             if (frame == 200) devices.key(SDLK_k, true);
             if (frame == 203) devices.key(SDLK_k, false);
             if (frame == 120) { // the page hidden and shown again between two frames
@@ -174,19 +175,19 @@ int runAsPlayer(const Options& o) {
             if (loading) bot.sceneChanged(w, hands);
             if (wanted) {
                 // As the window does once the frame of the tap is over.
-                const SavedReplay saved = saveReplay(tape, w, store, o.flow, *wanted, std::filesystem::path(o.asPlayer) / "replays",
-                                                     std::time(nullptr));
+                const SavedReplay saved = saveReplay(tape, w, store, o.flow, *wanted,
+                                                     std::filesystem::path(o.asPlayer) / "replays", std::time(nullptr));
                 if (!saved.ok) {
                     std::cerr << "as-player: " << saved.error << '\n';
                     return 1;
                 }
-                std::cout << "replay saved: " << saved.file << " (" << saved.frames << " frames, state hash: " << saved.hash
-                          << ")\n";
+                std::cout << "replay saved: " << saved.file << " (" << saved.frames
+                          << " frames, state hash: " << saved.hash << ")\n";
                 return 0;
             }
         }
-        std::cerr << "as-player: no replay saved (" << (bot.failure().empty() ? "SAVE REPLAY was never taken" : bot.failure())
-                  << ")\n";
+        std::cerr << "as-player: no replay saved ("
+                  << (bot.failure().empty() ? "SAVE REPLAY was never taken" : bot.failure()) << ")\n";
         return 1;
     } catch (const engine::LoadError& e) {
         std::cerr << "as-player: " << e.what() << '\n';
