@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
         auto r = app::runScenario(options->scenario, options->dataDir, std::cout, std::cerr);
         return r.exitCode();
     }
-    if (!options->replay.empty()) return app::runReplay(*options);
+    // --replay FILE watches a recording in the window; with --headless it only says how it ended.
+    if (!options->replay.empty()) return options->headless ? app::runReplay(*options) : app::runWindowed(*options);
     if (options->autoplay) return app::runAutoplay(*options);
     if (!options->headless) return app::runWindowed(*options);
     return app::runHeadless(*options);

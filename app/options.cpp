@@ -49,7 +49,9 @@ const char* usage() {
            "       skybus --headless --autoplay [--flow F] [--level N | --all] [--data-dir D]\n"
            "              [--car N] [--frame-time DT | --frame-jitter SEED] [--record FILE]\n"
            "              [--bot-mistake hazard|timeout] [--bot-dawdle S] [--mode box|check]\n"
-           "       skybus --headless --replay FILE\n";
+           "       skybus --headless --autoplay --as-player DIR [--flow F] [--level N] [--car N] [--frame-jitter "
+           "SEED]\n"
+           "       skybus [--headless] --replay FILE\n";
 }
 
 std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
@@ -114,6 +116,12 @@ std::optional<Options> parseOptions(int argc, char** argv, std::string& error) {
                 return std::nullopt;
             }
             o.frameJitter = n;
+        } else if (a == "--as-player") {
+            if (!value(o.asPlayer)) return std::nullopt;
+            if (o.asPlayer.empty()) {
+                error = "--as-player needs a folder, got ''";
+                return std::nullopt;
+            }
         } else if (a == "--mode") {
             if (!value(v)) return std::nullopt;
             if (v != "box" && v != "check") {

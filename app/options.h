@@ -35,6 +35,9 @@ struct Options {
     bool checkMode = false; ///< autoplay, primary flow: the levels are entered in check mode (CHECKPOINTS)
     /// autoplay: irregular frame times from this seed (10 to 50 ms, 100 ms after each load)
     std::optional<long> frameJitter;
+    /// autoplay: play as a phone's player in the window would (app/autoplay/as_player.h) and save
+    /// the replay from the won panel into this folder's replays/
+    std::string asPlayer;
     bool fullscreen = false;
     int width = 1280, height = 720;
     /// Pixels per CSS pixel the UI sizes its controls for (a phone's device pixel ratio); unset:

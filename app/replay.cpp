@@ -1,5 +1,6 @@
 #include "app/replay.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -15,9 +16,12 @@
 #include "engine/core/log.h"
 #include "engine/input/input.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/platform/overlays.h"
+#include "engine/platform/platform.h"
 #include "engine/ui/ui_system.h"
 #include "game/session.h"
 #include "level/run_records.h"
+#include "menus/SettingsPanel.h"
 #include "shared/progress_keys.h"
 
 namespace app {
@@ -27,7 +31,7 @@ namespace app {
 namespace {
 
 constexpr const char* kMagic = "skybus-recording";
-constexpr int kVersion = 1;
+constexpr int kNewestVersion = 2;
 
 /// The controls a recording may hold or move: the touch controls the game reads (engine/input).
 bool knownButton(const std::string& s) {
@@ -59,31 +63,90 @@ bool plainWord(const std::string& s) {
 
 } // namespace
 
+uint32_t frameMicros(double seconds) {
+    if (!(seconds > 0)) return 0;
+    return static_cast<uint32_t>(std::llround(std::min(seconds, kMaxFrameTime) * 1e6));
+}
+
+namespace {
+
+std::string num(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.9g", v);
+    return buf;
+}
+
+const char* deviceName(int d) {
+    switch (static_cast<engine::InputDevice>(d)) {
+    case engine::InputDevice::Touch: return "touch";
+    case engine::InputDevice::Controller: return "controller";
+    case engine::InputDevice::Keys: break;
+    }
+    return "keys";
+}
+
+} // namespace
+
+std::string eventLine(const InputEvent& e) {
+    using K = InputEvent::Kind;
+    std::string s = std::to_string(e.frame) + ' ';
+    switch (e.kind) {
+    case K::Press: return s + "press " + e.name;
+    case K::Release: return s + "release " + e.name;
+    case K::Axis: return s + "axis " + e.name + ' ' + e.axis + ' ' + num(e.value);
+    case K::Tap: return s + "tap " + e.name;
+    case K::Named: return s + "named " + num(e.value) + ' ' + e.name; // names may hold spaces ("Mouse X")
+    case K::Delta: return s + "delta " + num(e.value) + ' ' + e.name;
+    case K::Pointer: return s + "pointer " + num(e.value) + ' ' + num(e.y);
+    case K::Mouse: return s + "mouse " + std::to_string(e.id) + (e.on ? " 1" : " 0");
+    case K::Touch:
+        return s + "touch " + std::to_string(e.id) + ' ' + num(e.value) + ' ' + num(e.y) + (e.on ? " 1" : " 0");
+    case K::ReleaseAll: return s + "release-all";
+    case K::Device: return s + "device " + deviceName(e.id);
+    case K::Tilt: return s + "tilt " + num(e.value) + ' ' + num(e.y) + ' ' + num(e.z) + ' ' + std::to_string(e.id);
+    case K::Screen:
+        return s + "screen " + std::to_string(e.width) + ' ' + std::to_string(e.height) + ' ' + num(e.value) + ' ' +
+               num(e.insets.left) + ' ' + num(e.insets.right) + ' ' + num(e.insets.top) + ' ' + num(e.insets.bottom);
+    case K::CloseTop: return s + "close-top";
+    case K::HoldAds: return s + (e.on ? "hold-ads 1" : "hold-ads 0");
+    }
+    return s;
+}
+
+std::string timesLine(long firstFrame, const uint32_t* micros, size_t count) {
+    std::string s = std::to_string(firstFrame) + " times";
+    for (size_t i = 0; i < count; ++i) s += ' ' + std::to_string(micros[i]);
+    return s;
+}
+
+std::string recordingHeader(const Recording& rec) {
+    char buf[64];
+    std::string s = std::string(kMagic) + ' ' + std::to_string(rec.version) + '\n';
+    s += "flow " + rec.flow + '\n';
+    std::snprintf(buf, sizeof buf, "%a", rec.frameTime);
+    s += std::string("frame-time ") + buf + '\n';
+    if (rec.version >= 2) s += rec.canQuit ? "can-quit 1\n" : "can-quit 0\n";
+    for (const auto& [k, v] : rec.store) s += "store " + k + ' ' + std::to_string(v) + '\n';
+    return s;
+}
+
 bool writeRecording(const std::string& file, const Recording& rec, std::string& error) {
     std::ofstream out(file, std::ios::trunc);
     if (!out) {
         error = "cannot write the recording '" + file + "'";
         return false;
     }
-    char buf[64];
-    out << kMagic << ' ' << kVersion << '\n';
-    out << "flow " << rec.flow << '\n';
-    std::snprintf(buf, sizeof buf, "%a", rec.frameTime);
-    out << "frame-time " << buf << '\n';
-    for (const auto& [k, v] : rec.store) out << "store " << k << ' ' << v << '\n';
-    for (const InputEvent& e : rec.events) {
-        out << e.frame << ' ';
-        switch (e.kind) {
-        case InputEvent::Kind::Press: out << "press " << e.name; break;
-        case InputEvent::Kind::Release: out << "release " << e.name; break;
-        case InputEvent::Kind::Axis:
-            std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(e.value));
-            out << "axis " << e.name << ' ' << e.axis << ' ' << buf;
-            break;
-        case InputEvent::Kind::Tap: out << "tap " << e.name; break;
-        }
-        out << '\n';
+    out << recordingHeader(rec);
+    size_t next = 0;
+    // Frame times in lines of kTimesALine, each before the inputs of its frames.
+    for (size_t t = 0; t < rec.frameMicros.size(); t += kTimesALine) {
+        for (; next < rec.events.size() && rec.events[next].frame < static_cast<long>(t); ++next)
+            out << eventLine(rec.events[next]) << '\n';
+        out << timesLine(static_cast<long>(t), rec.frameMicros.data() + t,
+                         std::min(kTimesALine, rec.frameMicros.size() - t))
+            << '\n';
     }
+    for (; next < rec.events.size(); ++next) out << eventLine(rec.events[next]) << '\n';
     out << "end " << rec.frames << '\n';
     out.flush();
     if (!out) {
@@ -121,9 +184,10 @@ std::optional<Recording> readRecording(const std::string& file, std::string& err
         ls >> first;
         if (!header) {
             int version = 0;
-            if (first != kMagic || !(ls >> version) || version != kVersion)
-                return bad(std::string("not a recording (the first line must be \"") + kMagic + " " +
-                           std::to_string(kVersion) + "\")");
+            if (first != kMagic || !(ls >> version) || version < 1 || version > kNewestVersion)
+                return bad(std::string("not a recording (the first line must be \"") + kMagic + " 1\" or \"" + kMagic +
+                           " " + std::to_string(kNewestVersion) + "\")");
+            rec.version = version;
             header = true;
             continue;
         }
@@ -139,6 +203,10 @@ std::optional<Recording> readRecording(const std::string& file, std::string& err
             if (v.empty() || *end || !(d >= kMinFrameTime && d <= kMaxFrameTime))
                 return bad("frame-time must be a number of seconds " + frameTimeBounds());
             rec.frameTime = d;
+        } else if (first == "can-quit" && rec.version >= 2) {
+            int v = -1;
+            if (!(ls >> v) || (v != 0 && v != 1)) return bad("can-quit needs 1 or 0");
+            rec.canQuit = v == 1;
         } else if (first == "store") {
             std::string key;
             long long value = 0;
@@ -163,23 +231,103 @@ std::optional<Recording> readRecording(const std::string& file, std::string& err
             e.frame = frame;
             std::string kind;
             ls >> kind;
+            const bool played = rec.version >= 2;
+            auto number = [&](float& out) {
+                std::string v;
+                if (!(ls >> v)) return false;
+                char* end = nullptr;
+                out = std::strtof(v.c_str(), &end);
+                return !v.empty() && !*end && std::isfinite(out);
+            };
+            auto flag = [&](bool& out) {
+                int v = -1;
+                if (!(ls >> v) || (v != 0 && v != 1)) return false;
+                out = v == 1;
+                return true;
+            };
+            auto pixels = [&](float& v) { return number(v) && std::abs(v) <= 1e6f; };
+            using K = InputEvent::Kind;
             if (kind == "press" || kind == "release") {
                 e.kind = kind == "press" ? InputEvent::Kind::Press : InputEvent::Kind::Release;
                 if (!(ls >> e.name) || !plainWord(e.name)) return bad(kind + " needs a control name");
-                if (!knownButton(e.name))
+                // A played run holds whatever the key bindings drive; the bot's runs only these.
+                if (!played && !knownButton(e.name))
                     return bad(kind + ": no control '" + e.name + "' (Gas, Reverse, Left, Right or Brake)");
             } else if (kind == "axis") {
                 e.kind = InputEvent::Kind::Axis;
                 if (!(ls >> e.name >> e.axis >> e.value) || !plainWord(e.name) || !plainWord(e.axis) ||
                     !std::isfinite(e.value) || std::abs(e.value) > 1)
                     return bad("axis needs a control, an axis name and a value in -1..1");
-                if (!knownAxis(e.name, e.axis))
+                if (!played && !knownAxis(e.name, e.axis))
                     return bad("axis: no axis '" + e.name + " " + e.axis +
                                "' (SteeringWheel or Roll; Horizontal or Vertical)");
             } else if (kind == "tap") {
                 e.kind = InputEvent::Kind::Tap;
                 std::getline(ls >> std::ws, e.name);
                 if (e.name.empty() || e.name.size() > 1000) return bad("tap needs an object path");
+            } else if (!played) {
+                return bad("unknown input '" + kind + "'");
+            } else if (kind == "times") {
+                if (frame != static_cast<long>(rec.frameMicros.size()))
+                    return bad("times must go on from frame " + std::to_string(rec.frameMicros.size()));
+                std::string v;
+                long us = 0;
+                while (ls >> v) {
+                    if (!wholeNumber(v, 0, static_cast<long>(kMaxFrameTime * 1e6), us))
+                        return bad("times are whole microseconds 0 to " + std::to_string(long(kMaxFrameTime * 1e6)));
+                    if (static_cast<long>(rec.frameMicros.size()) >= kMaxFrames)
+                        return bad("more than " + std::to_string(kMaxFrames) + " frames");
+                    rec.frameMicros.push_back(static_cast<uint32_t>(us));
+                }
+                continue;
+            } else if (kind == "named" || kind == "delta") {
+                e.kind = kind == "named" ? K::Named : K::Delta;
+                const bool value = number(e.value) && std::abs(e.value) <= 1e6f;
+                std::getline(ls >> std::ws, e.name);
+                if (!value || e.name.empty() || e.name.size() > 200)
+                    return bad(kind + " needs a value and an axis name");
+            } else if (kind == "pointer") {
+                e.kind = K::Pointer;
+                if (!pixels(e.value) || !pixels(e.y)) return bad("pointer needs x and y in pixels");
+            } else if (kind == "mouse") {
+                e.kind = K::Mouse;
+                if (!(ls >> e.id) || e.id < 0 || e.id > 2 || !flag(e.on))
+                    return bad("mouse needs a button 0 to 2 and 1 or 0");
+            } else if (kind == "touch") {
+                e.kind = K::Touch;
+                if (!(ls >> e.id) || e.id < 0 || !pixels(e.value) || !pixels(e.y) || !flag(e.on))
+                    return bad("touch needs a finger, x and y in pixels, and 1 (down) or 0 (lifted)");
+            } else if (kind == "release-all") {
+                e.kind = K::ReleaseAll;
+            } else if (kind == "device") {
+                e.kind = K::Device;
+                std::string d;
+                ls >> d;
+                if (d == "touch") e.id = static_cast<int>(engine::InputDevice::Touch);
+                else if (d == "keys") e.id = static_cast<int>(engine::InputDevice::Keys);
+                else if (d == "controller") e.id = static_cast<int>(engine::InputDevice::Controller);
+                else return bad("device must be touch, keys or controller");
+            } else if (kind == "tilt") {
+                e.kind = K::Tilt;
+                if (!number(e.value) || !number(e.y) || !number(e.z) || !(ls >> e.id) || std::abs(e.value) > 1e3f ||
+                    std::abs(e.y) > 1e3f || std::abs(e.z) > 1e3f)
+                    return bad("tilt needs the up direction x y z and the screen angle");
+            } else if (kind == "screen") {
+                e.kind = K::Screen;
+                long w = 0, h = 0;
+                std::string ws, hs;
+                ls >> ws >> hs;
+                if (!wholeNumber(ws, 1, 16384, w) || !wholeNumber(hs, 1, 16384, h) || !number(e.value) ||
+                    !(e.value >= 0.5f && e.value <= 8) || !pixels(e.insets.left) || !pixels(e.insets.right) ||
+                    !pixels(e.insets.top) || !pixels(e.insets.bottom))
+                    return bad("screen needs width and height (pixels), the pixel ratio and four insets");
+                e.width = static_cast<int>(w);
+                e.height = static_cast<int>(h);
+            } else if (kind == "close-top") {
+                e.kind = K::CloseTop;
+            } else if (kind == "hold-ads") {
+                e.kind = K::HoldAds;
+                if (!flag(e.on)) return bad("hold-ads needs 1 or 0");
             } else {
                 return bad("unknown input '" + kind + "'");
             }
@@ -192,6 +340,11 @@ std::optional<Recording> readRecording(const std::string& file, std::string& err
     }
     if (!ended) {
         error = file + ": the recording has no \"end\" line (cut short?)";
+        return std::nullopt;
+    }
+    if (rec.version >= 2 && static_cast<long>(rec.frameMicros.size()) != rec.frames) {
+        error = file + ": " + std::to_string(rec.frameMicros.size()) + " frame times for " +
+                std::to_string(rec.frames) + " frames";
         return std::nullopt;
     }
     return rec;
@@ -345,16 +498,17 @@ bool PlayerHands::tap(engine::Button& button) {
 }
 
 std::optional<std::string> applyEvent(engine::World& world, const InputEvent& e) {
-    engine::Input* in = engine::Input::get();
+    engine::Input* in = world.service<engine::Input>();
+    using K = InputEvent::Kind;
     switch (e.kind) {
-    case InputEvent::Kind::Press:
-    case InputEvent::Kind::Release:
-        if (in) in->setButton(e.name, e.kind == InputEvent::Kind::Press);
+    case K::Press:
+    case K::Release:
+        if (in) in->setButton(e.name, e.kind == K::Press);
         return std::nullopt;
-    case InputEvent::Kind::Axis:
+    case K::Axis:
         if (in) in->setAxis(e.name, e.axis, e.value);
         return std::nullopt;
-    case InputEvent::Kind::Tap: {
+    case K::Tap: {
         engine::GameObject* obj = world.findPath(e.name);
         engine::Button* b = obj ? obj->GetComponent<engine::Button>() : nullptr;
         if (!b) return "frame " + std::to_string(e.frame) + ": no button at '" + e.name + "'";
@@ -362,8 +516,70 @@ std::optional<std::string> applyEvent(engine::World& world, const InputEvent& e)
             return "frame " + std::to_string(e.frame) + ": the button '" + e.name + "' did not take the tap";
         return std::nullopt;
     }
+    case K::Named:
+        if (in) in->setNamedAxis(e.name, e.value);
+        return std::nullopt;
+    case K::Delta:
+        if (in) in->addNamedAxisDelta(e.name, e.value);
+        return std::nullopt;
+    case K::Pointer:
+        if (in) in->setPointer(engine::Vec2(e.value, e.y));
+        return std::nullopt;
+    case K::Mouse:
+        if (in) in->setPointerButton(e.id, e.on);
+        return std::nullopt;
+    case K::Touch:
+        if (in) in->setTouch(e.id, engine::Vec2(e.value, e.y), e.on);
+        return std::nullopt;
+    case K::ReleaseAll:
+        if (in) in->releaseAll();
+        return std::nullopt;
+    case K::Device:
+        if (in) in->setDevice(static_cast<engine::InputDevice>(e.id));
+        return std::nullopt;
+    case K::Tilt:
+        if (in) in->setTiltReading(engine::Vec3(e.value, e.y, e.z), e.id);
+        return std::nullopt;
+    case K::Screen:
+        if (auto* p = world.service<engine::Platform>()) {
+            p->setScreenSize(e.width, e.height);
+            p->setPixelRatio(e.value);
+            p->setSafeInsets(e.insets);
+        }
+        return std::nullopt;
+    case K::CloseTop:
+        if (auto* o = world.service<engine::PlatformOverlays>()) o->closeTop();
+        return std::nullopt;
+    case K::HoldAds:
+        if (auto* o = world.service<engine::PlatformOverlays>()) o->holdFullScreenAds(e.on);
+        return std::nullopt;
     }
     return std::nullopt;
+}
+
+std::unique_ptr<game::Session> replaySession(const Recording& rec) {
+    game::SessionOptions so;
+    so.flow = rec.flow;
+    so.memoryStore = true; // a replay never touches saved progress
+    auto session = std::make_unique<game::Session>(so);
+    if (auto* p = session->world().service<engine::Platform>()) p->setCanQuit(rec.canQuit);
+    for (const auto& [k, v] : rec.store) session->store().SetInt(k, v);
+    // The settings the run was played with (the steering, the controls' size and side).
+    if (rec.version >= 2) SettingsPanel::applyStoredSettings();
+    session->start(0);
+    return session;
+}
+
+int replayFrame(engine::World& w, const Recording& rec, long frame, size_t& next, std::ostream& errors) {
+    int missed = 0;
+    for (; next < rec.events.size() && rec.events[next].frame == frame; ++next)
+        if (auto err = applyEvent(w, rec.events[next])) {
+            if (++missed <= 5) errors << "replay: " << *err << '\n';
+        }
+    if (static_cast<size_t>(frame) < rec.frameMicros.size())
+        w.stepMeasured(frameSeconds(rec.frameMicros[static_cast<size_t>(frame)]));
+    else w.step(static_cast<float>(rec.frameTime));
+    return missed;
 }
 
 // --- replay ------------------------------------------------------------------------------------------
@@ -387,36 +603,26 @@ int runReplay(const Options& o) {
         }
     } restore{sink};
 
-    game::SessionOptions so;
-    so.flow = rec->flow;
-    so.memoryStore = true; // a replay never touches saved progress
     int code = 0;
     try {
-        game::Session session(so);
-        for (const auto& [k, v] : rec->store) session.store().SetInt(k, v);
-        engine::World& w = session.world();
-        session.start(0);
+        std::unique_ptr<game::Session> session = replaySession(*rec);
+        engine::World& w = session->world();
         Watcher watcher(std::cout);
         autoplay::PlayerView view(std::cout); // prints what the recorded run's view printed
-        const float dt = static_cast<float>(rec->frameTime);
         size_t next = 0;
         int diverged = 0;
         for (long frame = 0; frame < rec->frames && !w.quitRequested(); ++frame) {
-            for (; next < rec->events.size() && rec->events[next].frame == frame; ++next)
-                if (auto err = applyEvent(w, rec->events[next])) {
-                    if (++diverged <= 5) std::cerr << "replay: " << *err << '\n';
-                }
-            w.step(dt);
-            watcher.afterFrame(w, session.store());
+            diverged += replayFrame(w, *rec, frame, next, std::cerr);
+            watcher.afterFrame(w, session->store());
             view.afterFrame(w, watcher.won());
         }
         view.finish();
         int won = 0;
         for (const Watcher::Outcome& oc : watcher.outcomes()) won += oc.won ? 1 : 0;
-        std::cout << "state hash: " << hexHash(stateHash(w, session.store())) << '\n';
+        std::cout << "state hash: " << hexHash(stateHash(w, session->store())) << '\n';
         std::cout << "replay " << (diverged ? "DIVERGED" : "done") << ": " << rec->frames << " frames, "
                   << rec->events.size() << " inputs, won " << won << " of " << watcher.outcomes().size()
-                  << " levels played, " << progressText(rec->flow, session.store()) << '\n';
+                  << " levels played, " << progressText(rec->flow, session->store()) << '\n';
         code = diverged ? 1 : 0;
     } catch (const engine::LoadError& e) {
         std::cerr << "replay: " << e.what() << '\n';

@@ -9,7 +9,7 @@
 // the same final state and hash.
 //
 // Recording file (text, one item a line, '#' starts a comment line):
-//   skybus-recording 1
+//   skybus-recording 1                   (or 2: a played run, see below)
 //   flow primary
 //   frame-time 0x1.1111111111111p-6      (hex float: exact)
 //   store <key> <int>                     (saved progress at the start; repeated)
@@ -19,9 +19,26 @@
 //   <frame> tap <object path>
 //   end <frames>                          (frames the session ran; the last line)
 // Frames count from 0: "<frame>" items act just before the world steps that frame.
+//
+// Version 2 keeps a run a person played in the window or the browser: frames of their own
+// measured times, and every write of the devices into the game's input as it was made, in order.
+// Its store lines hold every saved key but the ghosts' paths (settings too: the steering the
+// player chose decides which controls are on screen). Beside the lines above:
+//   can-quit 1|0                          (header: the menus had their exit buttons; not in a browser)
+//   <frame> times <us> <us> ...           (the times of this frame and the next ones, whole
+//                                          microseconds; every frame has one; stepped as measured)
+//   <frame> named <value> <axis>          <frame> delta <value> <axis>      (named axes: "Mouse X")
+//   <frame> pointer <x> <y>               <frame> mouse <button> 1|0        (the mouse)
+//   <frame> touch <finger> <x> <y> 1|0    (a finger down, moved or lifted; pixels from bottom-left)
+//   <frame> release-all                   <frame> device touch|keys|controller
+//   <frame> tilt <x> <y> <z> <angle>      (a reading of the device's tilt)
+//   <frame> screen <w> <h> <ratio> <left> <right> <top> <bottom>   (pixels, px per CSS px, insets)
+//   <frame> close-top                     <frame> hold-ads 1|0      (the back key; in the background)
+// Numbers print in a form that reads back to the same float.
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,28 +47,74 @@
 
 #include "app/options.h"
 #include "engine/core/world.h"
+#include "engine/input/input.h"
 #include "engine/store/store.h"
 #include "engine/ui/button.h"
+
+namespace game {
+class Session;
+}
 
 namespace app {
 
 struct InputEvent {
-    enum class Kind { Press, Release, Axis, Tap };
+    enum class Kind {
+        Press,
+        Release,
+        Axis,
+        Tap,
+        // version 2
+        Named,
+        Delta,
+        Pointer,
+        Mouse,
+        Touch,
+        ReleaseAll,
+        Device,
+        Tilt,
+        Screen,
+        CloseTop,
+        HoldAds,
+    };
     long frame = 0;
     Kind kind = Kind::Press;
-    std::string name; ///< control name, or the tapped button's object path
-    std::string axis; ///< Axis only
-    float value = 0;  ///< Axis only
+    std::string name;              ///< control or named axis, or the tapped button's object path
+    std::string axis;              ///< Axis only
+    float value = 0;               ///< Axis, Named, Delta; Pointer, Touch, Tilt: x; Screen: the pixel ratio
+    float y = 0, z = 0;            ///< Pointer, Touch, Tilt
+    int id = 0;                    ///< Mouse: button; Touch: finger; Device; Tilt: screen angle
+    bool on = false;               ///< Mouse, Touch (down), HoldAds
+    int width = 0, height = 0;     ///< Screen
+    engine::ScreenInsets insets{}; ///< Screen
 };
 
 struct Recording {
+    int version = 1;
     std::string flow = "primary";
     double frameTime = 1.0 / 60.0;
     std::vector<std::pair<std::string, int>> store; ///< progress at the start
     std::vector<InputEvent> events;                 ///< in frame order
+    bool canQuit = true; ///< version 2: the game could quit itself (no browser): its menus' exit buttons
+    /// Version 2: each frame's measured time (whole microseconds); empty: every frame frameTime.
+    std::vector<uint32_t> frameMicros;
     long frames = 0;
 };
 
+/// Seconds of a frame time kept in whole microseconds: what the window steps and the replay
+/// steps alike.
+inline float frameSeconds(uint32_t micros) { return static_cast<float>(static_cast<double>(micros) / 1e6); }
+/// A measured frame time as whole microseconds (0 to kMaxFrameTime).
+uint32_t frameMicros(double seconds);
+
+/// One line of a recording for `e` (with its frame, without the newline).
+std::string eventLine(const InputEvent& e);
+/// The line of the times of `count` frames from `firstFrame` on (without the newline).
+std::string timesLine(long firstFrame, const uint32_t* micros, size_t count);
+/// Frame times go in lines of this many.
+inline constexpr size_t kTimesALine = 60;
+
+/// The lines before the inputs: version, flow, frame time and store.
+std::string recordingHeader(const Recording& rec);
 /// Writes `rec`; false and `error` filled when the file cannot be written.
 bool writeRecording(const std::string& file, const Recording& rec, std::string& error);
 /// Reads a recording; nullopt and one message naming file and line on bad data.
@@ -111,6 +174,13 @@ private:
 /// Applies one recorded event to the running world. Returns an error text for a tap on a path
 /// that names no button.
 std::optional<std::string> applyEvent(engine::World& world, const InputEvent& e);
+
+/// A session set up as a recording starts: a fresh in-memory store seeded from it, the flow's
+/// first scene loaded.
+std::unique_ptr<game::Session> replaySession(const Recording& rec);
+/// Plays frame `frame` of `rec` into `world`: its inputs (from `next` on), then the step at its
+/// time. Returns the inputs that did not apply (taps on buttons that were not there).
+int replayFrame(engine::World& world, const Recording& rec, long frame, size_t& next, std::ostream& errors);
 
 /// `skybus --headless --replay FILE`: plays a recording back, prints the milestones and the hash.
 int runReplay(const Options& options);

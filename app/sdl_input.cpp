@@ -70,7 +70,7 @@ void SdlInput::tiltReading(engine::World& world, const float accel[3]) {
     case SDL_ORIENTATION_PORTRAIT_FLIPPED: angle = 180; break;
     default: break;
     }
-    in->tilt().setReading(engine::Vec3(accel[0], accel[1], accel[2]), angle);
+    in->setTiltReading(engine::Vec3(accel[0], accel[1], accel[2]), angle);
 }
 
 bool SdlInput::rumble(int milliseconds, float strength) {

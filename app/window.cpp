@@ -10,13 +10,18 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/page_status.h"
 #include "app/platform/platform.h"
+#include "app/replay.h"
+#include "app/run_tape.h"
 #include "app/sdl_audio.h"
 #include "app/sdl_input.h"
 #include "app/window_panels.h"
@@ -38,6 +43,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/ui_system.h"
 #include "game/session.h"
+#include "level/SaveReplayButton.h"
 
 namespace app {
 
@@ -118,8 +124,8 @@ bool endsWith(const std::string& s, const char* tail) {
 /// here, on the heap: in the browser the frames run after runWindowed has returned.
 class WindowedGame {
 public:
-    WindowedGame(const Options& o, platform::Display display)
-        : o_(o), fixedSteps_(!o.screenshot.empty() || o.frameStats), display_(display),
+    WindowedGame(const Options& o, platform::Display display, std::optional<Recording> replay)
+        : o_(o), fixedSteps_(!o.screenshot.empty() || o.frameStats), display_(display), replay_(std::move(replay)),
           fullscreen_(o.fullscreen && !fixedSteps_), pw_(o.width), ph_(o.height), ww_(o.width), wh_(o.height),
           shotSeconds_(o.seconds ? *o.seconds : 2.0), freq_(static_cast<double>(SDL_GetPerformanceFrequency())) {}
 
@@ -144,11 +150,21 @@ private:
     void shoot(engine::World& world);
     /// Shows the frame drawn last, if it is not shown yet.
     void presentPending();
+    /// One frame of the recording watched: its inputs and its time; its end says the hash.
+    void replayFrame(engine::World& world);
+    /// SAVE REPLAY was tapped: the recording so far goes to a file (a download in a browser).
+    void saveReplay(const runs::RunId& run);
 
     Options o_;
     const bool fixedSteps_; // fixed steps, no sound, no vsync: a screenshot, or frame statistics
     platform::Display display_;
+    std::optional<Recording> replay_; // --replay: the recording watched, in place of the devices
+    size_t replayNext_ = 0;
+    int replayMissed_ = 0;
+    double replayAhead_ = 0; // s the replay's clock is ahead of the real one
     std::unique_ptr<game::Session> session_;
+    std::unique_ptr<RunTape> tape_; // the session as played, for SAVE REPLAY
+    std::optional<runs::RunId> replayWanted_;
     std::unique_ptr<engine::render::Renderer> renderer_;
     std::unique_ptr<engine::render::UiPainter> painter_;
     std::unique_ptr<SdlInput> input_;
@@ -185,14 +201,29 @@ int WindowedGame::start() {
     so.flow = o_.flow;
     so.dataDir = platform::saveFolder(o_.dataDir);
     try {
-        session_ = std::make_unique<game::Session>(so);
-        if (auto* p = session_->world().service<engine::Platform>()) p->setCanQuit(platform::canQuit());
+        if (replay_) {
+            session_ = replaySession(*replay_);
+            SaveReplayButton::request = [](const runs::RunId&) {
+                SaveReplayButton::answer("This is a replay: nothing new to save");
+            };
+        } else {
+            session_ = std::make_unique<game::Session>(so);
+            // A session started as a player starts it is recorded from its first frame (one
+            // started in a level or another scene cannot be replayed from its start).
+            if (!fixedSteps_ && o_.scene.empty() && !o_.level) {
+                tape_ = std::make_unique<RunTape>(session_->world(), o_.flow, session_->store(), platform::canQuit());
+                SaveReplayButton::request = [this](const runs::RunId& run) { replayWanted_ = run; };
+            }
+        }
+        if (auto* p = session_->world().service<engine::Platform>(); p && !replay_) p->setCanQuit(platform::canQuit());
         SDL_GetWindowSize(display_.window, &ww_, &wh_);
         SDL_GL_GetDrawableSize(display_.window, &pw_, &ph_);
-        applyScreen(session_->world());
-        if (o_.level) preselectLevel(o_.flow, *o_.level);
-        if (endsWith(o_.scene, ".json")) session_->world().loadSceneFileNow(o_.scene);
-        else session_->start(o_.scene.empty() ? std::string("0") : o_.scene);
+        if (!replay_) {
+            applyScreen(session_->world());
+            if (o_.level) preselectLevel(o_.flow, *o_.level);
+            if (endsWith(o_.scene, ".json")) session_->world().loadSceneFileNow(o_.scene);
+            else session_->start(o_.scene.empty() ? std::string("0") : o_.scene);
+        }
     } catch (const engine::LoadError& e) {
         engine::Debug::LogError(e.what());
         session_.reset();
@@ -233,12 +264,12 @@ int WindowedGame::start() {
     input_ = std::make_unique<SdlInput>(std::move(keys));
     input_->openControllers();
     input_->attach(world, platform::touchScreen() ? engine::InputDevice::Touch : engine::InputDevice::Keys);
-    if (!fixedSteps_) {
+    if (!fixedSteps_ && !replay_) {
         // Tilt steering from the accelerometer (desktop) or the page's device orientation.
         input_->openAccelerometer();
         platform::onTilt([this](float beta, float gamma, int angle) {
             if (auto* in = session_->world().service<engine::Input>())
-                in->tilt().setReading(engine::TiltSteering::upFromOrientation(beta, gamma), angle);
+                in->setTiltReading(engine::TiltSteering::upFromOrientation(beta, gamma), angle);
         });
         // Haptic pulses: the phone's motor where the browser has one, else the controllers' rumble.
         if (auto* h = world.service<engine::Haptics>())
@@ -252,7 +283,7 @@ int WindowedGame::start() {
     statTimes_.reserve(static_cast<size_t>(o_.frameStats.value_or(0)));
     statCpu_.reserve(statTimes_.capacity());
     world.renderHook = [this](engine::World& w) { draw(w); };
-    if (!fixedSteps_)
+    if (!fixedSteps_ && !replay_)
         platform::onBackground([this](bool hidden) {
             if (hidden) toBackground();
             else toForeground();
@@ -388,12 +419,17 @@ bool WindowedGame::frame() {
     SDL_GetWindowSize(display_.window, &ww_, &wh_);
     SDL_GL_GetDrawableSize(display_.window, &pw_, &ph_);
     ImGui::GetIO().FontGlobalScale = 1;
-    applyScreen(world);
+    if (!replay_) applyScreen(world); // a replay keeps the screen it was played on
+    if (tape_)
+        if (auto* p = world.service<engine::Platform>())
+            tape_->screen(p->width(), p->height(), p->pixelRatio(), p->safeInsets());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
         if (e.type == SDL_QUIT) running_ = false;
-        else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !fixedSteps_) {
+        else if (replay_ && e.type != SDL_KEYDOWN) {
+            // A replay takes no input but its own: only the window's own keys below.
+        } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && !fixedSteps_) {
             toBackground();
         } else if (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
             toForeground();
@@ -406,7 +442,7 @@ bool WindowedGame::frame() {
         } else if (e.type == SDL_KEYDOWN && !e.key.repeat && e.key.keysym.sym == SDLK_F11) {
             fullscreen_ = !fullscreen_;
             SDL_SetWindowFullscreen(display_.window, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        } else {
+        } else if (!replay_) {
             bool imguiWants = showInspector_ && (ImGui::GetIO().WantCaptureMouse || ImGui::GetIO().WantCaptureKeyboard);
             if (!imguiWants) input_->handle(e, world, ww_, wh_, pw_, ph_);
         }
@@ -440,7 +476,25 @@ bool WindowedGame::frame() {
         if (last) frameStatsDone();
         return true;
     }
-    if (!o_.screenshot.empty()) {
+    if (replay_) {
+        // At the pace it was played: a recorded frame only once the real clock has caught up
+        // with the recording's (never faster; a slow machine plays it slower).
+        if (!fixedSteps_) {
+            replayAhead_ -= dt;
+            if (replayAhead_ > 0 && frame_ < replay_->frames) {
+                SDL_Delay(1);
+                return true;
+            }
+            if (static_cast<size_t>(frame_) < replay_->frameMicros.size())
+                replayAhead_ =
+                    std::max(replayAhead_, 0.0) + frameSeconds(replay_->frameMicros[static_cast<size_t>(frame_)]);
+            else replayAhead_ = std::max(replayAhead_, 0.0) + replay_->frameTime;
+        }
+        // With --screenshot: the picture of the run's last frame.
+        wantShot_ = !o_.screenshot.empty() && frame_ + 1 == replay_->frames;
+        replayFrame(world);
+        if (wantShot_) shoot(world);
+    } else if (!o_.screenshot.empty()) {
         // Fixed steps, so the picture is the same on a slow software renderer.
         wantShot_ = world.time().unscaledTime + o_.frameTime * 1.5 > shotSeconds_;
         world.step(o_.frameTime);
@@ -450,8 +504,13 @@ bool WindowedGame::frame() {
             running_ = false;
         }
     } else if (focused_) {
-        world.stepMeasured(dt);
+        if (tape_) tape_->step(dt);
+        else world.stepMeasured(dt);
         ++frame_;
+        if (replayWanted_) {
+            saveReplay(*replayWanted_);
+            replayWanted_.reset();
+        }
     } else {
         if (platform::sleepsWhenUnfocused()) SDL_Delay(30); // out of focus: the clock stands still
         return true;
@@ -470,7 +529,45 @@ bool WindowedGame::frame() {
     return true;
 }
 
+void WindowedGame::replayFrame(engine::World& world) {
+    if (frame_ >= replay_->frames) {
+        std::printf("replay %s: %ld frames, state hash: %s\n", replayMissed_ ? "DIVERGED" : "done", frame_,
+                    hexHash(stateHash(world, session_->store())).c_str());
+        code_ = replayMissed_ ? 1 : 0;
+        running_ = false;
+        return;
+    }
+    replayMissed_ += app::replayFrame(world, *replay_, frame_, replayNext_, std::cerr);
+    ++frame_;
+}
+
+void WindowedGame::saveReplay(const runs::RunId& run) {
+    // The browser hands the file to the player as a download; a desktop keeps it in the save folder.
+    const bool download = platform::downloadsFiles();
+    const std::filesystem::path folder =
+        download ? std::filesystem::path("/tmp") : std::filesystem::path(platform::saveFolder(o_.dataDir)) / "replays";
+    const SavedReplay saved =
+        app::saveReplay(*tape_, session_->world(), session_->store(), o_.flow, run, folder, std::time(nullptr));
+    if (!saved.ok) {
+        if (!saved.error.empty()) engine::Debug::LogError(saved.error);
+        SaveReplayButton::answer(tape_->full() ? saved.error : "The replay could not be saved");
+        return;
+    }
+    std::printf("replay saved: %s (%ld frames, state hash: %s)\n", saved.file.c_str(), saved.frames,
+                saved.hash.c_str());
+    if (download) {
+        const bool ok = platform::download(saved.file, saved.name);
+        std::error_code ec;
+        std::filesystem::remove(saved.file, ec);
+        SaveReplayButton::answer(ok ? "Downloaded " + saved.name : "The replay could not be downloaded");
+        return;
+    }
+    SaveReplayButton::answer("Saved replays/" + saved.name);
+}
+
 int WindowedGame::finish() {
+    SaveReplayButton::request = nullptr;
+    tape_.reset();
     if (session_) {
         session_->world().renderHook = nullptr;
         audio_.close(); // before the world and its audio service go
@@ -492,7 +589,26 @@ int WindowedGame::finish() {
 
 } // namespace
 
-int runWindowed(const Options& o) {
+int runWindowed(const Options& options) {
+    Options o = options;
+    std::optional<Recording> replay;
+    if (!o.replay.empty()) {
+        std::string error;
+        replay = readRecording(o.replay, error);
+        if (!replay) {
+            std::fprintf(stderr, "replay: %s\n", error.c_str());
+            return 2;
+        }
+        // The window takes the size of the screen the run was played on, so the game is laid out
+        // as the player saw it.
+        for (const InputEvent& e : replay->events)
+            if (e.kind == InputEvent::Kind::Screen) {
+                o.width = e.width;
+                o.height = e.height;
+                o.pixelRatio = e.value;
+                break;
+            }
+    }
     const bool fixedSteps = !o.screenshot.empty() || o.frameStats;
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0"); // fingers come as fingers only
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -511,7 +627,7 @@ int runWindowed(const Options& o) {
     }
     SDL_GL_SetSwapInterval(fixedSteps ? 0 : 1);
 
-    auto game = std::make_shared<WindowedGame>(o, display);
+    auto game = std::make_shared<WindowedGame>(o, display, std::move(replay));
     auto code = std::make_shared<int>(game->start());
     auto done = [game, display, code]() mutable {
         *code = game->finish();

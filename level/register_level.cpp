@@ -9,6 +9,7 @@
 #include "level/PlayerControls.h"
 #include "level/RunBumps.h"
 #include "level/RunRecorder.h"
+#include "level/SaveReplayButton.h"
 #include "level/WonPanelReward.h"
 #include "level/loadingRotator.h"
 // mission stops, goals, hazards, coins and camera moments
@@ -66,6 +67,7 @@ void registerLevelTypes() {
     r.add<LostPanelCause>("LostPanelCause");
     r.add<WonPanelReward>("WonPanelReward");
     r.add<RunRecorder>("RunRecorder");
+    r.add<SaveReplayButton>("SaveReplayButton");
     r.add<RunBumps>("RunBumps");
     r.add<LevelRecords>("LevelRecords");
     r.add<Timer>("Timer");

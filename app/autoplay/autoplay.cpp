@@ -1,4 +1,5 @@
 #include "app/autoplay/autoplay.h"
+#include "app/autoplay/as_player.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -48,6 +49,7 @@ private:
 
 int runAutoplay(const Options& o) {
     if (!o.replay.empty()) return runReplay(o);
+    if (!o.asPlayer.empty()) return runAsPlayer(o);
     QuietLog quiet;
     const int count = levelCount(o.flow);
     std::vector<int> levels;

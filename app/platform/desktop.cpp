@@ -95,4 +95,7 @@ void wantTilt(bool) {}
 
 bool touchScreen() { return false; }
 
+bool downloadsFiles() { return false; }
+bool download(const std::string&, const std::string&) { return false; }
+
 } // namespace app::platform

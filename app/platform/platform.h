@@ -94,6 +94,12 @@ void wantTilt(bool on);
 /// the player uses something else.
 bool touchScreen();
 
+/// Files the game makes for the player (a saved replay) are handed over as downloads (a browser)
+/// rather than kept in the save folder (a desktop).
+bool downloadsFiles();
+/// Hands the file `file` to the player as a download named `name`; false where there are none.
+bool download(const std::string& file, const std::string& name);
+
 /// The game has ended on its own (the quit button): the page says so; the desktop just returns.
 void ended(int exitCode);
 

@@ -161,6 +161,35 @@ bool touchScreen() {
 }
 // clang-format on
 
+// A saved replay: the file's bytes go to the page as a download (a link to a Blob, clicked once);
+// the page's test reads it back from window.skybusLastDownload.
+// clang-format off
+EM_JS(int, skybusDownload, (const char* file, const char* name), {
+    try {
+        const text = FS.readFile(UTF8ToString(file), { encoding: 'utf8' });
+        window.skybusLastDownload = { name: UTF8ToString(name), text: text };
+        const url = URL.createObjectURL(new Blob([text], { type: 'text/plain' }));
+        const a = document.createElement('a');
+        a.href = url;
+        a.download = UTF8ToString(name);
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+        setTimeout(function() { URL.revokeObjectURL(url); }, 10000);
+        return 1;
+    } catch (e) {
+        console.error('download: ' + e);
+        return 0;
+    }
+});
+// clang-format on
+
+bool downloadsFiles() { return true; }
+
+bool download(const std::string& file, const std::string& name) {
+    return skybusDownload(file.c_str(), name.c_str()) != 0;
+}
+
 void onTilt(std::function<void(float, float, int)> reading) {
     tiltHandler = std::move(reading);
     emscripten_set_deviceorientation_callback(nullptr, EM_FALSE, tiltHandler ? orientationChanged : nullptr);

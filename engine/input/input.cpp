@@ -122,20 +122,24 @@ Input::AxisState* Input::controlAxisSlot(std::string_view control, std::string_v
 }
 
 void Input::setButton(std::string_view name, bool held) {
+    if (observer_) observer_({.kind = InputWrite::Kind::Button, .name = name, .down = held});
     ButtonState& b = buttons_[buttonSlot(name)];
     if (held && !b.held) b.tapped = true;
     b.held = held;
 }
 
 void Input::setAxis(std::string_view control, std::string_view axisName, float value) {
+    if (observer_) observer_({.kind = InputWrite::Kind::Axis, .name = control, .axis = axisName, .x = value});
     if (AxisState* a = controlAxisSlot(control, axisName)) a->held = math::clamp(value, -1, 1);
 }
 
 void Input::setNamedAxis(std::string_view name, float value) {
+    if (observer_) observer_({.kind = InputWrite::Kind::NamedAxis, .name = name, .x = value});
     named_[axisSlot(namedIndex_, named_, name)].held = value;
 }
 
 void Input::addNamedAxisDelta(std::string_view name, float delta) {
+    if (observer_) observer_({.kind = InputWrite::Kind::NamedDelta, .name = name, .x = delta});
     named_[axisSlot(namedIndex_, named_, name)].delta += delta;
 }
 
@@ -146,11 +150,13 @@ void Input::pressEdge(PointerHeld& p, bool down) {
 }
 
 void Input::setPointer(const Vec2& pos) {
+    if (observer_) observer_({.kind = InputWrite::Kind::Pointer, .x = pos.x, .y = pos.y});
     heldMouse_ = pos;
     heldPointers_[0].position = pos;
 }
 
 void Input::setPointerButton(int button, bool down) {
+    if (observer_) observer_({.kind = InputWrite::Kind::PointerButton, .id = button, .down = down});
     if (button == 0) {
         heldPointers_[0].inUse = true;
         heldPointers_[0].id = -1;
@@ -161,6 +167,7 @@ void Input::setPointerButton(int button, bool down) {
 }
 
 void Input::setTouch(int fingerId, const Vec2& pos, bool down) {
+    if (observer_) observer_({.kind = InputWrite::Kind::Touch, .x = pos.x, .y = pos.y, .id = fingerId, .down = down});
     PointerHeld* slot = nullptr;
     for (int i = 1; i < kMaxPointers; ++i)
         if (heldPointers_[i].inUse && heldPointers_[i].id == fingerId) slot = &heldPointers_[i];
@@ -178,6 +185,7 @@ void Input::setTouch(int fingerId, const Vec2& pos, bool down) {
 }
 
 void Input::releaseAll() {
+    if (observer_) observer_({.kind = InputWrite::Kind::ReleaseAll});
     for (auto& b : buttons_) b = ButtonState{};
     for (auto& a : axes_) a = AxisState{};
     for (auto& a : named_) a = AxisState{};
@@ -201,6 +209,16 @@ void Input::touchAxis(std::string_view control, std::string_view axisName, float
         if (!a->touched || std::abs(v) > std::abs(a->touch)) a->touch = v;
         a->touched = true;
     }
+}
+
+void Input::setDevice(InputDevice d) {
+    if (observer_) observer_({.kind = InputWrite::Kind::Device, .id = static_cast<int>(d)});
+    device_ = d;
+}
+
+void Input::setTiltReading(const Vec3& up, int screenAngle) {
+    if (observer_) observer_({.kind = InputWrite::Kind::Tilt, .x = up.x, .y = up.y, .z = up.z, .id = screenAngle});
+    tilt_.setReading(up, screenAngle);
 }
 
 InputDevice Input::device() {

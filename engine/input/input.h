@@ -45,6 +45,19 @@ ScreenInsets phoneSafeInsets(int width, int height, float pixelRatio);
 /// The kind of device the player used last: what hints and the settings card name.
 enum class InputDevice { Touch, Keys, Controller };
 
+/// One write of a source, as a recording of the player keeps it: the same writes made again in
+/// the same order between the same two frames give the same frames. Names are valid during the
+/// call only.
+struct InputWrite {
+    enum class Kind { Button, Axis, NamedAxis, NamedDelta, Pointer, PointerButton, Touch, ReleaseAll, Device, Tilt };
+    Kind kind = Kind::Button;
+    std::string_view name{};   ///< Button, Axis (the control), NamedAxis, NamedDelta
+    std::string_view axis{};   ///< Axis
+    float x = 0, y = 0, z = 0; ///< the value (x), a position (x, y) or the tilt's up (x, y, z)
+    int id = 0;                ///< PointerButton: button; Touch: finger; Device: the device; Tilt: screen angle
+    bool down = false;         ///< Button, PointerButton, Touch
+};
+
 class Input : public WorldService {
 public:
     /// The input service of the current world (null without one).
@@ -92,6 +105,10 @@ public:
     /// Clears every held button and axis (focus lost, scene tests). Pointers and fingers go up
     /// without a release edge, so a press in progress is cancelled rather than clicked.
     void releaseAll();
+    /// A reading of the device's tilt (TiltSteering::setReading), from the accelerometer or the page.
+    void setTiltReading(const Vec3& up, int screenAngle);
+    /// Called with every write above (and setDevice) as it is made; empty: none.
+    void observeWrites(std::function<void(const InputWrite&)> observer) { observer_ = std::move(observer); }
 
     // --- on-screen controls: this frame only (called by the UI service after the sample) ---------
     void touchButton(std::string_view name);
@@ -101,7 +118,7 @@ public:
     /// The kind of device the player touched last (the app reports it; before anything is touched,
     /// what the platform suggests: touch in a phone's browser, keys on a desktop).
     static InputDevice device();
-    void setDevice(InputDevice d) { device_ = d; }
+    void setDevice(InputDevice d);
     /// What the keyboard calls a control or an on-screen button ("FlyButton" -> "F"), as the key
     /// bindings have it; `name` itself when no key is bound.
     static std::string keyLabel(std::string_view name);
@@ -190,6 +207,7 @@ private:
     std::unordered_map<std::string, std::string, NameHash, std::equal_to<>> keyLabels_;
     TiltSteering tilt_;
     bool tiltEnabled_ = false;
+    std::function<void(const InputWrite&)> observer_;
 };
 
 } // namespace engine

@@ -191,8 +191,14 @@ bool PlatformOverlays::close(uint32_t id) {
 }
 
 bool PlatformOverlays::closeTop() {
+    if (observer_) observer_("close-top", true);
     const PlatformOverlay* top = topFullScreen();
     return top && top->closable && end(top->id, OverlayEnd::Closed);
+}
+
+void PlatformOverlays::holdFullScreenAds(bool hold) {
+    if (observer_) observer_("hold-ads", hold);
+    holdFullScreen_ = hold;
 }
 
 bool PlatformOverlays::dismiss(uint32_t id) { return end(id, OverlayEnd::Dismissed); }

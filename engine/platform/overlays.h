@@ -23,6 +23,7 @@
 // game is paused at time scale 0, as they do on a phone.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,10 @@ public:
     /// Whether an interstitial or a video ad may go up now (see AdPacing).
     bool fullScreenAdAllowed() const;
     /// While on, no interstitial or video ad may go up (the game is in the background).
-    void holdFullScreenAds(bool hold) { holdFullScreen_ = hold; }
+    void holdFullScreenAds(bool hold);
+    /// Called as the player's acts above that come from outside a frame are made: "close-top"
+    /// (closeTop) and "hold-ads" (holdFullScreenAds, with its value); for a recording of them.
+    void observeActs(std::function<void(std::string_view act, bool on)> observer) { observer_ = std::move(observer); }
     /// Pixels per CSS pixel of the screen the overlays are laid out on.
     float pixelRatio() const;
 
@@ -197,6 +201,7 @@ private:
 
     World& world_;
     Platform& platform_;
+    std::function<void(std::string_view, bool)> observer_;
     std::vector<PlatformOverlay> items_;
     std::vector<Entry> owners_;    // parallel to items_
     std::vector<uint32_t> ending_; // scratch, kept to avoid allocating each frame

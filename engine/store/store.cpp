@@ -570,6 +570,14 @@ void Store::SetInt(std::string_view key, int value) {
     markChanged(*it);
 }
 
+std::vector<std::pair<std::string, int>> Store::entries() const {
+    std::vector<std::pair<std::string, int>> out;
+    for (const auto& [key, slot] : values_)
+        if (slot.present) out.emplace_back(key, slot.value);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 void Store::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it == values_.end() || !it->second.present) return;

@@ -20,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -45,6 +46,8 @@ public:
     int GetInt(std::string_view key, int def) const;
     void SetInt(std::string_view key, int value);
     bool HasKey(std::string_view key) const;
+    /// Every key present and its value, sorted by key.
+    std::vector<std::pair<std::string, int>> entries() const;
     void DeleteKey(std::string_view key);
     void DeleteAll();
 

@@ -63,6 +63,7 @@ UiSystem* UiSystem::get() {
 
 bool UiSystem::click(Button& button) {
     if (!button.isActiveAndEnabled() || !button.interactable) return false;
+    if (UiSystem* ui = get(); ui && ui->clickObserver_) ui->clickObserver_(button);
     if (button.clickSound)
         for (Transform* t = &button.transform(); t; t = t->parent())
             if (AudioSource* source = t->gameObject().GetComponent<AudioSource>()) {

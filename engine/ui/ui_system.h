@@ -45,6 +45,9 @@ public:
     /// and returns true, unless the button is disabled, not interactable, or it or an ancestor is
     /// inactive (then nothing happens and it returns false).
     static bool click(Button& button);
+    /// Called with every button click() clicks, as it clicks it (for a recording of the taps
+    /// made from outside a frame: keys and controller buttons bound to buttons); empty: none.
+    void observeClicks(std::function<void(Button&)> observer) { clickObserver_ = std::move(observer); }
 
     /// The topmost hit target at a screen point (pixels, origin bottom-left), or null.
     GameObject* topmostAt(World& world, const Vec2& screenPoint);
@@ -64,6 +67,7 @@ public:
     void onInput(World& world) override;
 
 private:
+    std::function<void(Button&)> clickObserver_;
     enum class Capture { None, Button, Slider, Axis, TouchButtons };
     struct PointerState {
         Capture capture = Capture::None;

@@ -452,6 +452,37 @@ TEST_F(ScreenLayout, LevelPanelsPutHomeLeftAndTheWayOnRight) {
     }
 }
 
+// Both flows' won panels carry SAVE REPLAY, a finger's size and clear of the rest at every shape,
+// and the note that says where the replay went fits on one line with the longest name a run has.
+TEST_F(ScreenLayout, TheWonPanelsSaveReplayIsTappableAndItsNoteFits) {
+    const char* notes[] = {"Saved replays/alternate-career-level10-car6-20271231-235959.txt",
+                           "Downloaded alternate-career-level10-car6-20271231-235959.txt",
+                           "This session ran too long to keep a replay of it"};
+    for (const char* flow : {"primary", "alternate"}) {
+        for (const Shape& shape : kLandscape) {
+            SCOPED_TRACE(std::string(flow) + " at " + nameOf(shape));
+            auto session = open(flow, 4);
+            engine::World& w = session->world();
+            resize(w, shape);
+            GameObject* panel = w.findPath("Canvas/CompletePanel");
+            ASSERT_TRUE(panel);
+            panel->SetActive(true);
+            w.step(0.02f);
+            const auto tappable = layout_test::tappableControls(w);
+            EXPECT_TRUE(std::any_of(tappable.begin(), tappable.end(), [](const layout_test::Tappable& t) {
+                return t.path == "Canvas/CompletePanel/Card/SaveReplayButton";
+            }));
+            GameObject* note = w.findPath("Canvas/CompletePanel/Card/ReplayNote");
+            ASSERT_TRUE(note && note->GetComponent<engine::Text>());
+            for (const char* n : notes) {
+                note->GetComponent<engine::Text>()->text = n;
+                w.step(0.02f);
+                check(w, shape, std::string(flow) + " won panel noting \"" + n + "\"");
+            }
+        }
+    }
+}
+
 class EveryScreen : public ScreenLayout, public ::testing::WithParamInterface<SceneCase> {};
 
 TEST_P(EveryScreen, ReadsCleanlyAtEverySupportedShape) {

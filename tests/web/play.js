@@ -563,6 +563,31 @@ async function winOnGas(game, fingers) {
   }
 }
 
+// SAVE REPLAY on the won panel in the browser: the session's recording comes down as a file the
+// game names, a played run's recording (version 2) with the state hash it ends with at its head;
+// with --native the desktop replays it to that same hash.
+async function savedReplayDownloads(game) {
+  await game.tap('Canvas/CompletePanel/Card/SaveReplayButton');
+  await game.waitFor('the replay downloaded', () => !!window.skybusLastDownload);
+  const got = await game.page.evaluate(() => window.skybusLastDownload);
+  if (!/^alternate-career-level1-car1-\d{8}-\d{6}\.txt$/.test(got.name)) fail(`the replay came down as "${got.name}"`);
+  const hash = (/state hash: ([0-9a-f]{16})/.exec(got.text) || [])[1];
+  if (!hash || !/^skybus-recording 2$/m.test(got.text)) fail('the download is no played run: ' + got.text.slice(0, 300));
+  let where = '';
+  if (native) {
+    const tmp = path.join(os.tmpdir(), `skybus-web-saved-replay-${process.pid}.txt`);
+    fs.writeFileSync(tmp, got.text);
+    try {
+      const nat = nativeReplay(tmp);
+      if (nat !== hash) fail(`the browser's saved replay ends with state hash ${hash}, the desktop's replay of it with ${nat}`);
+      where = ', and the desktop replays it to the same hash';
+    } finally {
+      fs.rmSync(tmp, { force: true });
+    }
+  }
+  log(`SAVE REPLAY downloaded ${got.name} (${(got.text.length / 1024).toFixed(0)} KB, state hash ${hash})${where}`);
+}
+
 // A career level won in the browser keeps its best time and the ghost of the run, and both are
 // there after a reload. Level 1 is one straight street north to the finish.
 async function careerGhostSurvivesReload(url, profile) {
@@ -580,6 +605,7 @@ async function careerGhostSurvivesReload(url, profile) {
     window.skybusStatus.scene !== 'LevelSelection');
   const fingers = new Fingers(await context.newCDPSession(page));
   const won = await winOnGas(game, fingers);
+  await savedReplayDownloads(game);
   const rec = won.records['career.L1.car1'];
   if (!(rec.ghost > 0) || !(rec.time > 0)) fail('the win kept no ghost: ' + JSON.stringify(rec));
   await game.waitFor('the win copied to the browser', (n) => window.skybusStatus.savesCopied > n, won.savesCopied || 0);

@@ -46,6 +46,15 @@ def run_recorder(best="Canvas/Best"):
     return {"type": "RunRecorder", "results": "Canvas/CompletePanel/Card/Results", "bestAtStart": best}
 
 
+def save_replay(r, note_r, size=22):
+    """The won panel's SAVE REPLAY (the recording of the run, written by the window or downloaded
+    in the browser) and the note that says where it went, in a gap of the card that no button uses."""
+    path = "Canvas/CompletePanel/Card/SaveReplayButton"
+    b = button("SaveReplayButton", r, "SAVE REPLAY", [bind(path, "SaveReplayButton", "Save")], color=ORANGE, size=size)
+    b["components"].append({"type": "SaveReplayButton", "note": "Canvas/CompletePanel/Card/ReplayNote"})
+    return [b, label("ReplayNote", note_r, "", 18, (0.85, 0.92, 1, 1), bold=False)]
+
+
 def best_label():
     """A level button's best time and stars with the chosen vehicle (LevelRecords); empty until won."""
     return label("Best", at(0.5, 1, 0, -16, 146, 26), "", 16, YELLOW)
@@ -398,7 +407,7 @@ def hud():
             pbtn("HomeButton", "HOME", "home", -200, GREY),
             button(
                 "ScoreButton",
-                at(0.5, 0, 0, 136, 300, TAP),
+                at(0.5, 0, -145, 136, 270, TAP),
                 "POST SCORE",
                 [
                     bind("Canvas/Leaderboard", "LeaderboardManager", "OnAddScoreToLeaderBorad"),
@@ -407,7 +416,7 @@ def hud():
                 color=PURPLE,
                 size=24,
             ),
-        ],
+        ] + save_replay(at(0.5, 0, 145, 136, 270, TAP), at(0.5, 0, 0, 482, 600, 26), size=24),
         title="LEVEL COMPLETE",
         card=(0.08, 0.3, 0.16, 0.96),
         h=600,
@@ -871,9 +880,9 @@ def level_hud():
             pbtn("RestartButton", "REPLAY", "Restart", 0, BLUE),
             pbtn("HomeButton", "MENU", "mainmenu", -210, GREY),
             button(
-                "MoreGames", at(0.5, 1, 0, -92, 260, TAP), "MORE GAMES", g("openOtherGame", 0), color=PURPLE, size=20
+                "MoreGames", at(0.5, 1, -140, -92, 260, TAP), "MORE GAMES", g("openOtherGame", 0), color=PURPLE, size=20
             ),
-        ],
+        ] + save_replay(at(0.5, 1, 140, -92, 260, TAP), at(0.5, 0, 0, 391, 600, 24), size=20),
         title="LEVEL COMPLETE",
         card=(0.08, 0.3, 0.16, 0.96),
         h=600,
