@@ -382,8 +382,9 @@ def hud():
     instr = [ins("StartIns", "Follow the arrow: pick up the doctors at the blue stop"),
              ins("FlyIns", HINT_FLY, control="Canvas/Controls/FlyButton"),
              ins("BusIns", HINT_DRIVE, control="Canvas/Controls/CarButton", seconds=6)]
-    def pbtn(name, caption, arg, x, col):
-        return button(name, at(0.5, 0, x, 24, 180, TAP), caption, cc(arg), color=col)
+    def pbtn(name, caption, arg, x, col, size=None):
+        extra = {} if size is None else {"size": size}
+        return button(name, at(0.5, 0, x, 24, 180, TAP), caption, cc(arg), color=col, **extra)
     # a card of three rows: the sentence, one wide button, the three ways on along the bottom
     paused = panel(
         "PausePanel",
@@ -403,7 +404,7 @@ def hud():
             run_results(),
             won_reward(label("Sub", at(0.5, 0, 0, 254, 560, 60), "Patient delivered  +250 coins", 32, YELLOW)),
             pbtn("NextButton", "NEXT", "next", 200, GREEN),
-            pbtn("RestartButton", "REPLAY", "restart", 0, BLUE),
+            pbtn("RestartButton", "PLAY AGAIN", "restart", 0, BLUE, size=24),
             pbtn("HomeButton", "HOME", "home", -200, GREY),
             button(
                 "ScoreButton",
@@ -857,8 +858,8 @@ def level_hud():
     def g(m, arg=None): return [bind(gm, "GameManagers", m, arg)]
     top = obj("TopBar", comps=[at(1, 1, -16, -16, 100, TAP), image((0, 0, 0, 0))], children=[
         button("PauseButton", fill(), "II", g("Pause"), color=ORANGE)])
-    def pbtn(name, caption, m, x, col, w=190):
-        return button(name, at(0.5, 0, x, 24, w, TAP), caption, g(m), color=col, size=26)
+    def pbtn(name, caption, m, x, col, w=190, size=26):
+        return button(name, at(0.5, 0, x, 24, w, TAP), caption, g(m), color=col, size=size)
     paused = panel(
         "PausePanel",
         [
@@ -877,7 +878,7 @@ def level_hud():
             run_results(at(0.5, 0, 0, 240, 600, 150)),
             label("Sub", at(0.5, 0, 0, 160, 560, 60), "You made it in time!", 34, YELLOW),
             pbtn("NextButton", "LEVELS", "Next", 210, GREEN),
-            pbtn("RestartButton", "REPLAY", "Restart", 0, BLUE),
+            pbtn("RestartButton", "PLAY AGAIN", "Restart", 0, BLUE, size=22),
             pbtn("HomeButton", "MENU", "mainmenu", -210, GREY),
             button(
                 "MoreGames", at(0.5, 1, -140, -92, 260, TAP), "MORE GAMES", g("openOtherGame", 0), color=PURPLE, size=20
