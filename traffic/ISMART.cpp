@@ -26,10 +26,10 @@ float squaredDistance(const engine::Vec3& a, const engine::Vec3& b) {
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
-/// Casts one obstacle ray; draws it for the debug overlay.
+/// Casts one obstacle ray, which never sees the car's own body; draws it for the debug overlay.
 bool cast(const engine::Vec3& origin, const engine::Vec3& dir, float length, uint32_t mask,
-          const engine::Color& color) {
-    const bool hit = length > 0 && engine::Physics::Raycast(origin, dir, length, mask);
+          const engine::Rigidbody* self, const engine::Color& color) {
+    const bool hit = length > 0 && engine::Physics::Raycast(origin, dir, length, mask, self);
     if (engine::DebugDraw::shown())
         engine::DebugDraw::ray(origin, engine::math::normalized(dir) * length, hit ? kRayHit : color);
     return hit;
@@ -364,6 +364,7 @@ void ISMART::castRays() {
     const engine::Vec3 high = low + up * upperRayRise_;
     const bool twoRows = upperRayRise_ > 0;
     const auto mask = static_cast<uint32_t>(HitLayer);
+    const engine::Rigidbody* self = rb.get();
     // The fan: the centre ray, then with side rays on, right near, right far, left near, left far.
     struct Ray {
         engine::Vec3 dir;
@@ -392,8 +393,8 @@ void ISMART::castRays() {
     // A direction is blocked when either row sees something; the upper row is cast only when
     // the lower one saw nothing.
     auto blockedFrom = [&](const engine::Vec3& offset, const Ray& r) {
-        return cast(low + offset, r.dir, r.length, mask, r.color) ||
-               (twoRows && cast(high + offset, r.dir, r.length, mask, r.color));
+        return cast(low + offset, r.dir, r.length, mask, self, r.color) ||
+               (twoRows && cast(high + offset, r.dir, r.length, mask, self, r.color));
     };
     auto blocked = [&](const Ray& r) { return blockedFrom(engine::Vec3(0), r); };
     hitC_ = blocked(fan[0]) || pathBlocked(blockedFrom, fan[0].dir, fan[0].length, up);
@@ -607,7 +608,7 @@ bool ISMART::rearBlocked() const {
     const auto mask = static_cast<uint32_t>(HitLayer);
     for (const engine::Vec3& from : {low, high})
         for (const engine::Vec3& offset : {engine::Vec3(0), side, -side})
-            if (cast(from + offset, back, rearReach_, mask, kCentreRay)) return true;
+            if (cast(from + offset, back, rearReach_, mask, rb.get(), kCentreRay)) return true;
     return false;
 }
 
