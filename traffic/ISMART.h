@@ -5,8 +5,9 @@
 // when it closes on a point too fast, parks at the road's end or without a road, moves the wheel
 // meshes with the wheels, shows brake lights and pitches a looping engine sound.
 //
-// Five rays sense obstacles in `HitLayer`: the centre ray brakes and counts blocked wheel passes
-// (`stack`); from 200 the car reverses (with `rayMod` Yes); four side rays steer it away. Each
+// Five rays sense obstacles in `HitLayer` (never the car's own body): the centre ray brakes and
+// counts blocked wheel passes (`stack`); from 200 the car reverses (with `rayMod` Yes); four side
+// rays steer it away. Each
 // ray runs in two rows, from the car's origin and 0.6 m above it (just under the roof of a lower
 // body), so that a car sees a low stop bar as well as a bus body that starts above its bonnet.
 // The centre ray has companions along the edges of the car's body and, in a turn, one along the
