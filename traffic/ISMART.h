@@ -186,8 +186,11 @@ private:
     float tmptorque = 0;
     engine::Ref<engine::Rigidbody> rb;
     engine::Ref<engine::AudioSource> audioS;
+    // Vehicle sub-steps (WheelCollider::ConfigureVehicleSubsteps): one solve a physics step at
+    // every speed, as the player's vehicles have. Slow cars used to take 5 below criticalSpeed,
+    // a fifth of the city's frame for no difference a driver or a test could see.
     float criticalSpeed = 5;
-    int stepsBelow = 5;
+    int stepsBelow = 1;
     int stepsAbove = 1;
     int currentWaypoint2 = 0;
     float upperRayRise_ = kUpperRayRise; // m; 0: one row only
