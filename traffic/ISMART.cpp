@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/game_object.h"
@@ -26,13 +27,27 @@ float squaredDistance(const engine::Vec3& a, const engine::Vec3& b) {
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
-/// Casts one obstacle ray, which never sees the car's own body; draws it for the debug overlay.
-bool cast(const engine::Vec3& origin, const engine::Vec3& dir, float length, uint32_t mask,
-          const engine::Rigidbody* self, const engine::Color& color) {
-    const bool hit = length > 0 && engine::Physics::Raycast(origin, dir, length, mask, self);
-    if (engine::DebugDraw::shown())
-        engine::DebugDraw::ray(origin, engine::math::normalized(dir) * length, hit ? kRayHit : color);
-    return hit;
+/// Where a car casts its obstacle rays this frame: the physics asked once for all of them, and
+/// whether the debug overlay draws them. Its rays never see the car's own body.
+struct RayCaster {
+    engine::PhysicsWorld* physics = engine::PhysicsWorld::get();
+    bool drawn = engine::DebugDraw::shown();
+    uint32_t mask;
+    const engine::Rigidbody* self;
+
+    bool operator()(const engine::Vec3& origin, const engine::Vec3& dir, float length,
+                    const engine::Color& color) const {
+        const bool hit = length > 0 && physics && physics->Raycast(origin, dir, length, mask, self);
+        if (drawn) engine::DebugDraw::ray(origin, engine::math::normalized(dir) * length, hit ? kRayHit : color);
+        return hit;
+    }
+};
+
+bool sameBits(float a, float b) {
+    uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
 }
 
 const char* driveName(ISMART::WDriveType d) {
@@ -363,8 +378,7 @@ void ISMART::castRays() {
     const engine::Vec3 low = transform().position();
     const engine::Vec3 high = low + up * upperRayRise_;
     const bool twoRows = upperRayRise_ > 0;
-    const auto mask = static_cast<uint32_t>(HitLayer);
-    const engine::Rigidbody* self = rb.get();
+    const RayCaster cast{.mask = static_cast<uint32_t>(HitLayer), .self = rb.get()};
     // The fan: the centre ray, then with side rays on, right near, right far, left near, left far.
     struct Ray {
         engine::Vec3 dir;
@@ -372,10 +386,23 @@ void ISMART::castRays() {
         const engine::Color& color;
     };
     const bool sides = rayMod == Rays::Yes;
-    auto side = [&](float deg) { return Ray{engine::math::angleAxis(deg, up) * rayD_, RaySize, kSideRay}; };
+    // The side rays turn rayD_ about `up` by fixed angles: engine::math::angleAxis, with the sines
+    // and cosines of the half angles kept while RayAngle holds.
+    if (sides && !sameBits(fanAngle_, RayAngle)) {
+        const float degrees[4] = {RayAngle / 2, RayAngle, -RayAngle / 2, -RayAngle};
+        for (size_t k = 0; k < 4; ++k) {
+            const float half = degrees[k] * engine::math::kDeg2Rad * 0.5f;
+            fanTurns_[k] = {std::sin(half), std::cos(half)};
+        }
+        fanAngle_ = RayAngle;
+    }
+    const engine::Vec3 axis = glm::normalize(up);
+    auto side = [&](size_t k) {
+        return Ray{engine::Quat(fanTurns_[k].cos, axis * fanTurns_[k].sin) * rayD_, RaySize, kSideRay};
+    };
     const Ray centre{rayD_ * rayK_, rayK_ * RaySize, kCentreRay};
-    const Ray fan[] = {centre, sides ? side(RayAngle / 2) : centre, sides ? side(RayAngle) : centre,
-                       sides ? side(-RayAngle / 2) : centre, sides ? side(-RayAngle) : centre};
+    const Ray fan[] = {centre, sides ? side(0) : centre, sides ? side(1) : centre, sides ? side(2) : centre,
+                       sides ? side(3) : centre};
     const size_t count = sides ? 5 : 1;
     // The broadphase is asked once for the box around every ray of the fan (both rows).
     engine::Vec3 lo = glm::min(low, high), hi = glm::max(low, high);
@@ -393,8 +420,8 @@ void ISMART::castRays() {
     // A direction is blocked when either row sees something; the upper row is cast only when
     // the lower one saw nothing.
     auto blockedFrom = [&](const engine::Vec3& offset, const Ray& r) {
-        return cast(low + offset, r.dir, r.length, mask, self, r.color) ||
-               (twoRows && cast(high + offset, r.dir, r.length, mask, self, r.color));
+        return cast(low + offset, r.dir, r.length, r.color) ||
+               (twoRows && cast(high + offset, r.dir, r.length, r.color));
     };
     auto blocked = [&](const Ray& r) { return blockedFrom(engine::Vec3(0), r); };
     hitC_ = blocked(fan[0]) || pathBlocked(blockedFrom, fan[0].dir, fan[0].length, up);
@@ -605,10 +632,10 @@ bool ISMART::rearBlocked() const {
     const engine::Vec3 up = transform().up();
     const engine::Vec3 side = engine::math::normalized(glm::cross(up, back)) * pathHalfWidth_;
     const engine::Vec3 low = transform().position(), high = low + up * upperRayRise_;
-    const auto mask = static_cast<uint32_t>(HitLayer);
+    const RayCaster cast{.mask = static_cast<uint32_t>(HitLayer), .self = rb.get()};
     for (const engine::Vec3& from : {low, high})
         for (const engine::Vec3& offset : {engine::Vec3(0), side, -side})
-            if (cast(from + offset, back, rearReach_, mask, rb.get(), kCentreRay)) return true;
+            if (cast(from + offset, back, rearReach_, kCentreRay)) return true;
     return false;
 }
 

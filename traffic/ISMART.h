@@ -31,6 +31,7 @@
 // and stays parked.
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -207,6 +208,12 @@ private:
     // Per frame: the rays' reach and their answers, cast once for the whole wheel pass.
     engine::Vec3 rayD_{0};
     float rayK_ = 0.5f;
+    // The side rays' turns: the sine and cosine of half of each angle, for RayAngle = fanAngle_.
+    struct HalfTurn {
+        float sin = 0, cos = 1;
+    };
+    std::array<HalfTurn, 4> fanTurns_{};
+    float fanAngle_ = std::numeric_limits<float>::quiet_NaN();
     bool hitC_ = false, hitLF_ = false, hitLN_ = false, hitRN_ = false, hitRF_ = false;
     bool lightsOn_ = false; // what the braking state of the last pass asked of BrakeLights
     bool badData_ = false;

@@ -164,7 +164,8 @@ private:
     btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};
     uint64_t version_ = 0;
     bool open_ = false;
-    std::vector<const btDbvtNode*> leaves_, stack_;
+    std::vector<const btDbvtNode*> leaves_;
+    std::vector<const btDbvtNode*> stack_; // the walk's, used up to its size
 };
 
 /// `world.rayTest` with exact and cheaper answers for boxes and spheres (ray_cast.cpp). Hits on a

@@ -218,9 +218,10 @@ void Broadphase::resetPool(btDispatcher* dispatcher) {
 
 RayRegion::RayRegion() {
     // A car's fan of rays in a busy street meets a few dozen leaves; room for many more up front,
-    // so gathering never allocates in play.
+    // so gathering never allocates in play. The walk's stack holds at most a node a level and
+    // one more, and the trees are kept shallow: 128 is far more than they need.
     leaves_.reserve(512);
-    stack_.reserve(128);
+    stack_.resize(128);
 }
 
 void RayRegion::gather(const Broadphase& broadphase, const btVector3& lo, const btVector3& hi) {
@@ -238,15 +239,15 @@ void RayRegion::gather(const Broadphase& broadphase, const btVector3& lo, const 
     // fixed one, each depth first with the second child taken first.
     for (const btDbvt* tree : {&broadphase.m_sets[0], &broadphase.m_sets[1]}) {
         if (!tree->m_root) continue;
-        stack_.clear();
-        stack_.push_back(tree->m_root);
-        while (!stack_.empty()) {
-            const btDbvtNode* node = stack_.back();
-            stack_.pop_back();
+        size_t top = 0; // nodes on the stack
+        stack_[top++] = tree->m_root;
+        while (top > 0) {
+            const btDbvtNode* node = stack_[--top];
             if (!Intersect(node->volume, box)) continue;
             if (node->isinternal()) {
-                stack_.push_back(node->childs[0]);
-                stack_.push_back(node->childs[1]);
+                if (top + 2 > stack_.size()) stack_.resize(stack_.size() * 2); // a degenerate tree
+                stack_[top++] = node->childs[0];
+                stack_[top++] = node->childs[1];
             } else {
                 leaves_.push_back(node);
             }
