@@ -172,8 +172,11 @@ private:
 /// compound's child carry the child's index as the local shape info's triangle index. With a
 /// region that covers the ray, only the region's leaves are tested (same hits, one walk saved);
 /// otherwise the ray walks the broadphase.
+/// `skip`: an object the callback refuses anyway (the caster's own body), passed over without
+/// asking it.
 void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
-             btCollisionWorld::RayResultCallback& result, const RayRegion* region = nullptr);
+             btCollisionWorld::RayResultCallback& result, const RayRegion* region = nullptr,
+             const btCollisionObject* skip = nullptr);
 
 } // namespace engine::detail
 

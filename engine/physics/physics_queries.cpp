@@ -85,8 +85,9 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     const float distance = std::min(maxDistance, kLongestRay);
     const btVector3 from = detail::bt(origin);
     const btVector3 to = detail::bt(origin + direction / len * distance);
-    QueryRay ray(from, layerMask, ignore ? ignore->state_.get() : nullptr);
-    detail::castRay(*impl_->world, from, to, ray, &impl_->rayRegion);
+    const detail::BodyState* ignored = ignore ? ignore->state_.get() : nullptr;
+    QueryRay ray(from, layerMask, ignored);
+    detail::castRay(*impl_->world, from, to, ray, &impl_->rayRegion, ignored ? ignored->body.get() : nullptr);
     if (!ray.collider) return false;
     hit.point = detail::vec(from.lerp(to, ray.m_closestHitFraction));
     hit.normal = ray.normal.fuzzyZero() ? -direction / len : detail::vec(ray.normal.normalized());

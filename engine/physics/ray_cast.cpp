@@ -265,7 +265,7 @@ bool RayRegion::covers(const btVector3& from, const btVector3& to) const {
 }
 
 void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
-             btCollisionWorld::RayResultCallback& result, const RayRegion* region) {
+             btCollisionWorld::RayResultCallback& result, const RayRegion* region, const btCollisionObject* skip) {
     if ((to - from).fuzzyZero()) return; // no direction: nothing to meet
     if (!region || !region->covers(from, to)) {
         Caster caster(from, to, result);
@@ -299,7 +299,7 @@ void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to
             continue;
         const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
         auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (!result.needsCollision(object->getBroadphaseHandle())) continue;
+        if (object == skip || !result.needsCollision(object->getBroadphaseHandle())) continue;
         if (count == kPicked) {
             all = true;
             break;

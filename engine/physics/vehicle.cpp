@@ -80,7 +80,7 @@ void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehi
     // Boxes and spheres are solved exactly; on other shapes Bullet's default convex test would
     // drift by tenths of a metre (a parked bus would bounce), GJK does not.
     ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    detail::castRay(world_, from, to, ray, region_);
+    detail::castRay(world_, from, to, ray, region_, &self_);
     if (!ray.hasHit()) return nullptr;
     result.m_hitPointInWorld = from.lerp(to, ray.m_closestHitFraction);
     result.m_hitNormalInWorld = ray.normal.fuzzyZero() ? btVector3(0, 1, 0) : ray.normal.normalized();
