@@ -9,7 +9,8 @@
 //             mass, centre of mass, wheel places, radii, travel, springs and dampers
 //   rays      each AI car's obstacle rays every frame, as many, as long, as wide and in as many
 //             rows as its driver casts them (the centre ray's companions along the edges of the
-//             body too), never hitting the car itself; not the companion along the steering,
+//             body too; the side rays one pair a frame, near and far in turn, as a driver does at
+//             60 Hz), never hitting the car itself; not the companion along the steering,
 //             which a driver casts only in a turn, nor the rays behind the car, cast only while
 //             it backs off
 //   stepping  0.02 s steps inside 1/60 s frames, as the frame loop steps the game
@@ -164,6 +165,7 @@ struct FairWorld::Impl {
     Rays rays;
     StepClock clock;
     Gathered gathered;
+    uint64_t frameNo = 0; // frames so far: which pair of side rays the drivers cast
     // the drive check since the last reset
     int frames = 0;
     double contactSum = 0, speedSum = 0;
@@ -218,9 +220,13 @@ struct FairWorld::Impl {
                 fan[n++] = {-side, forward, centre};
             }
             const int sides = n;
+            // The side rays in the driver's turns at 60 Hz: the near pair one frame, the far pair
+            // the next.
             const float angles[4] = {s.rayAngle / 2, s.rayAngle, -s.rayAngle / 2, -s.rayAngle};
+            const int pair = static_cast<int>(frameNo % 2); // 0: near (k = 0, 2), 1: far (k = 1, 3)
             for (int k = 0; k + 1 < s.rays && k < 4; ++k)
-                fan[n++] = {btVector3(0, 0, 0), forward.rotate(up, angles[k] * SIMD_RADS_PER_DEG), s.rayLength};
+                if (k % 2 == pair)
+                    fan[n++] = {btVector3(0, 0, 0), forward.rotate(up, angles[k] * SIMD_RADS_PER_DEG), s.rayLength};
             if (how != Rays::World) { // the box of every ray of both rows
                 btVector3 lo = origin, hi = origin;
                 for (const btVector3& row : {origin, high})
@@ -351,6 +357,7 @@ void FairWorld::frame() {
         m.world.stepSimulation(static_cast<btScalar>(StepClock::kStep), 0, static_cast<btScalar>(StepClock::kStep));
     });
     m.castRays(m.rays);
+    ++m.frameNo;
     m.check();
 }
 

@@ -65,6 +65,7 @@ void ISMART::Start() {
     std::vector<engine::WheelCollider*> wheels;
     gameObject().GetComponentsInChildren<engine::WheelCollider>(wheels, true);
     m_Wheels.assign(wheels.begin(), wheels.end());
+    wheels_.reserve(m_Wheels.size());
     rb = gameObject().GetComponent<engine::Rigidbody>();
 
     // Engine sound: added disabled, then enabled so the loop starts with its settings in place.
@@ -344,9 +345,12 @@ void ISMART::chaseNavigate() {
 
 // --- every frame -----------------------------------------------------------------------------------
 
-engine::WheelCollider* ISMART::wheel(size_t i) const { return i < m_Wheels.size() ? m_Wheels[i].get() : nullptr; }
+engine::WheelCollider* ISMART::wheel(size_t i) const { return i < wheels_.size() ? wheels_[i] : nullptr; }
 
 void ISMART::Update() {
+    // The wheels, looked up once: nothing destroys them during the update.
+    wheels_.resize(m_Wheels.size());
+    for (size_t i = 0; i < m_Wheels.size(); ++i) wheels_[i] = m_Wheels[i].get();
     // Vehicle sub-steps on the first wheel.
     if (engine::WheelCollider* first = wheel(0)) first->ConfigureVehicleSubsteps(criticalSpeed, stepsBelow, stepsAbove);
     // Drag grows with speed; the speed is clamped to maxSpeed and read in km/h.
@@ -404,9 +408,25 @@ void ISMART::castRays() {
     const Ray fan[] = {centre, sides ? side(0) : centre, sides ? side(1) : centre, sides ? side(2) : centre,
                        sides ? side(3) : centre};
     const size_t count = sides ? 5 : 1;
-    // The broadphase is asked once for the box around every ray of the fan (both rows).
+    // The side rays only nudge the steering, and what stands beside a car changes little in a
+    // frame: each pair (near, far) keeps its answers until they are kSideRayHold old, the two
+    // pairs in turn (at 60 Hz each is cast every other frame; at 30 Hz and slower, every frame).
+    bool castSide[5] = {true, false, false, false, false};
+    if (sides) {
+        const float dt = engine::Time::deltaTime();
+        for (size_t pair = 0; pair < 2; ++pair) {
+            sideAge_[pair] += dt;
+            if (sideAge_[pair] + kSideRaySlack < kSideRayHold) continue;
+            sideAge_[pair] = 0;
+            castSide[1 + pair] = castSide[3 + pair] = true; // right and left
+        }
+    } else {
+        sideAge_ = {kNeverCast, 0}; // back on, the near pair looks at once and the far one next
+    }
+    // The broadphase is asked once for the box around every ray of the fan cast now (both rows).
     engine::Vec3 lo = glm::min(low, high), hi = glm::max(low, high);
     for (size_t i = 0; i < count; ++i) {
+        if (!castSide[i]) continue;
         const float n = engine::math::length(fan[i].dir);
         if (!(n > 0) || !(fan[i].length > 0)) continue;
         const engine::Vec3 reach = fan[i].dir / n * fan[i].length;
@@ -426,10 +446,10 @@ void ISMART::castRays() {
     auto blocked = [&](const Ray& r) { return blockedFrom(engine::Vec3(0), r); };
     hitC_ = blocked(fan[0]) || pathBlocked(blockedFrom, fan[0].dir, fan[0].length, up);
     if (!sides) return;
-    hitRN_ = blocked(fan[1]);
-    hitRF_ = blocked(fan[2]);
-    hitLN_ = blocked(fan[3]);
-    hitLF_ = blocked(fan[4]);
+    if (castSide[1]) hitRN_ = blocked(fan[1]);
+    if (castSide[2]) hitRF_ = blocked(fan[2]);
+    if (castSide[3]) hitLN_ = blocked(fan[3]);
+    if (castSide[4]) hitLF_ = blocked(fan[4]);
 }
 
 template <typename BlockedFrom>
@@ -508,8 +528,7 @@ void ISMART::wheelPass(size_t index) {
     // mesh and the last pass's writes are the ones that stay (no pass reads a mesh), so only the
     // last pass writes them, at the same point of the pass: what is seen is the same.
     if (wheelShape && index + 1 == m_Wheels.size()) {
-        for (const auto& ref : m_Wheels) {
-            engine::WheelCollider* j = ref.get();
+        for (engine::WheelCollider* j : wheels_) {
             if (!j) continue;
             engine::Transform* mesh = j->transform().GetChild(0);
             if (!mesh) continue;

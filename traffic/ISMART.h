@@ -24,7 +24,8 @@
 //                meshes follow their wheels once, in the last pass
 //
 // The rays are cast once per frame before the wheel pass: nothing moves between passes, so every
-// pass would get the same answers.
+// pass would get the same answers. The side rays, which only nudge the steering, keep their
+// answers for 1/30 s: at 60 Hz the near and the far pair are cast in turn, one pair a frame.
 //
 // Scene data limits: a car needs 2 wheel colliders (4 for RearWheelDrive, AllWheelDrive and
 // Wheeled8x8) and a rigid body, and its road at least one point. A car below them logs one error
@@ -178,7 +179,7 @@ private:
     float steeredReach() const; ///< m the steered ray reaches this frame (0: not cast)
     /// Half the width of the car's body box plus kPathMargin; 0 without a body box.
     static float pathHalfWidthFor(const engine::GameObject& car);
-    engine::WheelCollider* wheel(size_t i) const;
+    engine::WheelCollider* wheel(size_t i) const; ///< during Update: m_Wheels[i], or null
     void setBrakeLights(bool on);
     float steerLocalX(const engine::Vec3& worldGoal) const;
     void badData(const std::string& problem);
@@ -188,8 +189,8 @@ private:
     engine::Ref<engine::Rigidbody> rb;
     engine::Ref<engine::AudioSource> audioS;
     // Vehicle sub-steps (WheelCollider::ConfigureVehicleSubsteps): one solve a physics step at
-    // every speed, as the player's vehicles have. Slow cars used to take 5 below criticalSpeed,
-    // a fifth of the city's frame for no difference a driver or a test could see.
+    // every speed, as the player's vehicles have. Slow cars took 5 below criticalSpeed, a fifth
+    // of a busy city's frame (docs/physics.md).
     float criticalSpeed = 5;
     int stepsBelow = 1;
     int stepsAbove = 1;
@@ -214,11 +215,17 @@ private:
     };
     std::array<HalfTurn, 4> fanTurns_{};
     float fanAngle_ = std::numeric_limits<float>::quiet_NaN();
+    // Seconds since the near and the far pair of side rays were cast (castRays).
+    static constexpr float kSideRayHold = 1.0f / 30; ///< s a side ray's answer is kept
+    static constexpr float kSideRaySlack = 1e-4f;    ///< s: 1/60 + 1/60 is a hold, rounded or not
+    static constexpr float kNeverCast = 1e9f;
+    std::array<float, 2> sideAge_{kNeverCast, 0};
     bool hitC_ = false, hitLF_ = false, hitLN_ = false, hitRN_ = false, hitRF_ = false;
     bool lightsOn_ = false; // what the braking state of the last pass asked of BrakeLights
     bool badData_ = false;
     bool reported_ = false;
-    std::vector<engine::GameObject*> found_; // tag search scratch, capacity reused
+    std::vector<engine::GameObject*> found_;     // tag search scratch, capacity reused
+    std::vector<engine::WheelCollider*> wheels_; // m_Wheels resolved at the start of Update
 };
 
 template <>
