@@ -220,12 +220,12 @@ struct FairWorld::Impl {
                 fan[n++] = {-side, forward, centre};
             }
             const int sides = n;
-            // The side rays in the driver's turns at 60 Hz: the near pair one frame, the far pair
-            // the next.
+            // The side rays in the driver's turns at 60 Hz: both pairs the first frame, then the
+            // far pair one frame and the near pair the next.
             const float angles[4] = {s.rayAngle / 2, s.rayAngle, -s.rayAngle / 2, -s.rayAngle};
             const int pair = static_cast<int>(frameNo % 2); // 0: near (k = 0, 2), 1: far (k = 1, 3)
             for (int k = 0; k + 1 < s.rays && k < 4; ++k)
-                if (k % 2 == pair)
+                if (frameNo == 0 || k % 2 == pair)
                     fan[n++] = {btVector3(0, 0, 0), forward.rotate(up, angles[k] * SIMD_RADS_PER_DEG), s.rayLength};
             if (how != Rays::World) { // the box of every ray of both rows
                 btVector3 lo = origin, hi = origin;

@@ -420,8 +420,11 @@ void ISMART::castRays() {
             sideAge_[pair] = 0;
             castSide[1 + pair] = castSide[3 + pair] = true; // right and left
         }
+        // Both cast at once (the first frame, or frames as long as the hold): the far pair counts
+        // a frame older, so that where frames are shorter the pairs take turns from now on.
+        if (castSide[1] && castSide[2]) sideAge_[1] = dt;
     } else {
-        sideAge_ = {kNeverCast, 0}; // back on, the near pair looks at once and the far one next
+        sideAge_ = {kNeverCast, kNeverCast}; // back on, both look at once
     }
     // The broadphase is asked once for the box around every ray of the fan cast now (both rows).
     engine::Vec3 lo = glm::min(low, high), hi = glm::max(low, high);

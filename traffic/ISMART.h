@@ -219,7 +219,7 @@ private:
     static constexpr float kSideRayHold = 1.0f / 30; ///< s a side ray's answer is kept
     static constexpr float kSideRaySlack = 1e-4f;    ///< s: 1/60 + 1/60 is a hold, rounded or not
     static constexpr float kNeverCast = 1e9f;
-    std::array<float, 2> sideAge_{kNeverCast, 0};
+    std::array<float, 2> sideAge_{kNeverCast, kNeverCast};
     bool hitC_ = false, hitLF_ = false, hitLN_ = false, hitRN_ = false, hitRF_ = false;
     bool lightsOn_ = false; // what the braking state of the last pass asked of BrakeLights
     bool badData_ = false;
