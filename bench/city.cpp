@@ -169,6 +169,16 @@ float upperRayRise(const engine::GameObject& car) {
     return rise >= ISMART::kRoofMargin ? rise : 0;
 }
 
+/// How far beside the centre line a car's driver casts the rays along the edges of its body, by
+/// the driver's rule: half the width of its body box and ISMART::kPathMargin; none without one.
+float pathHalfWidth(const engine::GameObject& car) {
+    float half = 0;
+    for (const auto& c : car.components())
+        if (const auto* b = dynamic_cast<const engine::BoxCollider*>(c.get()); b && !b->isTrigger())
+            half = std::max(half, std::abs(b->center().x) + b->size().x / 2);
+    return half > 0 ? half + ISMART::kPathMargin : 0;
+}
+
 } // namespace
 
 float CityRun::lightCycleSeconds() const {
@@ -258,6 +268,7 @@ CityLayout CityRun::layout() const {
             car.rayAngle = ai->RayAngle;
             car.rayMask = static_cast<uint32_t>(ai->HitLayer);
             car.upperRayRise = upperRayRise(rb->gameObject());
+            car.pathHalfWidth = pathHalfWidth(rb->gameObject());
         }
         out.cars.push_back(car);
     }

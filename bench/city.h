@@ -36,7 +36,8 @@ struct CityLayout {
         std::vector<Wheel> wheels;
         int rays = 0; ///< obstacle rays a frame (0: no AI, the player's bus)
         float rayLength = 0, rayAngle = 0;
-        float upperRayRise = 0; ///< m above the origin of the second row of rays (0: one row)
+        float upperRayRise = 0;  ///< m above the origin of the second row of rays (0: one row)
+        float pathHalfWidth = 0; ///< m from the centre line to the rays along the body's edges (0: none)
         uint32_t rayMask = ~0u;
     };
     std::vector<Box> statics; ///< every static, non-trigger box collider switched on

@@ -8,7 +8,11 @@
 //   vehicles  every body on wheels the game has, the player's bus among them: the same boxes,
 //             mass, centre of mass, wheel places, radii, travel, springs and dampers
 //   rays      each AI car's obstacle rays every frame, as many, as long, as wide and in as many
-//             rows as its driver casts them, never hitting the car itself
+//             rows as its driver casts them (the centre ray's companions along the edges of the
+//             body too; the side rays one pair a frame, near and far in turn, as a driver does at
+//             60 Hz), never hitting the car itself; not the companion along the steering,
+//             which a driver casts only in a turn, nor the rays behind the car, cast only while
+//             it backs off
 //   stepping  0.02 s steps inside 1/60 s frames, as the frame loop steps the game
 // The cars drive wide circles at town speed, so they keep moving (and meeting things) as traffic does.
 #include "bench/fair_world.h"
@@ -30,6 +34,7 @@ btVector3 bt(const engine::Vec3& v) { return btVector3(v.x, v.y, v.z); }
 btQuaternion bt(const engine::Quat& q) { return btQuaternion(q.x, q.y, q.z, q.w); }
 
 constexpr float kGroundExtent = 50; // m: a box at least this wide on both sides with its top on the street
+constexpr float kSteer = 0.1f;      // rad on the front wheels: the cars drive wide circles
 
 bool isGround(const CityLayout::Box& b) {
     const float top = b.center.y + b.size.y / 2; // ground boxes are not turned
@@ -159,7 +164,8 @@ struct FairWorld::Impl {
     std::vector<Car> cars;
     Rays rays;
     StepClock clock;
-    Gathered fan;
+    Gathered gathered;
+    uint64_t frameNo = 0; // frames so far: which pair of side rays the drivers cast
     // the drive check since the last reset
     int frames = 0;
     double contactSum = 0, speedSum = 0;
@@ -182,7 +188,7 @@ struct FairWorld::Impl {
             for (int w = 0; w < c.vehicle->getNumWheels(); ++w) {
                 const bool front = c.vehicle->getWheelInfo(w).m_bIsFrontWheel;
                 c.vehicle->applyEngineForce(front ? force : 0, w);
-                c.vehicle->setSteeringValue(front ? 0.1f : 0, w);
+                c.vehicle->setSteeringValue(front ? kSteer : 0, w);
             }
         }
     }
@@ -198,43 +204,62 @@ struct FairWorld::Impl {
             const btVector3 up = quatRotate(t.getRotation(), btVector3(0, 1, 0));
             const float centre = (c.vehicle->getCurrentSpeedKmHour() * 0.01f + 0.5f) * s.rayLength;
             const btVector3 high = origin + up * s.upperRayRise;
-            btVector3 dirs[5];
-            float lengths[5];
+            // The driver's fan: the centre ray and its companions along the edges of the body, then
+            // the side rays. Not the companion along the steering: a driver casts it only in a
+            // turn (about one frame in nine in the city), and these cars steer all the time.
+            struct Ray {
+                btVector3 offset, dir;
+                float length;
+            };
+            Ray fan[7];
             int n = 0;
-            dirs[n] = forward;
-            lengths[n++] = centre;
-            const float sides[4] = {s.rayAngle / 2, s.rayAngle, -s.rayAngle / 2, -s.rayAngle};
-            for (int k = 0; k + 1 < s.rays && k < 4; ++k) {
-                dirs[n] = forward.rotate(up, sides[k] * SIMD_RADS_PER_DEG);
-                lengths[n++] = s.rayLength;
+            fan[n++] = {btVector3(0, 0, 0), forward, centre};
+            if (s.pathHalfWidth > 0) {
+                const btVector3 side = up.cross(forward).normalized() * s.pathHalfWidth;
+                fan[n++] = {side, forward, centre};
+                fan[n++] = {-side, forward, centre};
             }
+            const int sides = n;
+            // The side rays in the driver's turns at 60 Hz: both pairs the first frame, then the
+            // far pair one frame and the near pair the next.
+            const float angles[4] = {s.rayAngle / 2, s.rayAngle, -s.rayAngle / 2, -s.rayAngle};
+            const int pair = static_cast<int>(frameNo % 2); // 0: near (k = 0, 2), 1: far (k = 1, 3)
+            for (int k = 0; k + 1 < s.rays && k < 4; ++k)
+                if (frameNo == 0 || k % 2 == pair)
+                    fan[n++] = {btVector3(0, 0, 0), forward.rotate(up, angles[k] * SIMD_RADS_PER_DEG), s.rayLength};
             if (how != Rays::World) { // the box of every ray of both rows
                 btVector3 lo = origin, hi = origin;
-                for (const btVector3& from : {origin, high})
+                for (const btVector3& row : {origin, high})
                     for (int k = 0; k < n; ++k) {
+                        const btVector3 from = row + fan[k].offset;
                         lo.setMin(from);
                         hi.setMax(from);
-                        lo.setMin(from + dirs[k] * lengths[k]);
-                        hi.setMax(from + dirs[k] * lengths[k]);
+                        lo.setMin(from + fan[k].dir * fan[k].length);
+                        hi.setMax(from + fan[k].dir * fan[k].length);
                     }
-                fan.gather(*world.getBroadphase(), lo, hi);
+                gathered.gather(*world.getBroadphase(), lo, hi);
             }
-            // As the driver casts them: the upper row only where the lower one saw nothing.
-            for (int k = 0; k < n; ++k) {
-                for (const btVector3& from : {origin, high}) {
-                    const btVector3 to = from + dirs[k] * lengths[k];
+            // As the driver casts them: the upper row only where the lower one saw nothing, the
+            // centre's companions only while the rays before them saw nothing.
+            auto blocked = [&](const Ray& r) {
+                for (const btVector3& row : {origin, high}) {
+                    const btVector3 from = row + r.offset, to = from + r.dir * r.length;
                     NotSelf hit(from, to, c.body.get());
-                    if (how != Rays::World) fan.cast(from, to, hit);
+                    if (how != Rays::World) gathered.cast(from, to, hit);
                     else world.rayTest(from, to, hit);
                     ++out.rays;
                     if (hit.hasHit()) {
                         ++out.hits;
                         out.fractions += hit.m_closestHitFraction;
-                        break;
+                        return true;
                     }
                     if (!(s.upperRayRise > 0)) break;
                 }
-            }
+                return false;
+            };
+            for (int k = 0; k < sides; ++k)
+                if (blocked(fan[k])) break;
+            for (int k = sides; k < n; ++k) blocked(fan[k]);
         }
         return out;
     }
@@ -332,6 +357,7 @@ void FairWorld::frame() {
         m.world.stepSimulation(static_cast<btScalar>(StepClock::kStep), 0, static_cast<btScalar>(StepClock::kStep));
     });
     m.castRays(m.rays);
+    ++m.frameNo;
     m.check();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/game_object.h"
@@ -26,13 +27,27 @@ float squaredDistance(const engine::Vec3& a, const engine::Vec3& b) {
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
-/// Casts one obstacle ray; draws it for the debug overlay.
-bool cast(const engine::Vec3& origin, const engine::Vec3& dir, float length, uint32_t mask,
-          const engine::Color& color) {
-    const bool hit = length > 0 && engine::Physics::Raycast(origin, dir, length, mask);
-    if (engine::DebugDraw::shown())
-        engine::DebugDraw::ray(origin, engine::math::normalized(dir) * length, hit ? kRayHit : color);
-    return hit;
+/// Where a car casts its obstacle rays this frame: the physics asked once for all of them, and
+/// whether the debug overlay draws them. Its rays never see the car's own body.
+struct RayCaster {
+    engine::PhysicsWorld* physics = engine::PhysicsWorld::get();
+    bool drawn = engine::DebugDraw::shown();
+    uint32_t mask;
+    const engine::Rigidbody* self;
+
+    bool operator()(const engine::Vec3& origin, const engine::Vec3& dir, float length,
+                    const engine::Color& color) const {
+        const bool hit = length > 0 && physics && physics->Raycast(origin, dir, length, mask, self);
+        if (drawn) engine::DebugDraw::ray(origin, engine::math::normalized(dir) * length, hit ? kRayHit : color);
+        return hit;
+    }
+};
+
+bool sameBits(float a, float b) {
+    uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
 }
 
 const char* driveName(ISMART::WDriveType d) {
@@ -50,6 +65,7 @@ void ISMART::Start() {
     std::vector<engine::WheelCollider*> wheels;
     gameObject().GetComponentsInChildren<engine::WheelCollider>(wheels, true);
     m_Wheels.assign(wheels.begin(), wheels.end());
+    wheels_.reserve(m_Wheels.size());
     rb = gameObject().GetComponent<engine::Rigidbody>();
 
     // Engine sound: added disabled, then enabled so the loop starts with its settings in place.
@@ -329,9 +345,12 @@ void ISMART::chaseNavigate() {
 
 // --- every frame -----------------------------------------------------------------------------------
 
-engine::WheelCollider* ISMART::wheel(size_t i) const { return i < m_Wheels.size() ? m_Wheels[i].get() : nullptr; }
+engine::WheelCollider* ISMART::wheel(size_t i) const { return i < wheels_.size() ? wheels_[i] : nullptr; }
 
 void ISMART::Update() {
+    // The wheels, looked up once: nothing destroys them during the update.
+    wheels_.resize(m_Wheels.size());
+    for (size_t i = 0; i < m_Wheels.size(); ++i) wheels_[i] = m_Wheels[i].get();
     // Vehicle sub-steps on the first wheel.
     if (engine::WheelCollider* first = wheel(0)) first->ConfigureVehicleSubsteps(criticalSpeed, stepsBelow, stepsAbove);
     // Drag grows with speed; the speed is clamped to maxSpeed and read in km/h.
@@ -363,7 +382,7 @@ void ISMART::castRays() {
     const engine::Vec3 low = transform().position();
     const engine::Vec3 high = low + up * upperRayRise_;
     const bool twoRows = upperRayRise_ > 0;
-    const auto mask = static_cast<uint32_t>(HitLayer);
+    const RayCaster cast{.mask = static_cast<uint32_t>(HitLayer), .self = rb.get()};
     // The fan: the centre ray, then with side rays on, right near, right far, left near, left far.
     struct Ray {
         engine::Vec3 dir;
@@ -371,14 +390,46 @@ void ISMART::castRays() {
         const engine::Color& color;
     };
     const bool sides = rayMod == Rays::Yes;
-    auto side = [&](float deg) { return Ray{engine::math::angleAxis(deg, up) * rayD_, RaySize, kSideRay}; };
+    // The side rays turn rayD_ about `up` by fixed angles: engine::math::angleAxis, with the sines
+    // and cosines of the half angles kept while RayAngle holds.
+    if (sides && !sameBits(fanAngle_, RayAngle)) {
+        const float degrees[4] = {RayAngle / 2, RayAngle, -RayAngle / 2, -RayAngle};
+        for (size_t k = 0; k < 4; ++k) {
+            const float half = degrees[k] * engine::math::kDeg2Rad * 0.5f;
+            fanTurns_[k] = {std::sin(half), std::cos(half)};
+        }
+        fanAngle_ = RayAngle;
+    }
+    const engine::Vec3 axis = glm::normalize(up);
+    auto side = [&](size_t k) {
+        return Ray{engine::Quat(fanTurns_[k].cos, axis * fanTurns_[k].sin) * rayD_, RaySize, kSideRay};
+    };
     const Ray centre{rayD_ * rayK_, rayK_ * RaySize, kCentreRay};
-    const Ray fan[] = {centre, sides ? side(RayAngle / 2) : centre, sides ? side(RayAngle) : centre,
-                       sides ? side(-RayAngle / 2) : centre, sides ? side(-RayAngle) : centre};
+    const Ray fan[] = {centre, sides ? side(0) : centre, sides ? side(1) : centre, sides ? side(2) : centre,
+                       sides ? side(3) : centre};
     const size_t count = sides ? 5 : 1;
-    // The broadphase is asked once for the box around every ray of the fan (both rows).
+    // The side rays only nudge the steering, and what stands beside a car changes little in a
+    // frame: each pair (near, far) keeps its answers until they are kSideRayHold old, the two
+    // pairs in turn (at 60 Hz each is cast every other frame; at 30 Hz and slower, every frame).
+    bool castSide[5] = {true, false, false, false, false};
+    if (sides) {
+        const float dt = engine::Time::deltaTime();
+        for (size_t pair = 0; pair < 2; ++pair) {
+            sideAge_[pair] += dt;
+            if (sideAge_[pair] + kSideRaySlack < kSideRayHold) continue;
+            sideAge_[pair] = 0;
+            castSide[1 + pair] = castSide[3 + pair] = true; // right and left
+        }
+        // Both cast at once (the first frame, or frames as long as the hold): the far pair counts
+        // a frame older, so that where frames are shorter the pairs take turns from now on.
+        if (castSide[1] && castSide[2]) sideAge_[1] = dt;
+    } else {
+        sideAge_ = {kNeverCast, kNeverCast}; // back on, both look at once
+    }
+    // The broadphase is asked once for the box around every ray of the fan cast now (both rows).
     engine::Vec3 lo = glm::min(low, high), hi = glm::max(low, high);
     for (size_t i = 0; i < count; ++i) {
+        if (!castSide[i]) continue;
         const float n = engine::math::length(fan[i].dir);
         if (!(n > 0) || !(fan[i].length > 0)) continue;
         const engine::Vec3 reach = fan[i].dir / n * fan[i].length;
@@ -392,16 +443,16 @@ void ISMART::castRays() {
     // A direction is blocked when either row sees something; the upper row is cast only when
     // the lower one saw nothing.
     auto blockedFrom = [&](const engine::Vec3& offset, const Ray& r) {
-        return cast(low + offset, r.dir, r.length, mask, r.color) ||
-               (twoRows && cast(high + offset, r.dir, r.length, mask, r.color));
+        return cast(low + offset, r.dir, r.length, r.color) ||
+               (twoRows && cast(high + offset, r.dir, r.length, r.color));
     };
     auto blocked = [&](const Ray& r) { return blockedFrom(engine::Vec3(0), r); };
     hitC_ = blocked(fan[0]) || pathBlocked(blockedFrom, fan[0].dir, fan[0].length, up);
     if (!sides) return;
-    hitRN_ = blocked(fan[1]);
-    hitRF_ = blocked(fan[2]);
-    hitLN_ = blocked(fan[3]);
-    hitLF_ = blocked(fan[4]);
+    if (castSide[1]) hitRN_ = blocked(fan[1]);
+    if (castSide[2]) hitRF_ = blocked(fan[2]);
+    if (castSide[3]) hitLN_ = blocked(fan[3]);
+    if (castSide[4]) hitLF_ = blocked(fan[4]);
 }
 
 template <typename BlockedFrom>
@@ -480,8 +531,7 @@ void ISMART::wheelPass(size_t index) {
     // mesh and the last pass's writes are the ones that stay (no pass reads a mesh), so only the
     // last pass writes them, at the same point of the pass: what is seen is the same.
     if (wheelShape && index + 1 == m_Wheels.size()) {
-        for (const auto& ref : m_Wheels) {
-            engine::WheelCollider* j = ref.get();
+        for (engine::WheelCollider* j : wheels_) {
             if (!j) continue;
             engine::Transform* mesh = j->transform().GetChild(0);
             if (!mesh) continue;
@@ -604,10 +654,10 @@ bool ISMART::rearBlocked() const {
     const engine::Vec3 up = transform().up();
     const engine::Vec3 side = engine::math::normalized(glm::cross(up, back)) * pathHalfWidth_;
     const engine::Vec3 low = transform().position(), high = low + up * upperRayRise_;
-    const auto mask = static_cast<uint32_t>(HitLayer);
+    const RayCaster cast{.mask = static_cast<uint32_t>(HitLayer), .self = rb.get()};
     for (const engine::Vec3& from : {low, high})
         for (const engine::Vec3& offset : {engine::Vec3(0), side, -side})
-            if (cast(from + offset, back, rearReach_, mask, kCentreRay)) return true;
+            if (cast(from + offset, back, rearReach_, kCentreRay)) return true;
     return false;
 }
 

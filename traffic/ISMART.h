@@ -5,8 +5,9 @@
 // when it closes on a point too fast, parks at the road's end or without a road, moves the wheel
 // meshes with the wheels, shows brake lights and pitches a looping engine sound.
 //
-// Five rays sense obstacles in `HitLayer`: the centre ray brakes and counts blocked wheel passes
-// (`stack`); from 200 the car reverses (with `rayMod` Yes); four side rays steer it away. Each
+// Five rays sense obstacles in `HitLayer` (never the car's own body): the centre ray brakes and
+// counts blocked wheel passes (`stack`); from 200 the car reverses (with `rayMod` Yes); four side
+// rays steer it away. Each
 // ray runs in two rows, from the car's origin and 0.6 m above it (just under the roof of a lower
 // body), so that a car sees a low stop bar as well as a bus body that starts above its bonnet.
 // The centre ray has companions along the edges of the car's body and, in a turn, one along the
@@ -23,13 +24,15 @@
 //                meshes follow their wheels once, in the last pass
 //
 // The rays are cast once per frame before the wheel pass: nothing moves between passes, so every
-// pass would get the same answers.
+// pass would get the same answers. The side rays, which only nudge the steering, keep their
+// answers for 1/30 s: at 60 Hz the near and the far pair are cast in turn, one pair a frame.
 //
 // Scene data limits: a car needs 2 wheel colliders (4 for RearWheelDrive, AllWheelDrive and
 // Wheeled8x8) and a rigid body, and its road at least one point. A car below them logs one error
 // and stays parked.
 
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -176,7 +179,7 @@ private:
     float steeredReach() const; ///< m the steered ray reaches this frame (0: not cast)
     /// Half the width of the car's body box plus kPathMargin; 0 without a body box.
     static float pathHalfWidthFor(const engine::GameObject& car);
-    engine::WheelCollider* wheel(size_t i) const;
+    engine::WheelCollider* wheel(size_t i) const; ///< during Update: m_Wheels[i], or null
     void setBrakeLights(bool on);
     float steerLocalX(const engine::Vec3& worldGoal) const;
     void badData(const std::string& problem);
@@ -185,8 +188,11 @@ private:
     float tmptorque = 0;
     engine::Ref<engine::Rigidbody> rb;
     engine::Ref<engine::AudioSource> audioS;
+    // Vehicle sub-steps (WheelCollider::ConfigureVehicleSubsteps): one solve a physics step at
+    // every speed, as the player's vehicles have. Slow cars took 5 below criticalSpeed, a fifth
+    // of a busy city's frame (docs/physics.md).
     float criticalSpeed = 5;
-    int stepsBelow = 5;
+    int stepsBelow = 1;
     int stepsAbove = 1;
     int currentWaypoint2 = 0;
     float upperRayRise_ = kUpperRayRise; // m; 0: one row only
@@ -203,11 +209,23 @@ private:
     // Per frame: the rays' reach and their answers, cast once for the whole wheel pass.
     engine::Vec3 rayD_{0};
     float rayK_ = 0.5f;
+    // The side rays' turns: the sine and cosine of half of each angle, for RayAngle = fanAngle_.
+    struct HalfTurn {
+        float sin = 0, cos = 1;
+    };
+    std::array<HalfTurn, 4> fanTurns_{};
+    float fanAngle_ = std::numeric_limits<float>::quiet_NaN();
+    // Seconds since the near and the far pair of side rays were cast (castRays).
+    static constexpr float kSideRayHold = 1.0f / 30; ///< s a side ray's answer is kept
+    static constexpr float kSideRaySlack = 1e-4f;    ///< s: 1/60 + 1/60 is a hold, rounded or not
+    static constexpr float kNeverCast = 1e9f;
+    std::array<float, 2> sideAge_{kNeverCast, kNeverCast};
     bool hitC_ = false, hitLF_ = false, hitLN_ = false, hitRN_ = false, hitRF_ = false;
     bool lightsOn_ = false; // what the braking state of the last pass asked of BrakeLights
     bool badData_ = false;
     bool reported_ = false;
-    std::vector<engine::GameObject*> found_; // tag search scratch, capacity reused
+    std::vector<engine::GameObject*> found_;     // tag search scratch, capacity reused
+    std::vector<engine::WheelCollider*> wheels_; // m_Wheels resolved at the start of Update
 };
 
 template <>

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/world.h"
 #include "engine/fx/camera.h"
 #include "engine/fx/mesh_renderer.h"
 
@@ -37,6 +38,10 @@ void FxScene::removeBillboards(const BillboardSource* s) { removeKeepingOrder(bi
 // leave by swapping with the last entry; each knows its slot.
 void FxScene::addRenderer(MeshRenderer* r) {
     if (r->fxSlot_ >= 0) return;
+    // Room for a renderer on every object the world holds, taken when the list first fills (as
+    // a scene goes live): a renderer switched on in play (a car's brake lights) never allocates.
+    if (renderers_.size() == renderers_.capacity())
+        renderers_.reserve(std::max(renderers_.capacity() * 2, r->world().objectCount()));
     r->fxSlot_ = static_cast<int>(renderers_.size());
     renderers_.push_back(r);
 }

@@ -164,15 +164,19 @@ private:
     btVector3 lo_{0, 0, 0}, hi_{0, 0, 0};
     uint64_t version_ = 0;
     bool open_ = false;
-    std::vector<const btDbvtNode*> leaves_, stack_;
+    std::vector<const btDbvtNode*> leaves_;
+    std::vector<const btDbvtNode*> stack_; // the walk's, used up to its size
 };
 
 /// `world.rayTest` with exact and cheaper answers for boxes and spheres (ray_cast.cpp). Hits on a
 /// compound's child carry the child's index as the local shape info's triangle index. With a
 /// region that covers the ray, only the region's leaves are tested (same hits, one walk saved);
 /// otherwise the ray walks the broadphase.
+/// `skip`: an object the callback refuses anyway (the caster's own body), passed over without
+/// asking it.
 void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
-             btCollisionWorld::RayResultCallback& result, const RayRegion* region = nullptr);
+             btCollisionWorld::RayResultCallback& result, const RayRegion* region = nullptr,
+             const btCollisionObject* skip = nullptr);
 
 } // namespace engine::detail
 

@@ -19,12 +19,14 @@ constexpr float kLongestRay = 100000; // m; "infinite" rays stop here
 
 bool onLayer(const Collider& c, uint32_t mask) { return (mask >> c.gameObject().layer()) & 1u; }
 
-/// The nearest hit on a non-trigger collider on the mask's layers that the ray does not start in.
+/// The nearest hit on a non-trigger collider on the mask's layers that the ray does not start in,
+/// never on the body `ignore` (null: none).
 struct QueryRay : btCollisionWorld::RayResultCallback {
-    QueryRay(const btVector3& from, uint32_t mask) : from(from), mask(mask) {}
+    QueryRay(const btVector3& from, uint32_t mask, const detail::BodyState* ignore)
+        : from(from), mask(mask), ignore(ignore) {}
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         const Proxy* p = detail::proxyOf(static_cast<const btCollisionObject*>(proxy->m_clientObject));
-        if (!p || p->kind == Proxy::Kind::Trigger) return false;
+        if (!p || p->kind == Proxy::Kind::Trigger || (ignore && p->body == ignore)) return false;
         return !p->collider || onLayer(*p->collider, mask); // a body's children are checked per hit
     }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
@@ -41,6 +43,7 @@ struct QueryRay : btCollisionWorld::RayResultCallback {
     }
     btVector3 from;
     uint32_t mask;
+    const detail::BodyState* ignore;
     Collider* collider = nullptr;
     btVector3 normal{0, 0, 0};
 };
@@ -75,15 +78,16 @@ Transform* RaycastHit::transform() const { return collider ? &collider->transfor
 Transform* Collision::transform() const { return gameObject ? &gameObject->transform() : nullptr; }
 
 bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                           uint32_t layerMask) {
+                           uint32_t layerMask, const Rigidbody* ignore) {
     const float len = glm::length(direction);
     if (!(len > 1e-6f) || !(maxDistance > 0) || !std::isfinite(len)) return false;
     flush();
     const float distance = std::min(maxDistance, kLongestRay);
     const btVector3 from = detail::bt(origin);
     const btVector3 to = detail::bt(origin + direction / len * distance);
-    QueryRay ray(from, layerMask);
-    detail::castRay(*impl_->world, from, to, ray, &impl_->rayRegion);
+    const detail::BodyState* ignored = ignore ? ignore->state_.get() : nullptr;
+    QueryRay ray(from, layerMask, ignored);
+    detail::castRay(*impl_->world, from, to, ray, &impl_->rayRegion, ignored ? ignored->body.get() : nullptr);
     if (!ray.collider) return false;
     hit.point = detail::vec(from.lerp(to, ray.m_closestHitFraction));
     hit.normal = ray.normal.fuzzyZero() ? -direction / len : detail::vec(ray.normal.normalized());
@@ -93,9 +97,10 @@ bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit
     return true;
 }
 
-bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask) {
+bool PhysicsWorld::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                           const Rigidbody* ignore) {
     RaycastHit hit;
-    return Raycast(origin, direction, hit, maxDistance, layerMask);
+    return Raycast(origin, direction, hit, maxDistance, layerMask, ignore);
 }
 
 uint64_t PhysicsWorld::openRaycastRegion(const Vec3& lo, const Vec3& hi) {
@@ -134,15 +139,16 @@ RaycastRegion::~RaycastRegion() {
     if (physics_) physics_->closeRaycastRegion(ticket_);
 }
 
-bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask) {
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, float maxDistance, uint32_t layerMask,
+                      const Rigidbody* ignore) {
     PhysicsWorld* p = PhysicsWorld::get();
-    return p && p->Raycast(origin, direction, maxDistance, layerMask);
+    return p && p->Raycast(origin, direction, maxDistance, layerMask, ignore);
 }
 
-bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
-                      uint32_t layerMask) {
+bool Physics::Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                      const Rigidbody* ignore) {
     PhysicsWorld* p = PhysicsWorld::get();
-    return p && p->Raycast(origin, direction, hit, maxDistance, layerMask);
+    return p && p->Raycast(origin, direction, hit, maxDistance, layerMask, ignore);
 }
 
 int Physics::OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask) {

@@ -48,11 +48,12 @@ public:
 
     // --- queries (trigger colliders are never hit) ----------------------------------------------------
     /// The nearest collider along the ray within `maxDistance` on a layer of `layerMask`.
-    /// Colliders the ray starts inside are not hit. A zero direction hits nothing.
+    /// Colliders the ray starts inside are not hit. A zero direction hits nothing. With `ignore`,
+    /// that body's own colliders are never hit either (a vehicle looking out from its body).
     bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = kInfinity,
-                 uint32_t layerMask = kAllLayers);
+                 uint32_t layerMask = kAllLayers, const Rigidbody* ignore = nullptr);
     bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
-                 uint32_t layerMask = kAllLayers);
+                 uint32_t layerMask = kAllLayers, const Rigidbody* ignore = nullptr);
     /// Opens a raycast region: until it is closed, a ray that stays inside the box [lo, hi] tests
     /// only the colliders whose bounds overlapped the box now, instead of walking the whole
     /// broadphase again, with the same answer. For a fan of rays cast from one place. A ray
@@ -144,10 +145,11 @@ private:
 /// physics hits nothing and delivers nothing).
 class Physics {
 public:
+    /// `ignore`: a body whose own colliders the ray never hits (PhysicsWorld::Raycast).
     static bool Raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
-                        uint32_t layerMask = kAllLayers);
+                        uint32_t layerMask = kAllLayers, const Rigidbody* ignore = nullptr);
     static bool Raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance = kInfinity,
-                        uint32_t layerMask = kAllLayers);
+                        uint32_t layerMask = kAllLayers, const Rigidbody* ignore = nullptr);
     static int OverlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out,
                              uint32_t layerMask = kAllLayers);
     static void IgnoreLayerCollision(int layerA, int layerB, bool ignore = true);

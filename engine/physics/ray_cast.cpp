@@ -18,6 +18,8 @@ namespace engine::detail {
 
 namespace {
 
+constexpr btScalar kSegmentSlack = 0.01f; // m: a leaf this far off a ray's segment is not crossed
+
 /// The ray `o + t d`, t in [0, maxT], against the box of half extents `h` centred on the origin.
 bool rayBox(const btVector3& o, const btVector3& d, const btVector3& h, btScalar maxT, btScalar& t, btVector3& n) {
     btScalar enter = -BT_LARGE_FLOAT, exit = BT_LARGE_FLOAT;
@@ -218,9 +220,10 @@ void Broadphase::resetPool(btDispatcher* dispatcher) {
 
 RayRegion::RayRegion() {
     // A car's fan of rays in a busy street meets a few dozen leaves; room for many more up front,
-    // so gathering never allocates in play.
+    // so gathering never allocates in play. The walk's stack holds at most a node a level and
+    // one more, and the trees are kept shallow: 128 is far more than they need.
     leaves_.reserve(512);
-    stack_.reserve(128);
+    stack_.resize(128);
 }
 
 void RayRegion::gather(const Broadphase& broadphase, const btVector3& lo, const btVector3& hi) {
@@ -238,15 +241,15 @@ void RayRegion::gather(const Broadphase& broadphase, const btVector3& lo, const 
     // fixed one, each depth first with the second child taken first.
     for (const btDbvt* tree : {&broadphase.m_sets[0], &broadphase.m_sets[1]}) {
         if (!tree->m_root) continue;
-        stack_.clear();
-        stack_.push_back(tree->m_root);
-        while (!stack_.empty()) {
-            const btDbvtNode* node = stack_.back();
-            stack_.pop_back();
+        size_t top = 0; // nodes on the stack
+        stack_[top++] = tree->m_root;
+        while (top > 0) {
+            const btDbvtNode* node = stack_[--top];
             if (!Intersect(node->volume, box)) continue;
             if (node->isinternal()) {
-                stack_.push_back(node->childs[0]);
-                stack_.push_back(node->childs[1]);
+                if (top + 2 > stack_.size()) stack_.resize(stack_.size() * 2); // a degenerate tree
+                stack_[top++] = node->childs[0];
+                stack_[top++] = node->childs[1];
             } else {
                 leaves_.push_back(node);
             }
@@ -262,22 +265,60 @@ bool RayRegion::covers(const btVector3& from, const btVector3& to) const {
 }
 
 void castRay(btCollisionWorld& world, const btVector3& from, const btVector3& to,
-             btCollisionWorld::RayResultCallback& result, const RayRegion* region) {
+             btCollisionWorld::RayResultCallback& result, const RayRegion* region, const btCollisionObject* skip) {
     if ((to - from).fuzzyZero()) return; // no direction: nothing to meet
-    Caster caster(from, to, result);
     if (!region || !region->covers(from, to)) {
+        Caster caster(from, to, result);
         world.getBroadphase()->rayTest(from, to, caster);
         return;
     }
     // Every leaf the walk would reach is among the region's, and a leaf's bounds lie inside its
     // parents', so the walk reaches exactly the leaves whose own bounds the ray crosses: the same
     // test as the walk's, leaf by leaf, in the walk's order.
+    //
+    // Most rays of a fan meet nothing but their own car and the ground beneath them, so the
+    // leaves they can meet are picked first, cheaply: those whose bounds the box of the ray's
+    // segment overlaps (kSegmentSlack more on every side, far more than the walk's rounding: a
+    // leaf further off cannot be crossed) and that the callback takes (a leaf it refuses is never
+    // tested). A ray left with none meets nothing, and the walk's test, its set-up and the
+    // shape tests are skipped; the others test the picked leaves, in the same order.
+    btVector3 lo = from, hi = from;
+    lo.setMin(to);
+    hi.setMax(to);
+    const btVector3 slack(kSegmentSlack, kSegmentSlack, kSegmentSlack);
+    lo -= slack;
+    hi += slack;
+    constexpr size_t kPicked = 16; // more than a fan's ray meets in a crowded street
+    const btDbvtNode* picked[kPicked];
+    size_t count = 0;
+    bool all = false; // too many to pick: every leaf is tested, as the walk does
     for (const btDbvtNode* leaf : region->leaves()) {
+        const btDbvtVolume& v = leaf->volume;
+        if (v.Mins().x() > hi.x() || v.Maxs().x() < lo.x() || v.Mins().y() > hi.y() || v.Maxs().y() < lo.y() ||
+            v.Mins().z() > hi.z() || v.Maxs().z() < lo.z())
+            continue;
+        const auto* proxy = static_cast<const btBroadphaseProxy*>(leaf->data);
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (object == skip || !result.needsCollision(object->getBroadphaseHandle())) continue;
+        if (count == kPicked) {
+            all = true;
+            break;
+        }
+        picked[count++] = leaf;
+    }
+    if (count == 0) return;
+    Caster caster(from, to, result);
+    auto test = [&](const btDbvtNode* leaf) {
         btVector3 bounds[2] = {leaf->volume.Mins(), leaf->volume.Maxs()};
         btScalar tmin = 1;
         if (btRayAabb2(from, caster.m_rayDirectionInverse, caster.m_signs, bounds, tmin, 0, caster.m_lambda_max))
             caster.process(static_cast<const btBroadphaseProxy*>(leaf->data));
+    };
+    if (all) {
+        for (const btDbvtNode* leaf : region->leaves()) test(leaf);
+        return;
     }
+    for (size_t i = 0; i < count; ++i) test(picked[i]);
 }
 
 } // namespace engine::detail

@@ -3,6 +3,7 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
@@ -58,14 +59,28 @@ double turnRemainder(double a) {
     return r == 0 ? std::copysign(0.0, a) : r;
 }
 
+bool sameBits(float a, float b) {
+    uint32_t x = 0, y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    return x == y;
+}
+
 } // namespace
+
+void Vehicle::Turn::set(float radians) {
+    if (sameBits(radians, angle)) return; // -0 and 0 differ here: their sines do
+    angle = radians;
+    sin = std::sin(radians);
+    cos = std::cos(radians);
+}
 
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
     WheelRay ray(self_, layers);
     // Boxes and spheres are solved exactly; on other shapes Bullet's default convex test would
     // drift by tenths of a metre (a parked bus would bounce), GJK does not.
     ray.m_flags |= btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
-    detail::castRay(world_, from, to, ray, region_);
+    detail::castRay(world_, from, to, ray, region_, &self_);
     if (!ray.hasHit()) return nullptr;
     result.m_hitPointInWorld = from.lerp(to, ray.m_closestHitFraction);
     result.m_hitNormalInWorld = ray.normal.fuzzyZero() ? btVector3(0, 1, 0) : ray.normal.normalized();
@@ -96,14 +111,17 @@ void Vehicle::addWheelAt(const btVector3& connection, float travel, float radius
     inputs.emplace_back();
     outputs.emplace_back();
     contacts_.emplace_back();
+    steer_.emplace_back();
+    poseSteer_.emplace_back();
     patches_.reserve(inputs.size());
 }
 
-btVector3 Vehicle::tyreForward(int wheel) const {
+btVector3 Vehicle::tyreForward(int wheel) {
     const btMatrix3x3& basis = getChassisWorldTransform().getBasis();
-    const float s = inputs[static_cast<size_t>(wheel)].steerRadians;
+    Turn& steer = steer_[static_cast<size_t>(wheel)];
+    steer.set(inputs[static_cast<size_t>(wheel)].steerRadians);
     // Turning +Z toward +X about the chassis' up axis.
-    return (column(basis, 2) * std::cos(s) + column(basis, 0) * std::sin(s)).normalized();
+    return (column(basis, 2) * steer.cos + column(basis, 0) * steer.sin).normalized();
 }
 
 void Vehicle::updateVehicle(btScalar step) {
@@ -304,7 +322,10 @@ void Vehicle::wheelPose(int wheel, Vec3& position, Quat& rotation) const {
                              chassis.getBasis() * (w.m_wheelDirectionCS * w.m_raycastInfo.m_suspensionLength);
     position = vec(centre);
     const double spin = outputs[static_cast<size_t>(wheel)].spin;
-    const Quat steer = glm::angleAxis(inputs[static_cast<size_t>(wheel)].steerRadians, Vec3(0, 1, 0));
+    // glm::angleAxis(steer, up), its half angle's sine and cosine kept while the steer holds.
+    Turn& half = poseSteer_[static_cast<size_t>(wheel)];
+    half.set(inputs[static_cast<size_t>(wheel)].steerRadians * 0.5f);
+    const Quat steer(half.cos, Vec3(0, 1, 0) * half.sin);
     const Quat roll = glm::angleAxis(static_cast<float>(turnRemainder(spin)), Vec3(1, 0, 0));
     rotation = math::normalize(quat(chassis.getRotation()) * steer * roll);
 }

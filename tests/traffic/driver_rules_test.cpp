@@ -225,6 +225,37 @@ TEST_F(TrafficFixture, SideRaysSteerAwayTheLastHitWins) {
     }
 }
 
+// The side rays keep their answers for 1/30 s, the near and the far pair in turn where frames are
+// shorter: a post that appears beside a car is seen within 1/30 s at any frame rate.
+TEST_F(TrafficFixture, SideRaysSeeWhatAppearsBesideTheCarWithinAThirtiethOfASecond) {
+    struct Side {
+        float deg;
+        int ray; // rayHit index
+    } sides[] = {{17.5f, 3}, {35, 4}, {-17.5f, 2}, {-35, 1}};
+    for (float dt : {1.0f / 60, 0.02f, 1.0f / 30, 0.045f}) {
+        for (const Side& side : sides) {
+            const std::string what = "post at " + std::to_string(side.deg) + " deg, frames of " + std::to_string(dt);
+            world.loadSceneFileNow(SKYBUS_TESTS_DIR "/traffic/empty.json");
+            build({road("Road", {{0, 1, -300}, {0, 1, 200}, {0, 1, 300}}),
+                   car("TrafficCar", "Car", {0, 0.5f, 0}, 0, {{"Waypoints", "Road"}, {"HitLayer", 1 << 8}}, kHeld),
+                   sideBox("Post", side.deg)});
+            obj("Post").SetActive(false);
+            frames(5, dt);
+            ISMART& ai = driver("Car");
+            for (int ray = 1; ray <= 4; ++ray) ASSERT_FALSE(ai.rayHit(ray)) << what;
+            obj("Post").SetActive(true);
+            int seenAfter = 0;
+            while (!ai.rayHit(side.ray) && seenAfter < 10) {
+                frames(1, dt);
+                ++seenAfter;
+            }
+            EXPECT_TRUE(ai.rayHit(side.ray)) << what;
+            EXPECT_LE(static_cast<float>(seenAfter - 1) * dt, 1.0f / 30 + 1e-4f)
+                << what << ": seen after " << seenAfter;
+        }
+    }
+}
+
 // The centre ray brakes for what the car's body would strike, not only for what stands on its
 // centre line: a post ahead beside the centre line within the body's width, and in a turn a post
 // where the wheels point. A post beyond the body's edge, or off to the side while driving

@@ -1,5 +1,7 @@
 // Ray casts and overlap queries: layer masks, triggers, bodies with several colliders.
 
+#include <optional>
+
 #include "physics_fixture.h"
 
 namespace physicstest {
@@ -87,6 +89,53 @@ TEST_F(PhysicsTest, RayStartingInsideAColliderIgnoresIt) {
     RaycastHit hit;
     ASSERT_TRUE(physics().Raycast(Vec3(0, 1, 0), Vec3(0, 0, 1), hit, 20));
     EXPECT_EQ(hit.collider->gameObject().name(), "Ahead");
+}
+
+TEST_F(PhysicsTest, ARayThatIgnoresABodyNeverHitsAnyOfItsColliders) {
+    // A truck of two boxes on one body (the cab, and a trailer behind it), a bystander beside it,
+    // a wall ahead and one behind. An obstacle ray cast for the truck ignores all of the truck,
+    // also the part it does not start in; it still sees everything else, inside a raycast region
+    // as outside one.
+    GameObject& truck = box("Cab", Vec3(0, 1, 0), Vec3(2, 2, 4), -1);
+    GameObject& trailer = w.createObject("Trailer");
+    trailer.transform().SetParent(&truck.transform(), false);
+    trailer.transform().setLocalPosition(Vec3(0, 0, -6));
+    trailer.AddComponent<BoxCollider>()->setSize(Vec3(2, 2, 4));
+    GameObject& bystander = box("Bystander", Vec3(10, 1, 0), Vec3(2), -1);
+    box("Front", Vec3(0, 1, 20), Vec3(2), 0);
+    box("Back", Vec3(0, 1, -30), Vec3(2), 0);
+    const Rigidbody* truckBody = &body(truck);
+    const Rigidbody* bystanderBody = &body(bystander);
+    struct Case {
+        const char* what;
+        Vec3 from, dir;
+        const Rigidbody* ignore;
+        const char* hits;
+        float distance;
+    };
+    const Case cases[] = {
+        {"from behind, nothing ignored", {0, 1, -20}, {0, 0, 1}, nullptr, "Trailer", 12},
+        {"from behind, the truck ignored", {0, 1, -20}, {0, 0, 1}, truckBody, "Front", 39},
+        {"from behind, another body ignored", {0, 1, -20}, {0, 0, 1}, bystanderBody, "Trailer", 12},
+        {"from the cab backwards", {0, 1, 0}, {0, 0, -1}, nullptr, "Trailer", 4},
+        {"from the cab backwards, the truck ignored", {0, 1, 0}, {0, 0, -1}, truckBody, "Back", 29},
+        {"from the cab ahead", {0, 1, 0}, {0, 0, 1}, nullptr, "Front", 19},
+        {"from the cab ahead, the truck ignored", {0, 1, 0}, {0, 0, 1}, truckBody, "Front", 19},
+        {"from the cab sideways, the truck ignored", {0, 1, 0}, {1, 0, 0}, truckBody, "Bystander", 9},
+    };
+    for (bool inRegion : {false, true}) {
+        for (const Case& c : cases) {
+            const std::string what = std::string(c.what) + (inRegion ? ", in a region" : "");
+            std::optional<RaycastRegion> region;
+            if (inRegion) region.emplace(Vec3(-50), Vec3(50));
+            RaycastHit hit;
+            ASSERT_TRUE(physics().Raycast(c.from, c.dir, hit, 100, kAllLayers, c.ignore)) << what;
+            EXPECT_EQ(hit.collider->gameObject().name(), c.hits) << what;
+            EXPECT_NEAR(hit.distance, c.distance, 1e-3f) << what;
+            EXPECT_EQ(Physics::Raycast(c.from, c.dir, c.distance + 0.5f, kAllLayers, c.ignore), true) << what;
+            EXPECT_EQ(Physics::Raycast(c.from, c.dir, c.distance - 0.5f, kAllLayers, c.ignore), false) << what;
+        }
+    }
 }
 
 TEST_F(PhysicsTest, RaysMeetEveryKindOfShapeOnItsSurface) {
