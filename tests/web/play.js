@@ -982,6 +982,30 @@ async function earlierLayoutsRead(url, profile) {
   fs.rmSync(profile + '-source', { recursive: true, force: true });
 }
 
+// A browser without workers (or one that refuses to start the save writer's): the page writes
+// its saves itself, and they are there after a reload.
+async function savesWithoutWorkers(url, profile) {
+  const context = await launch(profile, 1);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await page.addInitScript(() => { delete window.Worker; });
+    const game = new Game(page);
+    await page.goto(url + 'index.html');
+    const shadows = settingChange(SETTINGS[0]);
+    const { want } = await shadows.make(game, await shadows.reach(game));
+    const s = await game.waitFor('the change in IndexedDB', (w) => window.skybusStatus.saved.Shadows === w &&
+      window.skybusStatus.savesPending === 0 && window.skybusStatus.savesCopied > 0, want);
+    if (s.saveWriter !== 'page') fail(`without workers the saves were written by the ${s.saveWriter || 'nobody'}`);
+    await page.reload();
+    const after = await game.scene('Mainmenu');
+    if (after.saved.Shadows !== want) fail(`without workers a saved change is lost over a reload: Shadows ${after.saved.Shadows}, not ${want}`);
+    if (game.errors.length || after.saveErrors) fail('without workers: ' + game.errors.join(' | ') + (after.saveErrors ? ' save errors' : ''));
+    log('without workers the page wrote its saves itself, and a reload found them');
+  } finally {
+    await context.close();
+  }
+}
+
 // --- one replay on every platform ---------------------------------------------------------------
 
 const hashIn = (text) => (/state hash: ([0-9a-f]{16})/.exec(text) || [])[1];
@@ -1111,7 +1135,7 @@ async function frameCosts(url, profile) {
   const server = await serve();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skybus-web-'));
   const profiles = [profile, profile + '-frames', profile + '-slow', profile + '-kill', profile + '-replay', profile + '-memory',
-    profile + '-tilt', profile + '-layouts-source', profile + '-layouts-layout'];
+    profile + '-tilt', profile + '-layouts-source', profile + '-layouts-layout', profile + '-noworker'];
   let code = 0;
   try {
     if (killOnly) {
@@ -1133,6 +1157,7 @@ async function frameCosts(url, profile) {
         await careerGhostSurvivesReload(server.url, profile);
         await killRounds(server.url, profile + '-kill', KILL_ROUNDS, true);
         await earlierLayoutsRead(server.url, profile + '-layouts');
+        await savesWithoutWorkers(server.url, profile + '-noworker');
       }
       await tiltFlow(server.url, profile + '-tilt');
       if (native && only !== 'tilt') {
