@@ -52,11 +52,14 @@ target_include_directories(web_imgui SYSTEM PUBLIC /usr/include/stb)
 # GL comes from emscripten itself.
 add_library(PkgConfig::EPOXY INTERFACE IMPORTED)
 
-# C++ exceptions as on the desktop (the loaders report bad data by throwing); this toolchain's
+# C++ exceptions as on the desktop (the loaders report bad data by throwing), as WebAssembly's own
+# exceptions: the toolchain's older JavaScript ones send every call that may throw past a cleanup
+# through a JavaScript trampoline, which cost the game's CPU frame about an eighth and the wasm
+# 0.4 MB (every browser with wasm SIMD has them: Chrome 95, Firefox 100, Safari 15.2). This toolchain's
 # coroutines are its experimental ones (engine/core/std_compat.h), which it calls deprecated.
 # Clang reports private fields only some builds read (GCC, the desktop compiler, never does).
 # The game's own code uses wasm's 128-bit SIMD where the compiler finds loops for it (the game's CPU
 # frame about a tenth shorter; the browsers that run WebGL 2 on phones have it); it changes no
 # result: nothing is built with fast-math, so a recording plays to the same state hash either way.
-add_compile_options(-fexceptions -Wno-deprecated-experimental-coroutine -Wno-unused-private-field -msimd128)
-add_link_options(-fexceptions)
+add_compile_options(-fwasm-exceptions -Wno-deprecated-experimental-coroutine -Wno-unused-private-field -msimd128)
+add_link_options(-fwasm-exceptions)

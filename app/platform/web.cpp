@@ -1,6 +1,7 @@
 // The browser side of the platform seam: the page's canvas with an OpenGL ES 3.0 (WebGL 2)
-// context, frames from the page's animation frames (emscripten_set_main_loop), saves in a folder
-// that web/pre.js mounts from IndexedDB before the game starts and copies back after each write.
+// context, frames from the page's animation frames (emscripten_set_main_loop), saves in an in-memory
+// folder that web/pre.js fills from IndexedDB before the game starts and hands to its save writer
+// (a Worker that writes IndexedDB) after each commit.
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -13,7 +14,7 @@ namespace app::platform {
 
 namespace {
 
-constexpr const char* kSaveFolder = "/save"; // web/pre.js mounts it (IDBFS)
+constexpr const char* kSaveFolder = "/save"; // web/pre.js makes it and mirrors it into IndexedDB
 
 struct Frames {
     std::function<bool()> frame;
@@ -122,7 +123,7 @@ std::string saveFolder(const std::string& chosen) { return chosen.empty() ? kSav
 // The page's side of these is JavaScript (web/pre.js); clang-format would split its operators.
 // clang-format off
 void savesWritten() {
-    // One copy to IndexedDB at a time; writes during a copy ask for one more after it.
+    // The changed blocks go to the save writer at once; it writes them in order, one transaction at a time.
     EM_ASM({ if (typeof Module.skybusSyncSaves === 'function') Module.skybusSyncSaves(); });
 }
 

@@ -32,7 +32,8 @@ const KILL_ROUNDS = 4;          // settings changes killed in every run (scripts
 const DURABLE_MS = 100;         // a commit this old when the browser dies must have been kept
 const SLOW_4G = { offline: false, latency: 150, downloadThroughput: 200000, uploadThroughput: 93750 };
 const BUDGET = { transferMB: 2.5, firstFrameSlow: 5000, menuSlow: 15000, menuOffline: 2000, saveP95: 100 };
-const saveLatencies = [];       // ms from a commit to its IndexedDB transaction's end, every page
+const saveLatencies = [];       // ms from a commit to its IndexedDB transaction's `complete`, every page
+const saveWriters = new Set();  // where the pages wrote their saves: "worker" (chromium has workers) or "page"
 let heapPeak = 0;               // the largest wasm memory any page reported
 const VIEW = { width: 844, height: 390 }; // a phone held sideways, in CSS pixels
 const STEP_TIMEOUT = 300000; // SwiftShader draws a few frames a second; loading screens take a while
@@ -85,6 +86,7 @@ class Game {
       saveLatencies.push(...await this.page.evaluate(() => Module.skybusSaveLatencies.splice(0)));
       const st = await this.status();
       if (st && st.heapBytes > heapPeak) heapPeak = st.heapBytes;
+      if (st && st.saveWriter) saveWriters.add(st.saveWriter);
     } catch (e) { /* a page that is gone has none */ }
   }
   async waitFor(what, fn, arg) {
@@ -801,6 +803,8 @@ async function changeThenKill(url, profile, change, delay) {
   const heard = [];
   let wake = null;
   await page.exposeFunction('skybusOnCommit', (t) => { heard.push(t); if (wake) wake(); });
+  // And of each commit's way into IndexedDB: this page's figures are gone with the kill.
+  await page.exposeFunction('skybusOnSaved', (took) => saveLatencies.push(...took));
   await page.goto(url + 'index.html' + (change.query || ''));
   const before = await change.reach(game);
   const family = familyOf(profile);
@@ -902,6 +906,132 @@ async function killRounds(url, profile, rounds, withPurchase) {
       `${early.filter((r) => r.kept).length} of ${early.length} killed sooner kept, none damaged`);
 }
 
+// --- saves kept in an earlier layout ------------------------------------------------------------
+
+// A profile whose progress an earlier build of the game wrote must start with it. The files are
+// this build's own save folder after a settings change; each case writes them into IndexedDB the
+// way that layout keeps them, on a fresh profile, and only then opens the game.
+const SAVE_LAYOUTS = [
+  {
+    name: 'the block mirror', db: 'skybus-saves',
+    put: (files) => new Promise((resolve, reject) => {
+      const req = indexedDB.open('skybus-saves', 1);
+      req.onupgradeneeded = () => { req.result.createObjectStore('files'); req.result.createObjectStore('blocks'); };
+      req.onerror = () => reject(String(req.error));
+      req.onsuccess = () => {
+        const tx = req.result.transaction(['files', 'blocks'], 'readwrite');
+        for (const [name, bytes] of Object.entries(files)) {
+          const data = Uint8Array.from(bytes), count = Math.ceil(data.length / 16384);
+          tx.objectStore('files').put({ size: data.length, blocks: count }, name);
+          for (let i = 0; i < count; i++) tx.objectStore('blocks').put(data.slice(i * 16384, (i + 1) * 16384), name + '#' + i);
+        }
+        tx.oncomplete = () => { req.result.close(); resolve(); };
+        tx.onerror = () => reject(String(tx.error));
+      };
+    }),
+  },
+  {
+    // emscripten's IDBFS, the folder's own database: every path with its mode and time.
+    name: 'the whole folder (IDBFS)', db: '/save', dropped: true,
+    put: (files) => new Promise((resolve, reject) => {
+      const req = indexedDB.open('/save', 21);
+      req.onupgradeneeded = () => req.result.createObjectStore('FILE_DATA').createIndex('timestamp', 'timestamp', { unique: false });
+      req.onerror = () => reject(String(req.error));
+      req.onsuccess = () => {
+        const tx = req.result.transaction(['FILE_DATA'], 'readwrite'), when = new Date();
+        tx.objectStore('FILE_DATA').put({ timestamp: when, mode: 0o40777 }, '/save');
+        for (const [name, bytes] of Object.entries(files))
+          tx.objectStore('FILE_DATA').put({ timestamp: when, mode: 0o100666, contents: Uint8Array.from(bytes) }, '/save/' + name);
+        tx.oncomplete = () => { req.result.close(); resolve(); };
+        tx.onerror = () => reject(String(tx.error));
+      };
+    }),
+  },
+];
+
+// A page of the game's origin that is not the game, to prepare a profile's IndexedDB in.
+async function blankPageOf(context, url) {
+  await context.route(url + 'fixture.html', (r) => r.fulfill({ contentType: 'text/html', body: '<!doctype html><title>fixture</title>' }));
+  const page = context.pages()[0] || await context.newPage();
+  await page.goto(url + 'fixture.html');
+  return page;
+}
+
+async function earlierLayoutsRead(url, profile) {
+  // The save folder of a game whose shadows were switched.
+  const shadows = settingChange(SETTINGS[0]);
+  let files, want;
+  {
+    const context = await launch(profile + '-source', 1);
+    const game = new Game(context.pages()[0] || await context.newPage());
+    await game.page.goto(url + 'index.html');
+    const before = await shadows.reach(game);
+    ({ want } = await shadows.make(game, before));
+    await game.waitFor('the shadows saved', (w) => window.skybusStatus.saved.Shadows === w, want);
+    await game.waitFor('every save in IndexedDB', () => window.skybusStatus.savesPending === 0);
+    files = await game.page.evaluate(() => {
+      const out = {};
+      for (const n of FS.readdir('/save')) if (FS.isFile(FS.stat('/save/' + n).mode)) out[n] = Array.from(FS.readFile('/save/' + n));
+      return out;
+    });
+    await context.close();
+  }
+  for (const layout of SAVE_LAYOUTS) {
+    const dir = profile + '-layout';
+    fs.rmSync(dir, { recursive: true, force: true });
+    const context = await launch(dir, 1);
+    try {
+      const page = await blankPageOf(context, url);
+      await page.evaluate(layout.put, files);
+      const game = new Game(page);
+      await page.goto(url + 'index.html');
+      let s = await game.scene('Mainmenu');
+      if (s.saved.Shadows !== want) fail(`a save in ${layout.name}: Shadows is ${s.saved.Shadows}, not ${want}`);
+      if (layout.dropped) {
+        // The next write moves the progress into the mirror and lets the old database go; the
+        // game then starts from the mirror alone with the same progress.
+        const again = await shadows.make(game, s);
+        await game.waitFor('the change saved', (w) => window.skybusStatus.saved.Shadows === w && window.skybusStatus.savesPending === 0 &&
+          window.skybusStatus.savesCopied > 0, again.want);
+        await game.waitFor(`${layout.db} deleted`, (db) => indexedDB.databases().then((l) => !l.some((d) => d.name === db)), layout.db);
+        await page.reload();
+        s = await game.scene('Mainmenu');
+        if (s.saved.Shadows !== again.want) fail(`after the move from ${layout.name}: Shadows is ${s.saved.Shadows}, not ${again.want}`);
+      }
+      if (game.errors.length || s.saveErrors) fail(`a save in ${layout.name}: ${game.errors.join(' | ')}${s.saveErrors ? ' save errors' : ''}`);
+      log(`a save in ${layout.name} read back (${Object.keys(files).join(', ')})${layout.dropped ? ', moved into the mirror and its database deleted' : ''}`);
+    } finally {
+      await context.close();
+      fs.rmSync(dir, { recursive: true, force: true });
+    }
+  }
+  fs.rmSync(profile + '-source', { recursive: true, force: true });
+}
+
+// A browser without workers (or one that refuses to start the save writer's): the page writes
+// its saves itself, and they are there after a reload.
+async function savesWithoutWorkers(url, profile) {
+  const context = await launch(profile, 1);
+  try {
+    const page = context.pages()[0] || await context.newPage();
+    await page.addInitScript(() => { delete window.Worker; });
+    const game = new Game(page);
+    await page.goto(url + 'index.html');
+    const shadows = settingChange(SETTINGS[0]);
+    const { want } = await shadows.make(game, await shadows.reach(game));
+    const s = await game.waitFor('the change in IndexedDB', (w) => window.skybusStatus.saved.Shadows === w &&
+      window.skybusStatus.savesPending === 0 && window.skybusStatus.savesCopied > 0, want);
+    if (s.saveWriter !== 'page') fail(`without workers the saves were written by the ${s.saveWriter || 'nobody'}`);
+    await page.reload();
+    const after = await game.scene('Mainmenu');
+    if (after.saved.Shadows !== want) fail(`without workers a saved change is lost over a reload: Shadows ${after.saved.Shadows}, not ${want}`);
+    if (game.errors.length || after.saveErrors) fail('without workers: ' + game.errors.join(' | ') + (after.saveErrors ? ' save errors' : ''));
+    log('without workers the page wrote its saves itself, and a reload found them');
+  } finally {
+    await context.close();
+  }
+}
+
 // --- one replay on every platform ---------------------------------------------------------------
 
 const hashIn = (text) => (/state hash: ([0-9a-f]{16})/.exec(text) || [])[1];
@@ -973,9 +1103,12 @@ function percentile(values, p) {
 // frame statistics over the same frames (after the same warm-up) at the same size, timed with the
 // same clock; the game's CPU work (the step, the draw list, the UI) leaves out what the GL and its
 // rasteriser spend, which on two software rasterisers says nothing about the game. The budget is
-// 1.3x the native figure; a busy machine can slow one side of a pair, so a pair above it is
-// measured once more, and the line says whether the budget held. Only missing statistics fail.
+// 1.3x the native figure. A shared machine's load drifts over tens of seconds, so the two sides
+// are measured in interleaved pairs, each pair in the other order from the last (native then page,
+// page then native, ...), and the figure is the median of the pairs' ratios; every pair is printed.
+// Only missing statistics fail.
 const FRAMES = 120;
+const CPU_PAIRS = 5;
 const CPU_BUDGET = 1.3;
 function costOf(line, where) {
   const whole = /: p50 ([\d.]+) ms/.exec(line || ''), cpu = /game CPU p50 ([\d.]+) ms, p99 ([\d.]+) ms, mean ([\d.]+) ms/.exec(line || '');
@@ -1008,26 +1141,27 @@ async function browserCost(url, profile) {
 
 async function frameCosts(url, profile) {
   const ms = (v) => v.toFixed(2) + ' ms';
-  for (let pair = 1; ; pair++) {
-    const nat = nativeCost(), web = await browserCost(url, profile);
-    const ratio = web.cpu / nat.cpu;
-    log(`game CPU frame, level 1 at 844x390, p50 of ${FRAMES}: native ${ms(nat.cpu)} (mean ${ms(nat.cpuMean)}), ` +
-        `browser ${ms(web.cpu)} (mean ${ms(web.cpuMean)}): ${ratio.toFixed(2)}x; whole frames with the software ` +
-        `rasterisers ${ms(nat.frame)} and ${ms(web.frame)}`);
-    if (ratio <= CPU_BUDGET) return;
-    if (pair === 2) {
-      log(`over budget: the browser's game CPU frame is ${ratio.toFixed(2)}x the native one (budget ${CPU_BUDGET}x)`);
-      return;
-    }
-    log(`above ${CPU_BUDGET}x: measuring the pair once more`);
+  const pairs = [];
+  for (let pair = 0; pair < CPU_PAIRS; pair++) {
+    let nat, web;
+    if (pair % 2 === 0) { nat = nativeCost(); web = await browserCost(url, profile); }
+    else { web = await browserCost(url, profile); nat = nativeCost(); }
+    pairs.push({ nat, web, ratio: web.cpu / nat.cpu });
+    log(`game CPU frame, level 1 at 844x390, p50 of ${FRAMES}, pair ${pair + 1} of ${CPU_PAIRS}: native ${ms(nat.cpu)} ` +
+        `(mean ${ms(nat.cpuMean)}), browser ${ms(web.cpu)} (mean ${ms(web.cpuMean)}): ${(web.cpu / nat.cpu).toFixed(2)}x; ` +
+        `whole frames with the software rasterisers ${ms(nat.frame)} and ${ms(web.frame)}`);
   }
+  const sorted = pairs.map((p) => p.ratio).sort((a, b) => a - b);
+  const median = sorted[Math.floor(sorted.length / 2)];
+  log(`game CPU frame in the browser: ${median.toFixed(2)}x the native one, the median of ${CPU_PAIRS} interleaved pairs ` +
+      `(${sorted.map((r) => r.toFixed(2)).join(', ')}; budget ${CPU_BUDGET}x)${median <= CPU_BUDGET ? '' : ': over budget'}`);
 }
 
 (async () => {
   const server = await serve();
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'skybus-web-'));
   const profiles = [profile, profile + '-frames', profile + '-slow', profile + '-kill', profile + '-replay', profile + '-memory',
-    profile + '-tilt'];
+    profile + '-tilt', profile + '-layouts-source', profile + '-layouts-layout', profile + '-noworker'];
   let code = 0;
   try {
     if (killOnly) {
@@ -1048,6 +1182,8 @@ async function frameCosts(url, profile) {
         await alternateFlow(server.url, profile);
         await careerGhostSurvivesReload(server.url, profile);
         await killRounds(server.url, profile + '-kill', KILL_ROUNDS, true);
+        await earlierLayoutsRead(server.url, profile + '-layouts');
+        await savesWithoutWorkers(server.url, profile + '-noworker');
       }
       await tiltFlow(server.url, profile + '-tilt');
       if (native && only !== 'tilt') {
@@ -1059,7 +1195,10 @@ async function frameCosts(url, profile) {
     }
     const p95 = percentile(saveLatencies, 0.95);
     if (saveLatencies.length) log(`saves: ${saveLatencies.length} commits reached IndexedDB, p50 ${percentile(saveLatencies, 0.5).toFixed(0)} ms, ` +
-        `p95 ${p95.toFixed(0)} ms, at most ${Math.max(...saveLatencies).toFixed(0)} ms after the commit (budget p95 ${BUDGET.saveP95} ms)`);
+        `p95 ${p95.toFixed(0)} ms, at most ${Math.max(...saveLatencies).toFixed(0)} ms after the commit (budget p95 ${BUDGET.saveP95} ms), ` +
+        `written by the ${[...saveWriters].join(' and the ')}`);
+    // Chromium has workers: a page that wrote its saves itself had a writer that did not start.
+    if (saveWriters.has('page')) fail('a page wrote its saves itself: the save worker did not start');
     log('passed');
   } catch (e) {
     console.error('web-test: FAILED: ' + e.message);
