@@ -21,6 +21,7 @@
 #include "app/sdl_input.h"
 #include "app/window_panels.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/content.h"
 #include "engine/core/game_object.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
@@ -185,6 +186,7 @@ int WindowedGame::start() {
     so.dataDir = platform::saveFolder(o_.dataDir);
     try {
         session_ = std::make_unique<game::Session>(so);
+        engine::Content::setSource(platform::dataArrived); // the loading screens wait for it
         if (auto* p = session_->world().service<engine::Platform>()) p->setCanQuit(platform::canQuit());
         SDL_GetWindowSize(display_.window, &ww_, &wh_);
         SDL_GL_GetDrawableSize(display_.window, &pw_, &ph_);

@@ -94,6 +94,10 @@ void wantTilt(bool on);
 /// the player uses something else.
 bool touchScreen();
 
+/// The share of the game's data that has arrived (engine::Content): 1 on a desktop, which has it
+/// all; in the browser the first part is there when the game starts and the rest still downloads.
+float dataArrived();
+
 /// The game has ended on its own (the quit button): the page says so; the desktop just returns.
 void ended(int exitCode);
 
