@@ -71,3 +71,17 @@ add_custom_command(
   COMMENT "Compressing the page's files" VERBATIM)
 add_custom_target(web_files ALL DEPENDS "${_stamp}")
 set_source_files_properties("${_web}/stb_image_write.cpp" PROPERTIES COMPILE_OPTIONS -w)
+
+# Code that runs once or seldom (start-up, reading scenes and settings, the type registrations, the
+# store, the bot and replays, screenshots) is compiled for size: every player downloads it, and it
+# is not in the frame. The frame's code (the components' updates, physics, traffic, drawing, the
+# UI) keeps the build's own optimisation.
+file(GLOB _cold CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/app/autoplay/*.cpp" "${CMAKE_SOURCE_DIR}/engine/*/*_types.cpp"
+     "${CMAKE_SOURCE_DIR}/*/register_*.cpp" "${CMAKE_SOURCE_DIR}/engine/store/*.cpp")
+list(APPEND _cold "${CMAKE_SOURCE_DIR}/app/headless.cpp" "${CMAKE_SOURCE_DIR}/app/main.cpp"
+     "${CMAKE_SOURCE_DIR}/app/options.cpp" "${CMAKE_SOURCE_DIR}/app/replay.cpp"
+     "${CMAKE_SOURCE_DIR}/app/scenario_bridge.cpp" "${CMAKE_SOURCE_DIR}/app/window_panels.cpp"
+     "${CMAKE_SOURCE_DIR}/engine/core/json_file.cpp" "${CMAKE_SOURCE_DIR}/engine/core/scene_loader.cpp"
+     "${CMAKE_SOURCE_DIR}/engine/core/codec.cpp" "${CMAKE_SOURCE_DIR}/engine/core/build_list.cpp"
+     "${CMAKE_SOURCE_DIR}/engine/core/registry.cpp" "${_web}/stb_image_write.cpp")
+set_property(SOURCE ${_cold} APPEND PROPERTY COMPILE_OPTIONS -Oz)

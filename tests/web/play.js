@@ -1019,8 +1019,9 @@ async function frameCosts(url, profile) {
         return `${f} ${(data.length / 1e6).toFixed(2)} MB (${(require('zlib').gzipSync(data, { level: 9 }).length / 1e6).toFixed(2)} MB gzipped)`;
       });
       log('download: ' + sizes.join(', '));
-      const only = process.env.WEB_TEST_ONLY; // one part while working on it: "tilt", "slow" (the first visits)
-      if (only !== 'tilt') {
+      // One part while working on it: "tilt", "slow" (the first visits), "frames" (the CPU frame pairs).
+      const only = process.env.WEB_TEST_ONLY;
+      if (!only || only === 'slow') {
         await servedFiles(server.url);
         await firstVisit(server.url, profile + '-slow');
       }
@@ -1032,11 +1033,9 @@ async function frameCosts(url, profile) {
         await careerGhostSurvivesReload(server.url, profile);
         await killRounds(server.url, profile + '-kill', KILL_ROUNDS, true);
       }
-      if (only !== 'slow') await tiltFlow(server.url, profile + '-tilt');
-      if (native && !only) {
-        await sameReplayEverywhere(server.url, profile + '-replay');
-        await frameCosts(server.url, profile + '-frames');
-      }
+      if (!only || only === 'tilt') await tiltFlow(server.url, profile + '-tilt');
+      if (native && !only) await sameReplayEverywhere(server.url, profile + '-replay');
+      if (native && (!only || only === 'frames')) await frameCosts(server.url, profile + '-frames');
       log(`wasm memory at its peak: ${(heapPeak / 1048576).toFixed(0)} MB (budget 256 MB; the ceiling is 512 MB)`);
       if (heapPeak > 256 * 1048576) fail(`the wasm memory reached ${(heapPeak / 1048576).toFixed(0)} MB`);
     }
