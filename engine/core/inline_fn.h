@@ -26,7 +26,8 @@ public:
     InlineFn(F f) : call_(&invoke<F>) { // not explicit: assigned from a lambda, as a std::function is
         static_assert(std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>,
                       "InlineFn holds only trivially copyable callables (lambdas capturing pointers to members)");
-        static_assert(sizeof(F) <= kSpace && alignof(F) <= alignof(std::max_align_t), "InlineFn: the callable is too big");
+        static_assert(sizeof(F) <= kSpace && alignof(F) <= alignof(std::max_align_t),
+                      "InlineFn: the callable is too big");
         ::new (static_cast<void*>(space_)) F(f);
     }
 
