@@ -11,6 +11,7 @@
 
 #include "app/autoplay/player_view.h"
 #include "app/autoplay/watcher.h"
+#include "engine/core/content.h"
 #include "engine/core/game_object.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
@@ -109,6 +110,7 @@ std::string eventLine(const InputEvent& e) {
                num(e.insets.left) + ' ' + num(e.insets.right) + ' ' + num(e.insets.top) + ' ' + num(e.insets.bottom);
     case K::CloseTop: return s + "close-top";
     case K::HoldAds: return s + (e.on ? "hold-ads 1" : "hold-ads 0");
+    case K::Data: return s + "data " + num(e.value);
     }
     return s;
 }
@@ -328,6 +330,9 @@ std::optional<Recording> readRecording(const std::string& file, std::string& err
             } else if (kind == "hold-ads") {
                 e.kind = K::HoldAds;
                 if (!flag(e.on)) return bad("hold-ads needs 1 or 0");
+            } else if (kind == "data") {
+                e.kind = K::Data;
+                if (!number(e.value) || !(e.value >= 0 && e.value <= 1)) return bad("data needs the share arrived, 0 to 1");
             } else {
                 return bad("unknown input '" + kind + "'");
             }
@@ -553,6 +558,7 @@ std::optional<std::string> applyEvent(engine::World& world, const InputEvent& e)
     case K::HoldAds:
         if (auto* o = world.service<engine::PlatformOverlays>()) o->holdFullScreenAds(e.on);
         return std::nullopt;
+    case K::Data: engine::Content::setSource([share = e.value] { return share; }); return std::nullopt;
     }
     return std::nullopt;
 }
@@ -561,6 +567,7 @@ std::unique_ptr<game::Session> replaySession(const Recording& rec) {
     game::SessionOptions so;
     so.flow = rec.flow;
     so.memoryStore = true; // a replay never touches saved progress
+    engine::Content::setSource(nullptr); // all the data is here until the run's own lines say not
     auto session = std::make_unique<game::Session>(so);
     if (auto* p = session->world().service<engine::Platform>()) p->setCanQuit(rec.canQuit);
     for (const auto& [k, v] : rec.store) session->store().SetInt(k, v);

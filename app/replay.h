@@ -34,6 +34,8 @@
 //   <frame> tilt <x> <y> <z> <angle>      (a reading of the device's tilt)
 //   <frame> screen <w> <h> <ratio> <left> <right> <top> <bottom>   (pixels, px per CSS px, insets)
 //   <frame> close-top                     <frame> hold-ads 1|0      (the back key; in the background)
+//   <frame> data <share>                  (the share of the game's data arrived, 0 to 1; none: all of
+//                                          it. The browser's loading screens wait for the rest)
 // Numbers print in a form that reads back to the same float.
 
 #include <cstdint>
@@ -75,12 +77,13 @@ struct InputEvent {
         Screen,
         CloseTop,
         HoldAds,
+        Data,
     };
     long frame = 0;
     Kind kind = Kind::Press;
     std::string name;              ///< control or named axis, or the tapped button's object path
     std::string axis;              ///< Axis only
-    float value = 0;               ///< Axis, Named, Delta; Pointer, Touch, Tilt: x; Screen: the pixel ratio
+    float value = 0; ///< Axis, Named, Delta, Data; Pointer, Touch, Tilt: x; Screen: the pixel ratio
     float y = 0, z = 0;            ///< Pointer, Touch, Tilt
     int id = 0;                    ///< Mouse: button; Touch: finger; Device; Tilt: screen angle
     bool on = false;               ///< Mouse, Touch (down), HoldAds

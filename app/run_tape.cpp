@@ -126,6 +126,15 @@ RunTape::~RunTape() {
     if (auto* overlays = world_.service<engine::PlatformOverlays>()) overlays->observeActs(nullptr);
 }
 
+void RunTape::dataArrived(float share) {
+    if (share == data_) return;
+    data_ = share;
+    InputEvent e;
+    e.kind = InputEvent::Kind::Data;
+    e.value = share;
+    add(std::move(e));
+}
+
 void RunTape::add(InputEvent e) {
     if (full_) return;
     using K = InputEvent::Kind;

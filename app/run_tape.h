@@ -41,6 +41,9 @@ public:
 
     /// The screen the game is laid out for; kept when it changed (call before each frame).
     void screen(int width, int height, float pixelRatio, const engine::ScreenInsets& insets);
+    /// The share of the game's data arrived, as the game reads it this frame; kept when it changed
+    /// (call before each frame; a desktop has it all, and writes nothing).
+    void dataArrived(float share);
     /// One frame of `seconds` measured: steps the world at the time the recording keeps (whole
     /// microseconds) and writes the frame down.
     void step(double seconds);
@@ -68,6 +71,7 @@ private:
     std::string chunkLines_;
     InputEvent lastScreen_;
     bool screenKnown_ = false;
+    float data_ = 1; ///< what a replay reads until a data line says otherwise
 };
 
 /// A saved run: the file written (or why not) and the state hash it replays to.

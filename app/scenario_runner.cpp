@@ -10,6 +10,7 @@
 #include "app/options.h"
 #include "app/scenario_bridge.h"
 #include "app/temp_dir.h"
+#include "engine/core/content.h"
 #include "engine/core/json.h"
 #include "engine/core/json_file.h"
 #include "engine/core/log.h"
@@ -72,6 +73,7 @@ public:
             out_ << Json{{"step", f.step + 1}, {"load", "failed"}, {"error", f.message}}.dump() << "\n";
         }
         session_.reset();
+        engine::Content::setSource(nullptr); // a scenario's share of arrived data ends with it
         engine::Debug::setStderr(true);
         return result_;
     }
@@ -141,11 +143,19 @@ private:
         else if (kind == "move") move(v);
         else if (kind == "triggerEnter" || kind == "triggerExit") trigger(kind, v);
         else if (kind == "collision") collision(v);
+        else if (kind == "dataArrived") dataArrived(v);
         else if (kind == "adNetwork") {
             if (auto e = setAdNetwork(world(), v)) bad("adNetwork: " + *e);
         } else if (kind == "dump") dump(v);
         else if (kind == "expect") expect(v);
         else bad("unknown step kind '" + kind + "'");
+    }
+
+    // The share of the game's data that has arrived, as the browser's download reports it.
+    void dataArrived(const Json& v) {
+        if (!numberIn(v, 0, 1)) bad("dataArrived: a share from 0 to 1");
+        const float share = v.get<float>();
+        engine::Content::setSource([share] { return share; });
     }
 
     void load(const Json& v) {

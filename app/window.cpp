@@ -26,6 +26,7 @@
 #include "app/sdl_input.h"
 #include "app/window_panels.h"
 #include "engine/audio/audio_system.h"
+#include "engine/core/content.h"
 #include "engine/core/game_object.h"
 #include "engine/core/json.h"
 #include "engine/core/log.h"
@@ -164,6 +165,7 @@ private:
     double replayAhead_ = 0; // s the replay's clock is ahead of the real one
     std::unique_ptr<game::Session> session_;
     std::unique_ptr<RunTape> tape_; // the session as played, for SAVE REPLAY
+    float data_ = 1;                // the share of the data arrived, as this frame reads it
     std::optional<runs::RunId> replayWanted_;
     std::unique_ptr<engine::render::Renderer> renderer_;
     std::unique_ptr<engine::render::UiPainter> painter_;
@@ -208,6 +210,9 @@ int WindowedGame::start() {
             };
         } else {
             session_ = std::make_unique<game::Session>(so);
+            // The loading screens wait for the data the page still downloads; the game reads the
+            // share taken once a frame (below), so a recording can keep it.
+            engine::Content::setSource([this] { return data_; });
             // A session started as a player starts it is recorded from its first frame (one
             // started in a level or another scene cannot be replayed from its start).
             if (!fixedSteps_ && o_.scene.empty() && !o_.level) {
@@ -419,10 +424,15 @@ bool WindowedGame::frame() {
     SDL_GetWindowSize(display_.window, &ww_, &wh_);
     SDL_GL_GetDrawableSize(display_.window, &pw_, &ph_);
     ImGui::GetIO().FontGlobalScale = 1;
-    if (!replay_) applyScreen(world); // a replay keeps the screen it was played on
-    if (tape_)
+    if (!replay_) {
+        applyScreen(world); // a replay keeps the screen it was played on
+        data_ = platform::dataArrived();
+    }
+    if (tape_) {
         if (auto* p = world.service<engine::Platform>())
             tape_->screen(p->width(), p->height(), p->pixelRatio(), p->safeInsets());
+        tape_->dataArrived(data_);
+    }
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         ImGui_ImplSDL2_ProcessEvent(&e);
@@ -567,6 +577,7 @@ void WindowedGame::saveReplay(const runs::RunId& run) {
 
 int WindowedGame::finish() {
     SaveReplayButton::request = nullptr;
+    engine::Content::setSource(nullptr);
     tape_.reset();
     if (session_) {
         session_->world().renderHook = nullptr;

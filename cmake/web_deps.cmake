@@ -31,8 +31,15 @@ target_link_libraries(PkgConfig::BULLET INTERFACE "${_deps}/lib/libBulletDynamic
 
 # Third-party sources build without our warning flags.
 add_library(web_sqlite STATIC "${_deps}/src/sqlite/sqlite3.c")
-target_compile_definitions(web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION)
-target_compile_options(web_sqlite PRIVATE -w)
+# The store runs a few statements per commit: SQLite is compiled for size (it is the largest part of
+# the code every player downloads) and without what the store never calls (none of these changes
+# the SQL grammar, which the amalgamation's parser is generated for).
+target_compile_definitions(
+  web_sqlite PRIVATE SQLITE_THREADSAFE=0 SQLITE_OMIT_LOAD_EXTENSION SQLITE_DEFAULT_MEMSTATUS=0 SQLITE_OMIT_DEPRECATED
+  SQLITE_OMIT_PROGRESS_CALLBACK SQLITE_OMIT_SHARED_CACHE SQLITE_OMIT_DECLTYPE SQLITE_OMIT_JSON SQLITE_OMIT_UTF16
+  SQLITE_OMIT_COMPLETE SQLITE_OMIT_GET_TABLE SQLITE_OMIT_TCL_VARIABLE SQLITE_OMIT_AUTHORIZATION
+  SQLITE_OMIT_DESERIALIZE SQLITE_OMIT_COMPILEOPTION_DIAGS SQLITE_OMIT_TRACE SQLITE_UNTESTABLE SQLITE_MAX_EXPR_DEPTH=0)
+target_compile_options(web_sqlite PRIVATE -w -Oz)
 target_include_directories(web_sqlite SYSTEM INTERFACE "${_deps}/src/sqlite")
 add_library(SQLite::SQLite3 ALIAS web_sqlite)
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/content.h"
 #include "engine/core/game_object.h"
 #include "engine/core/time.h"
 #include "engine/ui/image.h"
@@ -18,8 +19,10 @@ void LoadingBar::Update() {
 }
 
 void LoadingBar::show() {
-    if (engine::Image* bar = gameObject().GetComponent<engine::Image>())
-        bar->fillAmount = seconds > 0 ? std::clamp(elapsed_ / seconds, 0.0f, 1.0f) : 1.0f;
+    if (engine::Image* bar = gameObject().GetComponent<engine::Image>()) {
+        const float waited = seconds > 0 ? std::clamp(elapsed_ / seconds, 0.0f, 1.0f) : 1.0f;
+        bar->fillAmount = std::min(waited, engine::Content::arrived());
+    }
 }
 
 void LoadingBar::reflect(engine::TypeBuilder<LoadingBar>& t) { t.field("seconds", &LoadingBar::seconds); }

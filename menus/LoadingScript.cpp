@@ -1,6 +1,7 @@
 #include "menus/LoadingScript.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/content.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "services/AdsIntegration.h"
@@ -25,7 +26,9 @@ void LoadingScript::Update() {
     // Every frame, not once: the facade itself lets one request through per start.
     if (Timer >= kAdAt)
         if (AdsIntegration* ads = AdsIntegration::Instance()) ads->LoadingAds();
-    if (Timer >= kLeaveAt) {
+    // The wanted scene's data may still be on its way (a phone's first visit to the browser build):
+    // the screen stays, 6 s being the least it shows, until all of it is here.
+    if (Timer >= kLeaveAt && engine::Content::complete()) {
         if (AdsIntegration* ads = AdsIntegration::Instance()) ads->RemoveAdmobNative();
         world().loadScene(LeveltoLoad);
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The primary flow's loading screen (build index 0, "Loading"). Whoever leaves a scene through it
 // writes the wanted build index into LeveltoLoad and loads scene 0; this component shows the
-// native ad box, asks for the loading-screen ad from 5 s on and loads LeveltoLoad at 6 s.
+// native ad box, asks for the loading-screen ad from 5 s on and loads LeveltoLoad at 6 s, or later
+// once the game's data has all arrived (engine/core/content.h) where it had not by then.
 // It counts scaled time, so at time scale 0 it never leaves: every caller sets the scale to 1.
 
 #include "engine/core/registry.h"

@@ -1,6 +1,7 @@
 #include "menus/Loadingscript_alt.h"
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/content.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 
@@ -11,7 +12,17 @@ void Loadingscript::Start() {
     Invoke("Mainmenu", 6);
 }
 
-void Loadingscript::Mainmenu() { world().loadScene(leveltoload); }
+void Loadingscript::Mainmenu() {
+    waitingForData_ = !engine::Content::complete();
+    if (!waitingForData_) world().loadScene(leveltoload);
+}
+
+void Loadingscript::Update() {
+    if (waitingForData_ && engine::Content::complete()) {
+        waitingForData_ = false;
+        world().loadScene(leveltoload);
+    }
+}
 
 void Loadingscript::reflect(engine::TypeBuilder<Loadingscript>& t) {
     t.method("Mainmenu", &Loadingscript::Mainmenu);

@@ -2,7 +2,8 @@
 """Writes the pre-compressed copies the server sends: compress.py FOLDER FILE... writes FILE.gz
 (gzip, always) and FILE.br (Brotli, where the machine has the `brotli` command) beside each
 file. A copy that would not be smaller is left out, so the server sends the file itself. The
-page (index.html) gets the code's and the data's sizes for its progress bar first."""
+page (index.html) gets the code's and the data's sizes for its progress bar and the loading
+screen's first."""
 import gzip
 import os
 import re
@@ -31,8 +32,9 @@ def write_sizes(folder):
     """The page's progress bar weighs the code and the data by their sizes (index.html: @sizes@)."""
     page = os.path.join(folder, "index.html")
     wasm, data = os.path.join(folder, "skybus.wasm"), os.path.join(folder, "skybus.data")
-    sizes = "var sizes = { wasm: %d, wasmSent: %d, data: %d, dataSent: %d }; // @sizes@" % (
-        os.path.getsize(wasm), sent(wasm), os.path.getsize(data), sent(data))
+    rest = os.path.join(folder, "skybus-rest.data")
+    sizes = "var sizes = { wasm: %d, wasmSent: %d, data: %d, dataSent: %d, rest: %d }; // @sizes@" % (
+        os.path.getsize(wasm), sent(wasm), os.path.getsize(data), sent(data), os.path.getsize(rest))
     with open(page, encoding="utf-8") as f:
         text = f.read()
     text = re.sub(r"var sizes = .*// @sizes@", sizes, text)

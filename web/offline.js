@@ -4,8 +4,8 @@
 // compressed; what is kept is what the browser decoded, with the headers that describe the
 // compressed copy (its encoding and length) left out, so a kept file reads as itself.
 const CACHE = 'skybus-v2';
-const FILES = ['./', './index.html', './skybus.js', './skybus.wasm', './skybus.data', './manifest.webmanifest',
-               './icon.svg'];
+const FILES = ['./', './index.html', './skybus.js', './skybus.wasm', './skybus.data', './skybus-rest.data',
+               './manifest.webmanifest', './icon.svg'];
 const LEAVE_OUT = ['content-encoding', 'content-length', 'transfer-encoding'];
 
 async function decoded(response) {

@@ -1,5 +1,104 @@
 // Runs inside the game's module, before it starts.
 //
+// The game's data comes in two parts (web/pack_data.py). skybus.data, what the loading screens need
+// and the UI fonts, is fetched at once and is in the file system before main; skybus-rest.data,
+// every other file, is fetched once the code and the first part are in, while the loading screen
+// shows, so the two never share the phone's link. The game reads the share of the rest that has
+// arrived through Module.skybusDataArrived (1 once every file is written; engine/core/content.h):
+// its loading screens wait for it. A run that starts anywhere but the loading screen (the page's
+// ?scene, ?replay, ?autoplay: Module.skybusAllDataFirst) waits for both parts before main. A part
+// that could not be fetched is asked for again, later each time. Each part is a little-endian
+// uint32 (the length of a JSON index [{path, size}]), the index, then the files' bytes in order.
+(function () {
+  var FIRST = 'skybus.data', REST = 'skybus-rest.data';
+  var sizes = Module.skybusDataSizes || {};
+  var rest = { got: 0, done: false, asked: false };
+
+  // The part's bytes as they arrive, counted for the bars.
+  function download(name, counted) {
+    return fetch(name, { credentials: 'same-origin' }).then(function (r) {
+      if (!r.ok) throw new Error(name + ': ' + r.status);
+      if (!r.body || !r.body.getReader) return r.arrayBuffer().then(function (b) { counted(b.byteLength); return b; });
+      var reader = r.body.getReader(), chunks = [], got = 0;
+      function next() {
+        return reader.read().then(function (step) {
+          if (step.done) {
+            var all = new Uint8Array(got), at = 0;
+            chunks.forEach(function (c) { all.set(c, at); at += c.length; });
+            return all.buffer;
+          }
+          chunks.push(step.value);
+          got += step.value.length;
+          counted(got);
+          return next();
+        });
+      }
+      return next();
+    });
+  }
+  // Asked again after a failure: 1 s, 2 s, 4 s ... at most 10 s apart.
+  function fetchPart(name, counted, tries) {
+    return download(name, counted).catch(function (e) {
+      if (tries === 1) console.warn('skybus: ' + name + ' could not be fetched (' + e + '); asking again');
+      if (tries >= 6 && name === FIRST) throw e; // the page says so: nothing can start without it
+      return new Promise(function (ok) { setTimeout(ok, Math.min(10000, 1000 * Math.pow(2, tries - 1))); })
+        .then(function () { return fetchPart(name, counted, tries + 1); });
+    });
+  }
+  function unpack(buffer) {
+    var bytes = new Uint8Array(buffer);
+    var length = bytes[0] | bytes[1] << 8 | bytes[2] << 16 | bytes[3] << 24;
+    var index = JSON.parse(new TextDecoder().decode(bytes.subarray(4, 4 + length)));
+    var at = 4 + length;
+    index.forEach(function (f) {
+      FS.mkdirTree(f.path.slice(0, f.path.lastIndexOf('/')));
+      FS.writeFile(f.path, bytes.subarray(at, at + f.size));
+      at += f.size;
+    });
+  }
+  function progress(part, got) {
+    if (Module.onSkybusDataProgress) Module.onSkybusDataProgress(part, got);
+  }
+
+  var first = fetchPart(FIRST, function (got) { progress('first', got); }, 1);
+  function fetchRest() {
+    if (rest.asked) return rest.promise;
+    rest.asked = true;
+    rest.promise = fetchPart(REST, function (got) { rest.got = got; progress('rest', got); }, 1).then(function (b) {
+      unpack(b);
+      rest.done = true;
+      if (window.skybusTimings) window.skybusTimings.allData = performance.now();
+      if (Module.onSkybusDataArrived) Module.onSkybusDataArrived();
+    });
+    return rest.promise;
+  }
+  Module.skybusDataArrived = function () {
+    if (rest.done) return 1;
+    return sizes.rest > 0 ? Math.min(0.99, rest.got / sizes.rest) : 0;
+  };
+
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    addRunDependency('skybus-data');
+    first.then(function (b) {
+      unpack(b);
+      removeRunDependency('skybus-data');
+    }, function (e) {
+      abort('the game\'s data could not be fetched (' + e + ')');
+    });
+    if (Module.skybusAllDataFirst) {
+      addRunDependency('skybus-rest');
+      fetchRest().then(function () { removeRunDependency('skybus-rest'); });
+    }
+  });
+  // The code and the first part are in: the link is free for the rest.
+  var initialized = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = function () {
+    fetchRest();
+    if (initialized) initialized();
+  };
+})();
+
 // Saves: the save folder /save is an in-memory folder whose files are mirrored into IndexedDB
 // (database "skybus-saves": `files` name -> {size, blocks}, `blocks` name#index -> 16 KiB block).
 // One writer owns the database: a dedicated Worker where the browser has workers, else the same

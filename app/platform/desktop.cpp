@@ -85,6 +85,8 @@ void savesWritten() {} // SQLite's own commit reached the disk
 
 void publishStatus(const std::string&) {}
 
+float dataArrived() { return 1; }
+
 void ended(int) {}
 
 bool vibrate(int) { return false; } // a controller's rumble is SdlInput's

@@ -99,6 +99,9 @@ bool touchScreen();
 bool downloadsFiles();
 /// Hands the file `file` to the player as a download named `name`; false where there are none.
 bool download(const std::string& file, const std::string& name);
+/// The share of the game's data that has arrived (engine::Content): 1 on a desktop, which has it
+/// all; in the browser the first part is there when the game starts and the rest still downloads.
+float dataArrived();
 
 /// The game has ended on its own (the quit button): the page says so; the desktop just returns.
 void ended(int exitCode);

@@ -127,6 +127,11 @@ void savesWritten() {
     EM_ASM({ if (typeof Module.skybusSyncSaves === 'function') Module.skybusSyncSaves(); });
 }
 
+float dataArrived() {
+    // web/pre.js downloads the data the loading screen does not need while it shows.
+    return static_cast<float>(EM_ASM_DOUBLE({ return Module.skybusDataArrived ? Module.skybusDataArrived() : 1; }));
+}
+
 void publishStatus(const std::string& json) {
     EM_ASM({ Module.skybusPublishStatus(UTF8ToString($0)); }, json.c_str());
 }

@@ -27,6 +27,7 @@
 
 #include "engine/core/codec.h"
 #include "engine/core/component.h"
+#include "engine/core/inline_fn.h"
 
 namespace engine {
 
@@ -50,19 +51,19 @@ struct FieldInfo {
     std::string name;
     bool required = false;
     /// Sets the field from scene data; throws LoadError naming the problem.
-    std::function<void(Component&, const Json&, LoadContext&)> read;
+    InlineFn<void(Component&, const Json&, LoadContext&)> read;
     /// The field's value as JSON into `out` (references as object paths or null).
-    std::function<void(const Component&, Json& out)> write;
+    InlineFn<void(const Component&, Json& out)> write;
     /// True when a required field is still empty after loading.
-    std::function<bool(const Component&)> isEmpty;
+    InlineFn<bool(const Component&)> isEmpty;
     /// Copies the field while spawning a copy; references into the copied tree are remapped.
-    std::function<void(Component&, const Component&, const CloneMap&)> copy;
+    InlineFn<void(Component&, const Component&, const CloneMap&)> copy;
 };
 
 struct MethodInfo {
     std::string name;
     ArgKind arg = ArgKind::None;
-    std::function<void(Component&, const MethodArg&)> call;
+    InlineFn<void(Component&, const MethodArg&)> call;
 };
 
 struct HookFlags {
@@ -71,7 +72,7 @@ struct HookFlags {
 
 struct TypeInfo {
     std::string name;
-    std::function<std::unique_ptr<Component>()> create;
+    InlineFn<std::unique_ptr<Component>()> create;
     std::vector<FieldInfo> fields;
     std::vector<MethodInfo> methods;
     HookFlags hooks;
@@ -82,8 +83,8 @@ struct TypeInfo {
 struct StaticInfo {
     std::string name; // "Class.member"
     std::function<void()> reset;
-    std::function<void(Json& out)> get;
-    std::function<void(const Json&)> set; // throws LoadError on a wrong value
+    InlineFn<void(Json& out)> get;
+    InlineFn<void(const Json&)> set; // throws LoadError on a wrong value
 };
 
 class Registry {
@@ -234,7 +235,7 @@ public:
     }
 
 private:
-    void addMethod(std::string name, ArgKind kind, std::function<void(Component&, const MethodArg&)> fn) {
+    void addMethod(std::string name, ArgKind kind, InlineFn<void(Component&, const MethodArg&)> fn) {
         if (info_.method(name)) duplicate("method", name);
         info_.methods.push_back({std::move(name), kind, std::move(fn)});
     }

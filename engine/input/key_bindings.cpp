@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <optional>
+#include <string_view>
 
 #include "engine/core/game_object.h"
 #include "engine/core/json.h"
@@ -117,7 +118,10 @@ bool KeyBindings::loadFile(const std::filesystem::path& file, std::string& error
         error = e.what(); // names the file
         return false;
     }
-    Json doc = Json::parse(text, nullptr, false);
+    // Through the same characters as every other file the game reads (engine/core/json_file.cpp), so
+    // the program carries one JSON parser, not two.
+    const std::string_view chars(text);
+    Json doc = Json::parse(chars.begin(), chars.end(), nullptr, false);
     if (doc.is_discarded()) return fail("not valid JSON");
     if (!doc.is_object() || !doc.contains("keys") || !doc.at("keys").is_object())
         return fail("expected an object with a \"keys\" object");

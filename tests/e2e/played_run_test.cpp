@@ -144,10 +144,42 @@ TEST(Recordings, EveryLineOfAPlayedRunIsTaken) {
            "2 named -1 Horizontal\n2 delta 0.333333343 Mouse ScrollWheel\n2 pointer 1234.56787 0.1\n"
            "3 mouse 2 1\n3 touch 5 1e-07 719.999023 1\n3 release-all\n"
            "3 tilt 0.300000012 -0.699999988 0.648000002 270\n3 close-top\n3 hold-ads 1\n3 release Brake\n"
+           "3 data 0.25\n"
            "end 4\n";
     const e2e::RunResult r = e2e::skybus("--replay '" + file.string() + "'");
     EXPECT_EQ(r.exitCode, 0) << r.out;
-    EXPECT_NE(r.out.find("replay done: 4 frames, 14 inputs"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("replay done: 4 frames, 15 inputs"), std::string::npos) << r.out;
+}
+
+// A browser session's loading screen waited for the rest of the data: its replay waits as long,
+// wherever it is played (a desktop has all the data at once), and goes on as the run did.
+TEST(Recordings, ThePageDataArrivingLateIsPartOfTheRun) {
+    e2e::SaveFolder folder;
+    // The session's start as the tape writes it, `frames` frames of 1/60 s, the data lines given.
+    const auto play = [&](long frames, const std::vector<std::pair<long, const char*>>& data) {
+        std::ostringstream s;
+        s << "skybus-recording 2\nflow primary\nframe-time 0x1.1111111111111p-6\ncan-quit 0\n";
+        for (long f = 0; f < frames; f += 60) {
+            s << f << " times";
+            for (long i = f; i < std::min(frames, f + 60); ++i) s << " 16667";
+            s << '\n';
+            for (const auto& [at, share] : data)
+                if (at >= f && at < f + 60) s << at << " data " << share << '\n';
+        }
+        s << "end " << frames << '\n';
+        const fs::path file = folder.path() / "data.txt";
+        std::ofstream(file) << s.str();
+        const e2e::RunResult r = e2e::skybus("--replay '" + file.string() + "'");
+        EXPECT_EQ(r.exitCode, 0) << r.out;
+        const size_t at = r.out.find("state hash: ");
+        return at == std::string::npos ? std::string() : r.out.substr(at + 12, 16);
+    };
+    // 8 s: the loading screen's 6 s are up, so with all the data the main menu is open.
+    const std::string menu = play(480, {});
+    const std::string held = play(480, {{0, "0.4"}});
+    EXPECT_NE(held, menu) << "the loading screen left before the data was in";
+    // The data in at 7.5 s: the menu opens then, as it does for a session that had it all.
+    EXPECT_EQ(play(600, {{0, "0.4"}, {450, "1"}}), play(600, {}));
 }
 
 // What a recording cannot be: refused with its file and line, never half played.
@@ -170,6 +202,7 @@ TEST(Recordings, BadLinesAreRefusedWithTheirPlace) {
         {"skybus-recording 2\n0 times 1\n0 device pen\nend 1\n", "bad.txt:3: device must be"},
         {"skybus-recording 2\n0 times 1\n0 delta 1e9 Mouse X\nend 1\n", "bad.txt:3: delta needs"},
         {"skybus-recording 2\n0 times 1\n0 hold-ads 2\nend 1\n", "bad.txt:3: hold-ads needs"},
+        {"skybus-recording 2\n0 times 1\n0 data 1.5\nend 1\n", "bad.txt:3: data needs"},
         {"skybus-recording 2\ncan-quit maybe\nend 0\n", "bad.txt:2: can-quit needs"},
     };
     e2e::SaveFolder folder;

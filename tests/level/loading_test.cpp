@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/audio/audio_source.h"
+#include "engine/core/content.h"
 #include "level/AutoLoad.h"
 #include "level_fixture.h"
 #include "menus/LoadingScript.h"
@@ -113,6 +114,49 @@ TEST_F(LoadingTest, AlternateLoadingScreenPutsTimeAndSoundBackOnAndLoadsAfterSix
         world.step(0.5f);
         EXPECT_EQ(world.activeSceneIndex(), handedOff ? handedOff : kMainMenu);
         EXPECT_TRUE(RecordingAds::calls.empty());
+    }
+}
+
+// The browser build starts on the loading screens' own data; the rest arrives while one shows.
+struct DataCase {
+    const char* what;
+    int screen;
+    float dataAt;  // s after the screen opened
+    float leaveAt; // s: the load of the wanted scene is asked for
+};
+
+TEST_F(LoadingTest, LeavesAtSixSecondsOrOnceTheDataHasAllArrivedWhicheverIsLater) {
+    struct NoSource {
+        ~NoSource() { engine::Content::setSource(nullptr); }
+    } reset;
+    // screen                         data in at  leaves at
+    const DataCase cases[] = {
+        {"primary, data first", kLoading, 2.0f, 6.0f},
+        {"primary, data late", kLoading, 9.3f, 9.3f},
+        {"alternate, data at once", kLoadingAlt, 0.0f, 6.0f},
+        {"alternate, data late", kLoadingAlt, 7.5f, 7.5f},
+    };
+    const float frames[] = {1.0f / 60, 1.0f / 30, 0.045f, 1.0f / 60, 0.011f}; // irregular, as a phone's
+    for (const DataCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::Registry::get().resetStatics();
+        float share = 0;
+        engine::Content::setSource([&share] { return share; });
+        world.loadSceneNow(c.screen);
+        float t = 0;
+        float askedAt = -1;
+        for (int i = 0; t < 12 && askedAt < 0; ++i) {
+            const float dt = frames[i % 5];
+            if (t >= c.dataAt) share = 1;
+            else share = 0.9f * t / c.dataAt; // on its way
+            world.step(dt);
+            t += dt;
+            if (world.sceneLoadPending()) askedAt = t;
+        }
+        EXPECT_GE(askedAt, c.leaveAt - 1e-3f);
+        EXPECT_LT(askedAt, c.leaveAt + 0.1f); // within a few frames of the later of the two
+        world.step(1.0f / 60);
+        EXPECT_EQ(world.activeSceneIndex(), kMainMenu);
     }
 }
 

@@ -645,7 +645,7 @@ async function servedFiles(url) {
   if (page.status !== 200 || !/text\/html/.test(page.headers['content-type'])) fail(`/ answered ${page.status} ${page.headers['content-type']}`);
   const best = fs.existsSync(path.join(build, 'skybus.wasm.br')) ? 'br' : 'gzip';
   const lines = [];
-  for (const f of ['skybus.wasm', 'skybus.data', 'skybus.js']) {
+  for (const f of ['skybus.wasm', 'skybus.data', 'skybus-rest.data', 'skybus.js']) {
     const size = fs.statSync(path.join(build, f)).size;
     const packed = await get(url + f, { 'Accept-Encoding': 'gzip, deflate, br' });
     if (packed.headers['content-encoding'] !== best) fail(`${f} went out as "${packed.headers['content-encoding']}", not ${best}`);
@@ -692,13 +692,20 @@ async function firstVisit(url, profile) {
       const reg = await navigator.serviceWorker.getRegistration();
       if (!reg || !reg.active) return false;
       const c = await caches.open('skybus-v2');
-      return (await c.keys()).length >= 7;
+      const kept = (await c.keys()).map((r) => new URL(r.url).pathname.replace(/.*\//, ''));
+      return kept.length >= 8 && ['skybus.wasm', 'skybus.data', 'skybus-rest.data'].every((f) => kept.includes(f));
     }, null, { timeout: STEP_TIMEOUT, polling: 250 });
     const mb = bytes / 1e6;
     log(`first visit at Slow 4G (1.6 Mbit/s, 150 ms): ${mb.toFixed(2)} MB over ${files.size} responses ` +
         `(budget ${BUDGET.transferMB} MB), loading screen's first frame ${(t.firstFrame / 1000).toFixed(1)} s ` +
         `(budget ${BUDGET.firstFrameSlow / 1000} s), main menu ${(t.mainMenu / 1000).toFixed(1)} s ` +
-        `(budget ${BUDGET.menuSlow / 1000} s); the bar moved through ${steps} tenths`);
+        `(budget ${BUDGET.menuSlow / 1000} s); the bar moved through ${steps} tenths; all of the data in at ` +
+        `${(t.allData / 1000).toFixed(1)} s, while the loading screen showed`);
+    const over = [['first frame', t.firstFrame, BUDGET.firstFrameSlow], ['main menu', t.mainMenu, BUDGET.menuSlow]]
+      .filter(([, took, budget]) => took > budget).map(([what, took]) => `${what} ${(took / 1000).toFixed(1)} s`);
+    log(over.length ? `over budget at Slow 4G: ${over.join(', ')}` : 'Slow 4G: within both budgets');
+    // The menu's data came after the loading screen opened: the screen must have waited for it.
+    if (!(t.allData <= t.mainMenu)) fail(`the main menu opened at ${t.mainMenu} ms, before all of the data (${t.allData} ms)`);
     if (mb > BUDGET.transferMB) fail(`the first visit moved ${mb.toFixed(2)} MB (budget ${BUDGET.transferMB} MB)`);
     await game.keepSaveFigures();
     if (game.errors.length) fail('page errors: ' + game.errors.join(' | '));
@@ -1167,15 +1174,18 @@ async function frameCosts(url, profile) {
     if (killOnly) {
       await killRounds(server.url, profile + '-kill', killOnly, true);
     } else {
-      const sizes = ['skybus.js', 'skybus.wasm', 'skybus.data'].map((f) => {
+      const sizes = ['skybus.js', 'skybus.wasm', 'skybus.data', 'skybus-rest.data'].map((f) => {
         const data = fs.readFileSync(path.join(build, f));
         return `${f} ${(data.length / 1e6).toFixed(2)} MB (${(require('zlib').gzipSync(data, { level: 9 }).length / 1e6).toFixed(2)} MB gzipped)`;
       });
       log('download: ' + sizes.join(', '));
-      const only = process.env.WEB_TEST_ONLY; // one part while working on it: "tilt"
-      if (only !== 'tilt') {
+      // One part while working on it: "tilt", "slow" (the first visits), "frames" (the CPU frame pairs).
+      const only = process.env.WEB_TEST_ONLY;
+      if (!only || only === 'slow') {
         await servedFiles(server.url);
         await firstVisit(server.url, profile + '-slow');
+      }
+      if (!only) {
         await memoryRefused(server.url, profile + '-memory');
         const menu = await primaryFlow(server.url, profile);
         await restartKeepsProgress(server.url, profile, menu);
@@ -1185,11 +1195,9 @@ async function frameCosts(url, profile) {
         await earlierLayoutsRead(server.url, profile + '-layouts');
         await savesWithoutWorkers(server.url, profile + '-noworker');
       }
-      await tiltFlow(server.url, profile + '-tilt');
-      if (native && only !== 'tilt') {
-        await sameReplayEverywhere(server.url, profile + '-replay');
-        await frameCosts(server.url, profile + '-frames');
-      }
+      if (!only || only === 'tilt') await tiltFlow(server.url, profile + '-tilt');
+      if (native && !only) await sameReplayEverywhere(server.url, profile + '-replay');
+      if (native && (!only || only === 'frames')) await frameCosts(server.url, profile + '-frames');
       log(`wasm memory at its peak: ${(heapPeak / 1048576).toFixed(0)} MB (budget 256 MB; the ceiling is 512 MB)`);
       if (heapPeak > 256 * 1048576) fail(`the wasm memory reached ${(heapPeak / 1048576).toFixed(0)} MB`);
     }

@@ -20,6 +20,7 @@ GAME_FILES = {
     "skybus.js": "text/javascript",
     "skybus.wasm": "application/wasm",
     "skybus.data": "application/octet-stream",
+    "skybus-rest.data": "application/octet-stream",
     "manifest.webmanifest": "application/manifest+json",
     "offline.js": "text/javascript",
     "icon.svg": "image/svg+xml",

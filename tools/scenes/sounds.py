@@ -16,25 +16,28 @@ def sounds():
             t = i / rate
             s.append(0.5 * math.sin(2 * math.pi * f * t) * math.exp(-t * 14))
     write_wav("coin", s, rate)
-    # music loop: 8 bars of a bright I-V-vi-IV progression, 120 bpm, plucked arpeggios + bass
-    prog = [(60, 64, 67), (67, 71, 74), (69, 72, 76), (65, 69, 72)] * 2
+    # music loop: 4 bars of a bright I-V-vi-IV progression, 120 bpm, plucked arpeggios + bass. The
+    # last notes ring on into the loop's start, so it has no seam. Its highest note is 1.3 kHz, so
+    # 11025 samples a second carry it whole, at half the size: the music is the largest file a
+    # phone downloads before the main menu.
+    music_rate = 11025
+    prog = [(60, 64, 67), (67, 71, 74), (69, 72, 76), (65, 69, 72)]
     beat = 0.5
-    m = [0.0] * int(rate * beat * 4 * len(prog))
+    m = [0.0] * int(music_rate * beat * 4 * len(prog))
     def midi(n): return 440 * 2 ** ((n - 69) / 12)
     for bar, chord in enumerate(prog):
         for step in range(8):
             n = chord[step % 3] + (12 if step in (3, 7) else 0)
-            start = int(rate * (bar * 4 * beat + step * beat / 2))
-            for i in range(int(rate * 0.35)):
-                t = i / rate
-                v = 0.16 * math.sin(2 * math.pi * midi(n) * t) * math.exp(-t * 7)
-                if start + i < len(m): m[start + i] += v
+            start = int(music_rate * (bar * 4 * beat + step * beat / 2))
+            for i in range(int(music_rate * 0.35)):
+                t = i / music_rate
+                m[(start + i) % len(m)] += 0.16 * math.sin(2 * math.pi * midi(n) * t) * math.exp(-t * 7)
         bass = midi(chord[0] - 24)
-        start = int(rate * bar * 4 * beat)
-        for i in range(int(rate * beat * 4)):
-            t = i / rate
+        start = int(music_rate * bar * 4 * beat)
+        for i in range(int(music_rate * beat * 4)):
+            t = i / music_rate
             m[start + i] += 0.14 * math.sin(2 * math.pi * bass * t) * (0.6 + 0.4 * math.exp(-(t % beat) * 6))
-    write_wav("music_loop", m, rate)
+    write_wav("music_loop", m, music_rate)
     # engine: a one-second seamless loop; whole numbers of cycles of every partial, so the seam
     # is inaudible. The AI cars' pitch follows their engine figure.
     e = []
