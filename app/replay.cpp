@@ -332,7 +332,8 @@ std::optional<Recording> readRecording(const std::string& file, std::string& err
                 if (!flag(e.on)) return bad("hold-ads needs 1 or 0");
             } else if (kind == "data") {
                 e.kind = K::Data;
-                if (!number(e.value) || !(e.value >= 0 && e.value <= 1)) return bad("data needs the share arrived, 0 to 1");
+                if (!number(e.value) || !(e.value >= 0 && e.value <= 1))
+                    return bad("data needs the share arrived, 0 to 1");
             } else {
                 return bad("unknown input '" + kind + "'");
             }
@@ -566,7 +567,7 @@ std::optional<std::string> applyEvent(engine::World& world, const InputEvent& e)
 std::unique_ptr<game::Session> replaySession(const Recording& rec) {
     game::SessionOptions so;
     so.flow = rec.flow;
-    so.memoryStore = true; // a replay never touches saved progress
+    so.memoryStore = true;               // a replay never touches saved progress
     engine::Content::setSource(nullptr); // all the data is here until the run's own lines say not
     auto session = std::make_unique<game::Session>(so);
     if (auto* p = session->world().service<engine::Platform>()) p->setCanQuit(rec.canQuit);

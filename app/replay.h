@@ -83,7 +83,7 @@ struct InputEvent {
     Kind kind = Kind::Press;
     std::string name;              ///< control or named axis, or the tapped button's object path
     std::string axis;              ///< Axis only
-    float value = 0; ///< Axis, Named, Delta, Data; Pointer, Touch, Tilt: x; Screen: the pixel ratio
+    float value = 0;               ///< Axis, Named, Delta, Data; Pointer, Touch, Tilt: x; Screen: the pixel ratio
     float y = 0, z = 0;            ///< Pointer, Touch, Tilt
     int id = 0;                    ///< Mouse: button; Touch: finger; Device; Tilt: screen angle
     bool on = false;               ///< Mouse, Touch (down), HoldAds
