@@ -213,6 +213,7 @@ void ISMART::navigate() {
     if (currentWaypoint == n - 1 && ParkingOnEnd) Parking = true;
     // A chase steers at the target instead.
     if (policeAddons.Chase) {
+        goalBehind_ = false;
         chaseNavigate();
         return;
     }
@@ -227,7 +228,8 @@ void ISMART::navigate() {
     // the car (one it ran past, pushed or steered out of its lane) takes full lock towards its
     // side, where the offset alone would drive the car straight away from it.
     angle = engine::math::clamp(local.x, -maxAngle, maxAngle);
-    if (local.z < 0) angle = local.x < 0 ? -maxAngle : maxAngle;
+    goalBehind_ = local.z < 0;
+    if (goalBehind_) angle = local.x < 0 ? -maxAngle : maxAngle;
 
     nearestPointSearch();
     laneOffset_ = offsetFromLane(*road, n);
@@ -643,8 +645,15 @@ void ISMART::backOff(float dt) {
     for (const auto& ref : m_Wheels)
         if (engine::WheelCollider* w = ref.get()) w->brakeTorque = backing && !blockedBehind ? 0 : brakeTorque;
     if (!backing) return;
-    // Straight back: turned wheels would swing the nose into what stands beside it.
-    steerSteeredWheels(0);
+    // Straight back: turned wheels would swing the nose into what stands beside it. But a car
+    // whose goal lies behind it (one that came round a junction at full lock, or out of a chase,
+    // into a lane the wrong way) cannot turn for its goal in the room a back-off leaves: pulling
+    // away it gains a few degrees and is held again, nose to nose with the car it faces, whose
+    // queue leaves that car no room to give way. It backs off with its wheels turned away from
+    // the goal, so that its nose swings round towards it, and every back-off gains as much of the
+    // turn as the pull away after it.
+    const float lock = PullAwayLock > 0 ? std::min(PullAwayLock, maxAngle) : maxAngle;
+    steerSteeredWheels(goalBehind_ ? -std::copysign(lock, angle) : 0);
     Brake = false;
     lightsOn_ = false;
 }

@@ -158,7 +158,8 @@ private:
     void castRays();
     void wheelPass(size_t w);
     /// After the wheel pass: a car blocked ahead for BackOffAfter seconds backs away for
-    /// kBackOffSeconds, straight back, as long as its rear is clear.
+    /// kBackOffSeconds, straight back (turning its nose towards a goal behind it), as long as
+    /// its rear is clear.
     void backOff(float dt);
     bool rearBlocked() const;
     /// Steer angle of the steered wheels (0 and 1; 0 to 3 for Wheeled8x8).
@@ -201,6 +202,7 @@ private:
     float blockedFor_ = 0;               // s the centre rays have seen something, without a break
     float backingFor_ = 0;               // s of backing off left
     float laneOffset_ = 0;               // m right of the lane line (offsetFromLane)
+    bool goalBehind_ = false;            // the goal lies behind the car (navigate), which backs off turning
     bool RayC = false, RayLF = false, RayLN = false, RayRN = false, RayRF = false;
     /// Degrees per second the car turns about its up axis when a Restart clears the counter, so
     /// it does not meet the obstacle square on again.

@@ -48,6 +48,13 @@ bool fullSweep() {
     return v && std::string(v) == "full";
 }
 
+/// SKYBUS_STAND_RIDE=<vehicle>:<pace> (e.g. 1:30fps) keeps only that ride, to follow one of the
+/// sweep's findings up without the rest.
+bool rideWanted(int vehicle, Pace pace) {
+    const char* v = std::getenv("SKYBUS_STAND_RIDE");
+    return !v || !*v || std::string(v) == std::to_string(vehicle) + ":" + paceName(pace);
+}
+
 engine::Vec3 at(engine::World& w, const std::string& path) {
     engine::GameObject* o = w.findPath(path);
     if (!o) throw std::runtime_error("no " + path + " in the level scene");
@@ -169,6 +176,7 @@ TEST_P(StandingInLane, NoAICarTouchesTheVehicleAndTheLevelGoesOn) {
     // another in one scene; a lost level starts the scene again.
     int stands = 0, touched = 0;
     for (size_t r = 0; r < all.size(); ++r) {
+        if (!rideWanted(all[r].vehicle, all[r].pace)) continue;
         std::unique_ptr<CityRun> city;
         std::unique_ptr<FrameClock> clock;
         for (size_t s = full ? 0 : r * spotStep; s < spots.size(); s += full ? 1 : all.size() * spotStep) {
@@ -340,6 +348,82 @@ const JamCase kJams[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Shipped, JunctionStand, ::testing::ValuesIn(kJams), jamName);
+
+} // namespace
+} // namespace traffic_test
+
+// --- two cars held nose to nose ----------------------------------------------------------------
+
+namespace traffic_test {
+namespace {
+
+struct Placed {
+    const char* name;
+    float x, z, yaw; // yaw in degrees, 0 north (+Z)
+    int goal;        // the point of its road it drives for
+};
+
+/// Puts the AI car `p.name` of the scene at rest where `p` says, driving for its road's point `p.goal`.
+ISMART* placeCar(CityRun& city, const Placed& p) {
+    engine::GameObject* o = city.world().findPath(std::string("Traffic/Cars/") + p.name);
+    ISMART* car = o ? o->GetComponent<ISMART>() : nullptr;
+    if (!car) return nullptr;
+    const engine::Quat facing = engine::math::euler(0, p.yaw, 0);
+    const engine::Vec3 at{p.x, o->transform().position().y, p.z};
+    o->transform().setPositionAndRotation(at, facing);
+    if (auto* body = o->GetComponent<engine::Rigidbody>()) {
+        body->setPosition(at);
+        body->setRotation(facing);
+        body->setVelocity({0, 0, 0});
+        body->setAngularVelocity({0, 0, 0});
+    }
+    car->currentWaypoint = p.goal;
+    return car;
+}
+
+class NoseToNose : public ::testing::TestWithParam<Pace> {};
+
+// The knot the standing sweep once met on primary level 1, just north of the junction at (0, 0):
+// a police car that came round the junction at full lock for a goal behind it stands in the
+// southbound lane facing north, its nose to the first of a queue of five cars, each too close to
+// the next to back off. Backing off straight and pulling away again it turned a few degrees at a
+// time and stood nose to nose again, for good. It must turn its way out, and every car of the
+// queue drives on.
+TEST_P(NoseToNose, ThePoliceCarOffItsLaneGivesWayAndTheQueueDrivesOn) {
+    CityRun city("primary", 1);
+    FrameClock clock(GetParam());
+    city.run(clock, 1);
+    city.standPlayerAt(kAside.x, kAside.z, 0);
+    const Placed knot[] = {
+        {"PoliceCar16", -2.47f, 4.00f, 339.1f, 27},  {"TrafficCar12", -2.90f, 12.12f, 181.7f, 20},
+        {"TrafficCar11", -2.50f, 18.75f, 180, 20},   {"TrafficCar10", -3.29f, 25.37f, 186.8f, 19},
+        {"SportsCar14", -3.09f, 32.48f, 182.5f, 19}, {"TrafficCar13", -3.14f, 39.72f, 183.6f, 19},
+    };
+    ISMART* police = nullptr;
+    std::vector<ISMART*> queue;
+    for (const Placed& p : knot) {
+        ISMART* car = placeCar(city, p);
+        ASSERT_NE(car, nullptr) << p.name;
+        (police ? queue.push_back(car) : void(police = car));
+    }
+    ASSERT_EQ(queue.size(), 5u);
+    // Cleared once every car of the queue has driven 20 m on from where it stood.
+    auto cleared = [&] {
+        for (size_t i = 0; i < queue.size(); ++i) {
+            const engine::Vec3 p = queue[i]->transform().position();
+            if (std::hypot(p.x - knot[i + 1].x, p.z - knot[i + 1].z) < 20) return false;
+        }
+        return true;
+    };
+    for (const double from = city.clock(); !cleared() && city.clock() - from < 120;) city.run(clock, 0.1);
+    std::string held;
+    for (size_t i = 0; i < queue.size(); ++i) held += " " + standing(*queue[i]);
+    EXPECT_TRUE(cleared()) << "the queue still stands 120 s on:" << held << "; " << standing(*police);
+    EXPECT_FALSE(city.lost());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, NoseToNose, ::testing::Values(Pace::Frames60, Pace::Frames30, Pace::Irregular),
+                         [](const ::testing::TestParamInfo<Pace>& info) { return paceName(info.param); });
 
 } // namespace
 } // namespace traffic_test
