@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 #include "engine/core/game_object.h"
@@ -42,13 +41,6 @@ struct RayCaster {
         return hit;
     }
 };
-
-bool sameBits(float a, float b) {
-    uint32_t x = 0, y = 0;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
 
 const char* driveName(ISMART::WDriveType d) {
     const auto i = static_cast<size_t>(d);
@@ -394,13 +386,9 @@ void ISMART::castRays() {
     const bool sides = rayMod == Rays::Yes;
     // The side rays turn rayD_ about `up` by fixed angles: engine::math::angleAxis, with the sines
     // and cosines of the half angles kept while RayAngle holds.
-    if (sides && !sameBits(fanAngle_, RayAngle)) {
+    if (sides) {
         const float degrees[4] = {RayAngle / 2, RayAngle, -RayAngle / 2, -RayAngle};
-        for (size_t k = 0; k < 4; ++k) {
-            const float half = degrees[k] * engine::math::kDeg2Rad * 0.5f;
-            fanTurns_[k] = {std::sin(half), std::cos(half)};
-        }
-        fanAngle_ = RayAngle;
+        for (size_t k = 0; k < 4; ++k) fanTurns_[k].set(degrees[k] * engine::math::kDeg2Rad * 0.5f);
     }
     const engine::Vec3 axis = glm::normalize(up);
     auto side = [&](size_t k) {

@@ -32,7 +32,6 @@
 // and stays parked.
 
 #include <array>
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -211,12 +210,8 @@ private:
     // Per frame: the rays' reach and their answers, cast once for the whole wheel pass.
     engine::Vec3 rayD_{0};
     float rayK_ = 0.5f;
-    // The side rays' turns: the sine and cosine of half of each angle, for RayAngle = fanAngle_.
-    struct HalfTurn {
-        float sin = 0, cos = 1;
-    };
-    std::array<HalfTurn, 4> fanTurns_{};
-    float fanAngle_ = std::numeric_limits<float>::quiet_NaN();
+    // The side rays' turns: the sine and cosine of half of each angle (castRays).
+    std::array<engine::math::KeptSinCos, 4> fanTurns_{};
     // Seconds since the near and the far pair of side rays were cast (castRays).
     static constexpr float kSideRayHold = 1.0f / 30; ///< s a side ray's answer is kept
     static constexpr float kSideRaySlack = 1e-4f;    ///< s: 1/60 + 1/60 is a hold, rounded or not

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -101,6 +103,16 @@ float deltaAngle(float from, float to) {
 }
 
 float lerpAngle(float a, float b, float t) { return a + deltaAngle(a, b) * clamp01(t); }
+
+void KeptSinCos::set(float radians) {
+    uint32_t now = 0, kept = 0;
+    std::memcpy(&now, &radians, sizeof now);
+    std::memcpy(&kept, &angle, sizeof kept);
+    if (now == kept) return;
+    angle = radians;
+    sin = std::sin(radians);
+    cos = std::cos(radians);
+}
 
 float moveTowards(float current, float target, float maxDelta) {
     if (std::abs(target - current) <= maxDelta) return target;

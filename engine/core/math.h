@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 
 namespace engine {
 
@@ -58,6 +59,15 @@ float repeat(float t, float length);          ///< t mod length, in [0, length)
 float deltaAngle(float from, float to);       ///< shortest signed difference, in (-180, 180]
 float lerpAngle(float a, float b, float t);   ///< through the short way
 /// Moves `current` toward `target` by at most `maxDelta`, never past it.
+/// An angle's sine and cosine kept between calls and worked out again only when the angle
+/// changes (compared by its bits: -0 and 0 differ, as their sines do). The same bits as std::sin
+/// and std::cos of it; for angles that hold for many frames or steps (a wheel's steer, a fan's).
+struct KeptSinCos {
+    float angle = std::numeric_limits<float>::quiet_NaN(); ///< radians
+    float sin = 0, cos = 1;
+    void set(float radians);
+};
+
 float moveTowards(float current, float target, float maxDelta);
 float moveTowardsAngle(float current, float target, float maxDelta);
 Vec3 moveTowards(const Vec3& current, const Vec3& target, float maxDistance);

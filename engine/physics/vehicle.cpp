@@ -3,7 +3,6 @@
 #include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_internal.h"
@@ -59,21 +58,7 @@ double turnRemainder(double a) {
     return r == 0 ? std::copysign(0.0, a) : r;
 }
 
-bool sameBits(float a, float b) {
-    uint32_t x = 0, y = 0;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    return x == y;
-}
-
 } // namespace
-
-void Vehicle::Turn::set(float radians) {
-    if (sameBits(radians, angle)) return; // -0 and 0 differ here: their sines do
-    angle = radians;
-    sin = std::sin(radians);
-    cos = std::cos(radians);
-}
 
 void* WheelRaycaster::castRay(const btVector3& from, const btVector3& to, btVehicleRaycasterResult& result) {
     WheelRay ray(self_, layers);
@@ -118,7 +103,7 @@ void Vehicle::addWheelAt(const btVector3& connection, float travel, float radius
 
 btVector3 Vehicle::tyreForward(int wheel) {
     const btMatrix3x3& basis = getChassisWorldTransform().getBasis();
-    Turn& steer = steer_[static_cast<size_t>(wheel)];
+    math::KeptSinCos& steer = steer_[static_cast<size_t>(wheel)];
     steer.set(inputs[static_cast<size_t>(wheel)].steerRadians);
     // Turning +Z toward +X about the chassis' up axis.
     return (column(basis, 2) * steer.cos + column(basis, 0) * steer.sin).normalized();
@@ -323,7 +308,7 @@ void Vehicle::wheelPose(int wheel, Vec3& position, Quat& rotation) const {
     position = vec(centre);
     const double spin = outputs[static_cast<size_t>(wheel)].spin;
     // glm::angleAxis(steer, up), its half angle's sine and cosine kept while the steer holds.
-    Turn& half = poseSteer_[static_cast<size_t>(wheel)];
+    math::KeptSinCos& half = poseSteer_[static_cast<size_t>(wheel)];
     half.set(inputs[static_cast<size_t>(wheel)].steerRadians * 0.5f);
     const Quat steer(half.cos, Vec3(0, 1, 0) * half.sin);
     const Quat roll = glm::angleAxis(static_cast<float>(turnRemainder(spin)), Vec3(1, 0, 0));

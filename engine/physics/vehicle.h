@@ -3,7 +3,6 @@
 // btRaycastVehicle casts the wheel rays and keeps the wheel records; suspension, tyre grip,
 // drive and brakes are our own (docs/physics.md has the model and why).
 
-#include <limits>
 #include <memory>
 #include <vector>
 
@@ -97,13 +96,6 @@ private:
         }
     };
     /// One wheel's ground contact for a step (the chassis does not move between sub-steps).
-    /// A steer angle's sine and cosine, worked out again only when the angle changes (most
-    /// wheels keep theirs for many steps; rear wheels never steer).
-    struct Turn {
-        float angle = std::numeric_limits<float>::quiet_NaN();
-        float sin = 0, cos = 1;
-        void set(float radians); // the same bits as std::sin / std::cos of it
-    };
     struct Contact {
         btVector3 rolling{0, 0, 1};             // the steered tyre direction, world space
         btVector3 normal{0, 1, 0}, at{0, 0, 0}; // ground normal; contact point relative to the centre of mass
@@ -124,8 +116,10 @@ private:
     void roll(btScalar h);
     btVector3 tyreForward(int wheel); // steered, world space
 
-    std::vector<Turn> steer_;             // of each wheel's steer angle (tyreForward)
-    mutable std::vector<Turn> poseSteer_; // of half of it (wheelPose's rotation)
+    // The sine and cosine of each wheel's steer angle (tyreForward) and of half of it (wheelPose's
+    // rotation): most wheels keep theirs for many steps; rear wheels never steer.
+    std::vector<math::KeptSinCos> steer_;
+    mutable std::vector<math::KeptSinCos> poseSteer_;
 
     std::unique_ptr<WheelRaycaster> raycaster_;
     std::vector<Contact> contacts_;
